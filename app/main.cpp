@@ -1,0 +1,3 @@
+#include "app/leaftally_app.h"
+
+wxIMPLEMENT_APP(MyApp);

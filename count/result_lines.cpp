@@ -1,0 +1,33 @@
+#include "count/result_lines.h"
+
+#include <cstdint>
+
+#include "count/dir_traverser_counter.h"
+
+namespace
+{
+// The formats are not translated: they are the program's fixed report.
+wxString FormatLine(const char* format, std::uint32_t files, std::uint32_t pages, std::uint32_t kb)
+{
+    return wxString::Format(format, static_cast<unsigned long>(files),
+                            static_cast<unsigned long>(pages), static_cast<unsigned long>(kb));
+}
+} // namespace
+
+wxString FormatPptLine(const wxDirTraverserCounter& c)
+{
+    return FormatLine("  PPT files : %lu files / %lu pages / %lu kb  ", c.m_pptFiles, c.m_pptPages,
+                      c.m_pptKb);
+}
+
+wxString FormatPdfLine(const wxDirTraverserCounter& c)
+{
+    return FormatLine("  PDF files : %lu files / %lu pages / %lu kb  ", c.m_pdfFiles, c.m_pdfPages,
+                      c.m_pdfKb);
+}
+
+wxString FormatAllLine(const wxDirTraverserCounter& c)
+{
+    return FormatLine("  All files : %lu files / %lu pages / %lu kb  ", c.m_files, c.m_pages,
+                      c.m_kb);
+}

@@ -1,0 +1,7 @@
+# The count run's visitor, tree walk and result lines (no display needed).
+add_executable(leaftally_count_tests test_count_visitor.cpp)
+target_link_libraries(leaftally_count_tests PRIVATE leaftally_count leaftally_test_main
+                      leaftally_test_tree leaftally_warnings)
+target_compile_definitions(leaftally_count_tests PRIVATE
+                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
+gtest_discover_tests(leaftally_count_tests DISCOVERY_MODE PRE_TEST)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A folder tree made for one test under the system's temporary folder and
+// removed with everything in it when the object goes away. Paths given to
+// the member functions are relative to the root.
+class TempTree
+{
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::string& Root() const { return m_root; }
+    std::string PathOf(const std::string& relative) const;
+
+    // Creates the folders on the way as needed.
+    void AddFile(const std::string& relative, const std::string& bytes);
+    void AddFileOfSize(const std::string& relative, std::uint64_t size);
+    // A file of `size` bytes that takes no disk space.
+    void AddSparseFile(const std::string& relative, std::uint64_t size);
+    void AddCopyOf(const std::string& relative, const std::string& sourcePath);
+    void AddFolder(const std::string& relative);
+    void AddSymlink(const std::string& relative, const std::string& target);
+    void AddFifo(const std::string& relative);
+
+private:
+    void MakeParents(const std::string& relative) const;
+
+    std::string m_root;
+};

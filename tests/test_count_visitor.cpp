@@ -1,0 +1,228 @@
+// The count run's visitor and tree walk on trees made by the tests. These
+// passes run without a progress dialog and without a pause, so no display
+// is needed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/dir.h>
+
+#include "count/dir_traverser_counter.h"
+#include "count/result_lines.h"
+#include "count/tree_walk.h"
+#include "tests/temp_tree.h"
+
+namespace
+{
+struct Lines
+{
+    std::string ppt, pdf, all;
+};
+
+// Runs one pass over `folder` the way the run does and returns the three
+// result lines.
+Lines CountPass(const std::string& folder, bool countPages, bool* listed = nullptr)
+{
+    wxDirTraverserCounter counter;
+    counter.m_countPages = countPages;
+    counter.ResetCounters();
+    wxDir dir;
+    const bool ok = WalkTree(dir, wxString::FromUTF8(folder), counter);
+    if (listed)
+        *listed = ok;
+    EXPECT_EQ(counter.m_files, counter.m_pptFiles + counter.m_pdfFiles);
+    EXPECT_EQ(counter.m_kb, counter.m_pptKb + counter.m_pdfKb);
+    EXPECT_EQ(counter.m_pages, counter.m_pptPages + counter.m_pdfPages);
+    return {FormatPptLine(counter).utf8_string(), FormatPdfLine(counter).utf8_string(),
+            FormatAllLine(counter).utf8_string()};
+}
+
+const Lines kZeroLines = {"  PPT files : 0 files / 0 pages / 0 kb  ",
+                          "  PDF files : 0 files / 0 pages / 0 kb  ",
+                          "  All files : 0 files / 0 pages / 0 kb  "};
+
+void ExpectLines(const Lines& actual, const Lines& expected)
+{
+    EXPECT_EQ(actual.ppt, expected.ppt);
+    EXPECT_EQ(actual.pdf, expected.pdf);
+    EXPECT_EQ(actual.all, expected.all);
+}
+} // namespace
+
+TEST(ClassifyPath, UsesTheLastThreeCharactersInAnyCase)
+{
+    const struct
+    {
+        const char* path;
+        FileKind kind;
+    } cases[] = {
+        {"/d/slides.ppt", FileKind::Ppt},
+        {"/d/SLIDES.PPT", FileKind::Ppt},
+        {"/d/Slides.pPt", FileKind::Ppt},
+        {"/d/report.pdf", FileKind::Pdf},
+        {"/d/archivepdf", FileKind::Pdf},
+        {"ppt", FileKind::Ppt},
+        {"/d/slides.pptx", FileKind::Other},
+        {"/d/slides.ppt.bak", FileKind::Other},
+        {"/d/notes.txt", FileKind::Other},
+        {"pd", FileKind::Other},
+        {"", FileKind::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyPath(c.path), c.kind) << c.path;
+}
+
+TEST(CountPass, SumsKilobytesPerFileNotPerType)
+{
+    TempTree tree;
+    tree.AddFileOfSize("a.pdf", 3000);
+    tree.AddFileOfSize("sub/b.pdf", 3000);
+    tree.AddFileOfSize("deck.ppt", 5000);
+
+    // 3000 bytes make 2 kb each: the PDF total is 4, not 5.
+    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 1 files / 0 pages / 4 kb  ",
+                                                "  PDF files : 2 files / 0 pages / 4 kb  ",
+                                                "  All files : 3 files / 0 pages / 8 kb  "});
+}
+
+TEST(CountPass, CountsOnlyMatchingNames)
+{
+    TempTree tree;
+    for (const char* name : {"slides.ppt", "SLIDES.PPT", "Slides.pPt", "archivepdf", "slides.pptx",
+                             "slides.ppt.bak", "notes.txt"})
+        tree.AddFileOfSize(name, 1024);
+    // A folder whose name matches is entered, not counted.
+    tree.AddFileOfSize("looks.pdf/inner.txt", 10);
+
+    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 3 files / 0 pages / 3 kb  ",
+                                                "  PDF files : 1 files / 0 pages / 1 kb  ",
+                                                "  All files : 4 files / 0 pages / 4 kb  "});
+}
+
+TEST(CountPass, DropsTheRemainderOfEachFilesKilobytes)
+{
+    const struct
+    {
+        std::vector<std::uint64_t> sizes;
+        const char* pdfLine;
+    } cases[] = {
+        {{0}, "  PDF files : 1 files / 0 pages / 0 kb  "},
+        {{1023}, "  PDF files : 1 files / 0 pages / 0 kb  "},
+        {{1024}, "  PDF files : 1 files / 0 pages / 1 kb  "},
+        {{2047}, "  PDF files : 1 files / 0 pages / 1 kb  "},
+        {{1536, 1536}, "  PDF files : 2 files / 0 pages / 2 kb  "},
+    };
+    for (const auto& c : cases)
+    {
+        TempTree tree;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i)
+            tree.AddFileOfSize("f" + std::to_string(i) + ".pdf", c.sizes[i]);
+        EXPECT_EQ(CountPass(tree.Root(), false).pdf, c.pdfLine) << c.sizes.size() << " files";
+    }
+}
+
+TEST(CountPass, TakesTheKilobytesOfFilesBeyondFourGigabytes)
+{
+    TempTree tree;
+    // 5 GiB + 1 KiB: a length cut to 32 bits before the division would
+    // give 1 kb.
+    tree.AddSparseFile("huge.pdf", (5ull << 30) + 1024);
+    EXPECT_EQ(CountPass(tree.Root(), false).pdf, "  PDF files : 1 files / 0 pages / 5242881 kb  ");
+}
+
+TEST(CountPass, CountsHiddenFilesAndFolders)
+{
+    TempTree tree;
+    tree.AddFileOfSize(".hidden.pdf", 2048);
+    tree.AddFileOfSize(".secret/deck.ppt", 1024);
+    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 1 files / 0 pages / 1 kb  ",
+                                                "  PDF files : 1 files / 0 pages / 2 kb  ",
+                                                "  All files : 2 files / 0 pages / 3 kb  "});
+}
+
+TEST(CountPass, PassesOverWhatCannotBeOpenedOrIsNoRegularFile)
+{
+    TempTree tree;
+    tree.AddFileOfSize("ok.pdf", 1024);
+    // Opening a FIFO for reading would wait for a writer forever.
+    tree.AddFifo("pipe.pdf");
+    tree.AddFifo("pipe.txt");
+    // A dangling link lists as a file but cannot be opened, even by root.
+    tree.AddSymlink("gone.ppt", tree.PathOf("nowhere.ppt"));
+
+    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 0 files / 0 pages / 0 kb  ",
+                                                "  PDF files : 1 files / 0 pages / 1 kb  ",
+                                                "  All files : 1 files / 0 pages / 1 kb  "});
+}
+
+TEST(CountPass, FollowsLinksButEntersNoFolderTwice)
+{
+    TempTree tree;
+    tree.AddFileOfSize("top.pdf", 1024);
+    tree.AddFileOfSize("a/deep.ppt", 1024);
+    tree.AddSymlink("a/up", "..");               // a loop back to the root
+    tree.AddSymlink("a/self", ".");              // a loop onto itself
+    tree.AddSymlink("twin", tree.PathOf("a"));   // a second way into a/
+    tree.AddFileOfSize("outside/far.pdf", 1024); // reached only by a link below
+    tree.AddSymlink("a/far", tree.PathOf("outside"));
+    tree.AddSymlink("alias.ppt", tree.PathOf("a/deep.ppt")); // a link to a file counts as it
+
+    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 2 files / 0 pages / 2 kb  ",
+                                                "  PDF files : 2 files / 0 pages / 2 kb  ",
+                                                "  All files : 4 files / 0 pages / 4 kb  "});
+}
+
+TEST(CountPass, CountsNothingForAMissingOrEmptyFolder)
+{
+    TempTree tree;
+    bool listed = true;
+    ExpectLines(CountPass(tree.PathOf("does-not-exist"), false, &listed), kZeroLines);
+    EXPECT_FALSE(listed);
+
+    listed = true;
+    ExpectLines(CountPass("", true, &listed), kZeroLines);
+    EXPECT_FALSE(listed);
+
+    tree.AddFileOfSize("plain.pdf", 10);
+    ExpectLines(CountPass(tree.PathOf("plain.pdf"), false, &listed), kZeroLines);
+    EXPECT_FALSE(listed);
+}
+
+TEST(CountPass, CountsPagesOnlyInThePageCountingPass)
+{
+    TempTree tree;
+    tree.AddCopyOf("docs/ten_pages.pdf", LEAFTALLY_TEST_DATA_DIR "/ten_pages.pdf");
+    tree.AddCopyOf("five_slides.ppt", LEAFTALLY_TEST_DATA_DIR "/five_slides.ppt");
+    tree.AddFile("empty.pdf", "");
+
+    const Lines first = CountPass(tree.Root(), false);
+    const Lines second = CountPass(tree.Root(), true);
+    EXPECT_NE(first.all.find("3 files / 0 pages /"), std::string::npos) << first.all;
+    EXPECT_NE(second.ppt.find("1 files / 5 pages /"), std::string::npos) << second.ppt;
+    EXPECT_NE(second.pdf.find("2 files / 10 pages /"), std::string::npos) << second.pdf;
+    EXPECT_NE(second.all.find("3 files / 15 pages /"), std::string::npos) << second.all;
+    // Kilobytes are the same in both passes.
+    EXPECT_EQ(first.all.substr(first.all.rfind('/')), second.all.substr(second.all.rfind('/')));
+}
+
+TEST(CountPass, StopRequestEndsThePassBeforeTheNextFile)
+{
+    TempTree tree;
+    tree.AddFileOfSize("a.pdf", 1024);
+    tree.AddFileOfSize("sub/b.ppt", 1024);
+
+    bool stop = true;
+    wxDirTraverserCounter counter;
+    counter.m_countPages = true;
+    counter.m_stopRequest = &stop;
+    wxDir dir;
+    WalkTree(dir, wxString::FromUTF8(tree.Root()), counter);
+    EXPECT_EQ(counter.m_files, 0u);
+    EXPECT_TRUE(counter.Stopped());
+
+    // The next pass starts afresh once the request is withdrawn.
+    stop = false;
+    WalkTree(dir, wxString::FromUTF8(tree.Root()), counter);
+    EXPECT_EQ(counter.m_files, 2u);
+}

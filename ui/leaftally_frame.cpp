@@ -1,0 +1,236 @@
+#include "ui/leaftally_frame.h"
+
+#include <wx/dir.h>
+#include <wx/dirdlg.h>
+#include <wx/generic/aboutdlgg.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textdlg.h>
+
+#include "count/dir_traverser_counter.h"
+#include "count/result_lines.h"
+#include "count/tree_walk.h"
+#include "resources/leaftally_icon.h"
+#include "ui/about_box.h"
+#include "ui/leaftally_ids.h"
+#include "ui/pause_setting.h"
+
+namespace
+{
+// wxDEFAULT_FRAME_STYLE without the resize border and the maximise box: the
+// window keeps the size its contents need.
+constexpr long kFrameStyle =
+    wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN;
+
+// Modeless, with Cancel and the three times; no parent, so the main window
+// stays usable while a count runs.
+constexpr int kProgressStyle =
+    wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME;
+
+int ProgressMaximum(std::uint32_t files)
+{
+    return files > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(files);
+}
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(leaftallyFrame, wxFrame)
+    EVT_MENU(idMenuOpenFolder, leaftallyFrame::OnOpenFolder)
+    EVT_MENU(idMenuCalculate, leaftallyFrame::OnCalculate)
+    EVT_MENU(idMenuPause, leaftallyFrame::OnPause)
+    EVT_MENU(wxID_EXIT, leaftallyFrame::OnQuit)
+    EVT_MENU(wxID_ABOUT, leaftallyFrame::OnAbout)
+    EVT_CLOSE(leaftallyFrame::OnClose)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    leaftallyFrame::leaftallyFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, kFrameStyle, "frame"), m_progress(nullptr),
+      m_pauseMs(0), m_panel(nullptr), m_pauseItem(nullptr), m_folderLabel(nullptr),
+      m_pptLabel(nullptr), m_pdfLabel(nullptr), m_allLabel(nullptr), m_counting(false),
+      m_closeRequested(false)
+{
+    SetIcons(LoadLeafTallyIcons());
+    BuildLayout();
+    SetAutoLayout(true);
+    Layout();
+}
+
+leaftallyFrame::~leaftallyFrame() = default;
+
+void leaftallyFrame::SetChosenFolderSourceForTesting(std::function<wxString()> source)
+{
+    m_chosenFolderSource = std::move(source);
+}
+
+void leaftallyFrame::BuildMenuBar()
+{
+    auto* fileMenu = new wxMenu;
+    fileMenu->Append(idMenuOpenFolder, _("&Open folder...") + "\tCtrl-O", wxEmptyString);
+    fileMenu->Append(idMenuCalculate, _("&Calculate pages and size") + "\tCtrl-K", wxEmptyString);
+    m_pauseItem = fileMenu->Append(idMenuPause, _("&Pause after each file...") + "\tCtrl-P",
+                                   wxEmptyString, wxITEM_CHECK);
+    m_pauseItem->Check(false);
+    fileMenu->Append(wxID_EXIT, _("&Quit") + "\tCtrl-Q", wxEmptyString);
+
+    auto* helpMenu = new wxMenu;
+    helpMenu->Append(wxID_ABOUT, _("&About Vantor..."), wxEmptyString);
+
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(fileMenu, _("&File"));
+    menuBar->Append(helpMenu, _("&Help"));
+    SetMenuBar(menuBar);
+}
+
+void leaftallyFrame::BuildLayout()
+{
+    BuildMenuBar();
+
+    m_panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                          wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+
+    m_folderLabel = new wxStaticText(m_panel, ID_FOLDER_LABEL, _("None"), wxDefaultPosition,
+                                     wxDefaultSize, wxALIGN_RIGHT);
+    m_pptLabel = new wxStaticText(
+        m_panel, ID_PPT_RESULT, _("  PPT files :      0 files /     0 pages /     0 kb           "),
+        wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    m_pdfLabel = new wxStaticText(
+        m_panel, ID_PDF_RESULT, _("  PDF files :      0 files /     0 pages /     0 kb           "),
+        wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+    m_allLabel = new wxStaticText(
+        m_panel, ID_ALL_RESULT, _("  All files :      0 files /     0 pages /     0 kb           "),
+        wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(m_panel, wxID_ANY, _("Folder to search:")), 1, wxALL, 5);
+    sizer->Add(m_folderLabel, 1, wxALL, 5);
+    sizer->Add(
+        new wxStaticLine(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
+        0, 0);
+    sizer->Add(new wxStaticText(m_panel, wxID_ANY, _("Search results:")), 1, wxALL, 5);
+    sizer->Add(m_pptLabel, 1, wxALL, 5);
+    sizer->Add(m_pdfLabel, 1, wxALL, 5);
+    sizer->Add(m_allLabel, 1, wxALL, 5);
+    m_panel->SetSizer(sizer);
+
+    SetMinSize(ClientToWindowSize(sizer->GetMinSize()));
+    Fit();
+}
+
+void leaftallyFrame::OnOpenFolder(wxCommandEvent&)
+{
+    // The dialog never starts at the previous folder.
+    wxDirDialog dialog(this, wxEmptyString, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition,
+                       wxDefaultSize, "wxDirCtrl");
+    if (dialog.ShowModal() == wxID_OK)
+        m_folder = m_chosenFolderSource ? m_chosenFolderSource() : dialog.GetPath();
+
+    // Confirmed or not, the label shows the folder in force.
+    m_folderLabel->SetLabel(m_folder);
+}
+
+void leaftallyFrame::OnCalculate(wxCommandEvent&)
+{
+    // The progress dialog lets the menus work during a count, but one frame
+    // serves one run at a time.
+    if (m_counting)
+        return;
+    m_counting = true;
+    m_closeRequested = false;
+    GetMenuBar()->Enable(idMenuCalculate, false);
+
+    // The run works on its own copies: a folder or pause chosen while it
+    // runs takes effect at the next run.
+    const wxString folder = m_folder;
+    const long pauseMs = m_pauseMs;
+
+    wxDirTraverserCounter counter;
+    counter.m_stopRequest = &m_closeRequested;
+    wxDir dir;
+
+    // First pass: find and measure the matching files, without events.
+    counter.m_countPages = false;
+    counter.m_progress = nullptr;
+    counter.m_pauseMs = 0;
+    counter.ResetCounters();
+    WalkTree(dir, folder, counter);
+    ShowResults(counter);
+
+    // Second pass: the same tree again, counting pages under the dialog.
+    m_progress = new wxProgressDialog(_("Page counting in progress"), _("Initiating count cycle"),
+                                      ProgressMaximum(counter.m_files), nullptr, kProgressStyle);
+    counter.m_pauseMs = static_cast<std::int32_t>(pauseMs);
+    counter.m_countPages = true;
+    counter.m_progress = m_progress;
+    counter.m_expected = counter.m_files;
+    counter.ResetCounters();
+    if (!m_closeRequested)
+        WalkTree(dir, folder, counter);
+
+    delete m_progress;
+    m_progress = nullptr;
+    ShowResults(counter);
+
+    m_counting = false;
+    GetMenuBar()->Enable(idMenuCalculate, true);
+    if (m_closeRequested)
+        Destroy();
+}
+
+void leaftallyFrame::ShowResults(const wxDirTraverserCounter& counter)
+{
+    m_pptLabel->SetLabel(FormatPptLine(counter));
+    m_pdfLabel->SetLabel(FormatPdfLine(counter));
+    m_allLabel->SetLabel(FormatAllLine(counter));
+}
+
+void leaftallyFrame::OnPause(wxCommandEvent&)
+{
+    wxTextEntryDialog dialog(this,
+                             _("Delay in ms between 2 files (up to 2min) ; cancel or 0 to disable"),
+                             _("Pause setting"), _("1000"), wxOK | wxCANCEL, wxDefaultPosition);
+
+    long pauseMs = 0;
+    if (dialog.ShowModal() == wxID_OK && !ParsePauseEntry(dialog.GetValue(), pauseMs))
+    {
+        wxMessageDialog notice(
+            this, _("Incorrect value entered (should be positive integer less than 120000)"),
+            _("Notice"), wxOK, wxDefaultPosition);
+        notice.ShowModal();
+        pauseMs = 0;
+    }
+
+    m_pauseItem->Check(pauseMs > 0);
+    m_pauseMs = pauseMs;
+}
+
+void leaftallyFrame::OnAbout(wxCommandEvent&)
+{
+    // GTK's native box does not wait for the user; the generic one does.
+    wxGenericAboutDialog dialog(MakeAboutInfo(), this);
+    dialog.ShowModal();
+}
+
+void leaftallyFrame::OnQuit(wxCommandEvent&)
+{
+    Close(true);
+}
+
+void leaftallyFrame::OnClose(wxCloseEvent&)
+{
+    if (m_counting)
+    {
+        // OnCalculate is on the stack and still uses this window: let the
+        // run stop at its next file and destroy the window when it returns.
+        m_closeRequested = true;
+        Hide();
+        return;
+    }
+    Destroy();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+
+#include <wx/frame.h>
+#include <wx/string.h>
+
+class wxCloseEvent;
+class wxCommandEvent;
+class wxDirTraverserCounter;
+class wxMenuItem;
+class wxPanel;
+class wxProgressDialog;
+class wxStaticText;
+
+// The program's one window: the File and Help menus, the chosen folder and
+// the three result lines, and the handlers of the five menu commands.
+class leaftallyFrame : public wxFrame
+{
+public:
+    leaftallyFrame(const wxString& title, const wxPoint& pos, const wxSize& size);
+    ~leaftallyFrame() override;
+
+    // Read-only views of the run settings and state, for scripting and tests.
+    const wxString& GetFolder() const { return m_folder; }
+    long GetPauseMs() const { return m_pauseMs; }
+    bool IsCounting() const { return m_counting; }
+    wxProgressDialog* GetProgressDialog() const { return m_progress; }
+
+    // GTK's folder dialog reports no path when a test script answers it in
+    // place of a user; a test sets here what a confirmed dialog returns.
+    void SetChosenFolderSourceForTesting(std::function<wxString()> source);
+
+private:
+    void OnOpenFolder(wxCommandEvent& event);
+    void OnCalculate(wxCommandEvent& event);
+    void OnPause(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    void BuildMenuBar();
+    void BuildLayout();
+    void ShowResults(const wxDirTraverserCounter& counter);
+
+    wxProgressDialog* m_progress;
+    long m_pauseMs;
+    wxPanel* m_panel;
+    wxMenuItem* m_pauseItem;
+    wxStaticText* m_folderLabel;
+    wxStaticText* m_pptLabel;
+    wxStaticText* m_pdfLabel;
+    wxStaticText* m_allLabel;
+    wxString m_folder;
+
+    // A count is running (OnCalculate is on the stack).
+    bool m_counting;
+    // The window was closed during a count: the run stops at the next file
+    // and the window is destroyed once the run has unwound.
+    bool m_closeRequested;
+    std::function<wxString()> m_chosenFolderSource;
+
+    wxDECLARE_EVENT_TABLE();
+};

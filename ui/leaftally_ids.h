@@ -1,0 +1,17 @@
+#pragma once
+
+// Identifiers of the main window's controls and menu commands. The values
+// are fixed: scripts and tests find the controls by them.
+enum
+{
+    ID_FOLDER_LABEL = 6000,
+    ID_PPT_RESULT = 6001,
+    ID_PDF_RESULT = 6002,
+    ID_ALL_RESULT = 6003,
+    idMenuOpenFolder = 6005,
+    idMenuCalculate = 6006,
+    idMenuPause = 6007,
+};
+
+// Pause entry limits, in milliseconds.
+constexpr long kMaxPauseMs = 120000;
