@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include <wx/string.h>
+
+// The first bytes of one file, held in a single malloc'ed block. Both page
+// counters read their file through this, so that the block is freed and the
+// handle closed on every way out.
+class FileBuffer
+{
+public:
+    // Reads the first `length` bytes of the file at `path`; the file is closed
+    // again before this returns. Returns false, holding nothing, when the file
+    // cannot be opened or is no regular file, when the block cannot be
+    // allocated, or when a read reports an error. A file that turned out
+    // shorter than `length` is no failure: Size() then tells how many bytes it
+    // delivered, and only those are valid. A `length` of 0 succeeds with an
+    // empty buffer, whose Data() may be null.
+    bool Load(const wxString& path, std::uint32_t length);
+
+    const unsigned char* Data() const { return m_data.get(); }
+    std::size_t Size() const { return m_size; }
+
+private:
+    std::unique_ptr<unsigned char, decltype(&std::free)> m_data{nullptr, &std::free};
+    std::size_t m_size = 0;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Returns the first byte of the leftmost occurrence of the `needleLength`
+// bytes at `needle` that lies wholly inside the `haystackLength` bytes at
+// `haystack`, or null when there is none. Bytes are compared raw: NUL and
+// bytes above 0x7F are ordinary, and the needle needs no terminator.
+//
+// Gives up (null) without reading the haystack when `haystack` is null, when
+// `haystackLength` is smaller than the needle (zero and negative lengths
+// included, so callers may pass the distance between two of their positions
+// without checking it first), and when `needleLength` is 0: an empty needle
+// marks nothing, and answering "here" would let a caller that resumes one byte
+// after each match step through its whole buffer on nothing.
+//
+// The length is pointer-wide so that a distance inside a buffer of up to
+// 4 GiB - 1 bytes stays positive.
+const unsigned char* FindBytes(std::uint32_t needleLength, const unsigned char* haystack,
+                               std::ptrdiff_t haystackLength, const unsigned char* needle);
+
+// The plain search FindBytes must agree with on every input: memchr for the
+// needle's first byte, then a full comparison at that candidate, resuming one
+// byte later on a mismatch. Kept as the reference for tests and benchmarks.
+const unsigned char* FindBytesBaseline(std::uint32_t needleLength, const unsigned char* haystack,
+                                       std::ptrdiff_t haystackLength, const unsigned char* needle);

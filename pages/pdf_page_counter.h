@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <wx/string.h>
+
+// Estimates the pages of the PDF file at `path` from its first `length` bytes
+// (the length the caller measured; the file is not measured again). Returns
+// the count of CountPdfPagesInBuffer, or 0 when the file cannot be opened or
+// is no regular file, the buffer cannot be allocated or the read fails. When
+// the file delivers fewer than `length` bytes, only those are scanned.
+std::uint32_t CountPdfPages(std::uint32_t length, wxString path);
+
+// Estimates the pages of a PDF held in memory without parsing it: the largest
+// "/Count" found in a page-tree node (a dictionary that holds "/Pages") when
+// one is above 0, otherwise the number of page objects ("/Page" followed by
+// anything but a letter, the buffer end included). Returns 0 when the buffer
+// does not start with "%PDF-". Streams are not decompressed, so what they hold
+// is not seen. `data` may be null when `size` is 0.
+std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <wx/string.h>
+
+// Estimates the slides of the PowerPoint 97-2003 file at `path` from its first
+// `length` bytes (the length the caller measured). Returns the count of
+// CountPptSlidesInBuffer, or 0 when the file cannot be opened or is no regular
+// file, the buffer cannot be allocated or the read fails. When the file
+// delivers fewer than `length` bytes, only those are scanned.
+std::uint32_t CountPptSlides(std::uint32_t length, wxString path);
+
+// Estimates the slides of a presentation held in memory without reading its
+// container: from the first DocumentAtom record header on, the number of
+// distinct non-negative slide identifiers of the SlidePersistAtom records
+// whose fNonOutlineData flag is set. Returns 0 when there is no DocumentAtom
+// header. A record whose slide identifier is cut off by the buffer end is
+// passed over. Throws std::bad_alloc if the identifiers outgrow memory.
+// `data` may be null when `size` is 0.
+std::uint32_t CountPptSlidesInBuffer(const unsigned char* data, std::size_t size);
