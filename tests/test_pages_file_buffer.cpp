@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "pages/file_buffer.h"
+#include "tests/test_pages_util.h"
+
+namespace
+{
+using FileBufferTest = PagesTempDir;
+
+std::string Held(const FileBuffer& buffer)
+{
+    return buffer.Size() == 0
+               ? std::string()
+               : std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
+}
+
+TEST_F(FileBufferTest, HoldsTheFirstLengthBytes)
+{
+    const wxString path = WriteFile("data.bin", Bytes("%PDF-\x00\xFF tail"));
+    FileBuffer buffer;
+    ASSERT_TRUE(buffer.Load(path, 7));
+    EXPECT_EQ(Held(buffer), Bytes("%PDF-\x00\xFF"));
+}
+
+TEST_F(FileBufferTest, FileShorterThanTheLengthHoldsWhatWasDelivered)
+{
+    const wxString path = WriteFile("data.bin", "twelve bytes");
+    FileBuffer buffer;
+    ASSERT_TRUE(buffer.Load(path, 4096));
+    EXPECT_EQ(Held(buffer), "twelve bytes");
+}
+
+TEST_F(FileBufferTest, LengthZeroIsAnEmptySuccess)
+{
+    FileBuffer buffer;
+    EXPECT_TRUE(buffer.Load(WriteFile("empty.bin", ""), 0));
+    EXPECT_EQ(buffer.Size(), 0u);
+    EXPECT_TRUE(buffer.Load(WriteFile("data.bin", "data"), 0));
+    EXPECT_EQ(buffer.Size(), 0u);
+}
+
+TEST_F(FileBufferTest, FailureLeavesNothingFromAnEarlierLoad)
+{
+    FileBuffer buffer;
+    ASSERT_TRUE(buffer.Load(WriteFile("data.bin", "data"), 4));
+    EXPECT_FALSE(buffer.Load(PathOf("missing.bin"), 4));
+    EXPECT_EQ(buffer.Size(), 0u);
+    EXPECT_EQ(buffer.Data(), nullptr);
+}
+} // namespace

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pages/find_bytes.h"
+#include "tests/test_pages_util.h"
+
+namespace
+{
+constexpr std::ptrdiff_t kWholeBuffer = -1000;
+constexpr std::ptrdiff_t kNotFound = -1;
+
+struct SearchCase
+{
+    const char* name;
+    std::string haystack;
+    std::string needle;
+    // Length passed to the search; kWholeBuffer passes the buffer's size.
+    std::ptrdiff_t length;
+    std::ptrdiff_t expected; // offset of the match, or kNotFound
+};
+
+const unsigned char* Search(const ExactBytes& haystack, std::ptrdiff_t length,
+                            const std::string& needle)
+{
+    ExactBytes needleBytes(needle);
+    return FindBytes(static_cast<std::uint32_t>(needle.size()), haystack.Data(), length,
+                     needleBytes.Data());
+}
+
+const std::string kSlideHeader = Bytes("\x00\x00\xF3\x03\x14\x00\x00\x00");
+
+// Long enough that the 16-wide block scan runs before the byte-wise tail.
+const std::string kFiller(40, 'e');
+
+std::vector<SearchCase> SearchCases()
+{
+    return {
+        {"leftmost of several, also at the start of a longer name", "xx/Pages /Page /Page", "/Page",
+         kWholeBuffer, 2},
+        {"match ending on the last byte", "abc/Page", "/Page", kWholeBuffer, 3},
+        {"needle cut by the length, though the byte beyond matches", "abc/Page", "/Page", 7,
+         kNotFound},
+        {"haystack exactly the needle", "/Count", "/Count", kWholeBuffer, 0},
+        {"haystack as long as the needle, last byte differs", "/Counx", "/Count", kWholeBuffer,
+         kNotFound},
+        {"length one short of the needle", "/Count", "/Count", 5, kNotFound},
+        {"length zero", "/Count", "/Count", 0, kNotFound},
+        {"negative length", "/Count", "/Count", -6, kNotFound},
+        {"resumes one byte after a failed candidate", "aaab", "aab", kWholeBuffer, 1},
+        {"needle starting with and holding NUL bytes", Bytes("\x00\x00\x00\xF3") + kSlideHeader,
+         kSlideHeader, kWholeBuffer, 4},
+        {"bytes above 0x7F", "\x80\xFF\xFE\x80\xFF\xFF", "\x80\xFF\xFF", kWholeBuffer, 3},
+        {"first and last byte match, middle does not, then a match in the tail",
+         kFiller + "/Pxge /Pag /Page", "/Page", kWholeBuffer,
+         static_cast<std::ptrdiff_t>(kFiller.size()) + 11},
+        {"match crossing from one 16-byte block into the next",
+         std::string(30, '.') + "/Page" + std::string(10, '.'), "/Page", kWholeBuffer, 30},
+        {"needle of one byte", kFiller + "x", "x", kWholeBuffer,
+         static_cast<std::ptrdiff_t>(kFiller.size())},
+        {"needle of two bytes", kFiller + "<<", "<<", kWholeBuffer,
+         static_cast<std::ptrdiff_t>(kFiller.size())},
+        {"needle longer than a block", kFiller + "0123456789abcdefgh.0123456789abcdefghi" + kFiller,
+         "0123456789abcdefghi", kWholeBuffer, static_cast<std::ptrdiff_t>(kFiller.size()) + 19},
+        {"needle longer than the haystack", "/Pag", "/Page", kWholeBuffer, kNotFound},
+    };
+}
+
+TEST(FindBytes, FindsTheLeftmostWholeOccurrence)
+{
+    for (const SearchCase& c : SearchCases())
+    {
+        SCOPED_TRACE(c.name);
+        const ExactBytes haystack(c.haystack);
+        const std::ptrdiff_t length =
+            c.length == kWholeBuffer ? static_cast<std::ptrdiff_t>(haystack.Size()) : c.length;
+        const unsigned char* expected =
+            c.expected == kNotFound ? nullptr : haystack.Data() + c.expected;
+        EXPECT_EQ(Search(haystack, length, c.needle), expected);
+        // The reference must agree, or the randomized comparison means nothing.
+        const ExactBytes needle(c.needle);
+        EXPECT_EQ(FindBytesBaseline(static_cast<std::uint32_t>(c.needle.size()), haystack.Data(),
+                                    length, needle.Data()),
+                  expected);
+    }
+}
+
+TEST(FindBytes, NullHaystackGivesNullWhateverTheLength)
+{
+    const unsigned char needle[] = {'/', 'P', 'a', 'g', 'e'};
+    for (std::ptrdiff_t length :
+         {std::ptrdiff_t{-1}, std::ptrdiff_t{0}, std::ptrdiff_t{5}, std::ptrdiff_t{1} << 40})
+    {
+        EXPECT_EQ(FindBytes(5, nullptr, length, needle), nullptr);
+        EXPECT_EQ(FindBytesBaseline(5, nullptr, length, needle), nullptr);
+    }
+}
+
+// An empty needle is taken to mark nothing; the needle pointer is not read.
+TEST(FindBytes, EmptyNeedleGivesNull)
+{
+    const ExactBytes haystack(std::string("/Pages"));
+    EXPECT_EQ(FindBytes(0, haystack.Data(), 6, nullptr), nullptr);
+    EXPECT_EQ(FindBytesBaseline(0, haystack.Data(), 6, nullptr), nullptr);
+}
+
+// The block search must return exactly what the plain memchr loop and glibc's
+// memmem return. Small alphabets make near-misses and overlaps frequent;
+// needles are mostly cut from the haystack so that most searches succeed.
+TEST(FindBytes, AgreesWithBaselineAndMemmemOnRandomInputs)
+{
+    std::mt19937 random(20240613);
+    for (int round = 0; round < 20000; ++round)
+    {
+        const int alphabet = 1 + static_cast<int>(random() % 4);
+        const std::size_t haystackSize = random() % 200;
+        std::string haystackBytes(haystackSize, '\0');
+        for (char& byte : haystackBytes)
+            byte = static_cast<char>(0xFE + random() % alphabet);
+
+        const std::size_t needleSize = 1 + random() % 40;
+        std::string needleBytes(needleSize, '\0');
+        if (haystackSize >= needleSize && random() % 4 != 0)
+        {
+            needleBytes =
+                haystackBytes.substr(random() % (haystackSize - needleSize + 1), needleSize);
+        }
+        else
+        {
+            for (char& byte : needleBytes)
+                byte = static_cast<char>(0xFE + random() % alphabet);
+        }
+
+        const ExactBytes haystack(haystackBytes);
+        const ExactBytes needle(needleBytes);
+        // Sometimes search only a prefix, to check that the length, not the
+        // buffer, bounds the match.
+        std::ptrdiff_t length = static_cast<std::ptrdiff_t>(haystackSize);
+        if (haystackSize > 0 && random() % 3 == 0)
+            length = static_cast<std::ptrdiff_t>(random() % haystackSize);
+
+        const auto n = static_cast<std::uint32_t>(needleSize);
+        const unsigned char* fast = FindBytes(n, haystack.Data(), length, needle.Data());
+        const unsigned char* plain = FindBytesBaseline(n, haystack.Data(), length, needle.Data());
+        const void* libc = haystack.Data() == nullptr
+                               ? nullptr
+                               : memmem(haystack.Data(), static_cast<std::size_t>(length),
+                                        needle.Data(), needleSize);
+        ASSERT_EQ(fast, plain) << "round " << round;
+        ASSERT_EQ(static_cast<const void*>(fast), libc) << "round " << round;
+    }
+}
+} // namespace

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pages/pdf_page_counter.h"
+#include "tests/test_pages_util.h"
+
+namespace
+{
+struct PdfCase
+{
+    const char* name;
+    std::string bytes;
+    std::uint32_t expected;
+};
+
+const std::string kHead = "%PDF-1.4\n";
+const std::string kThreePages = "3 0 obj << /Type /Page /Parent 2 0 R >> endobj\n"
+                                "4 0 obj << /Type /Page /Parent 2 0 R >> endobj\n"
+                                "5 0 obj << /Type /Page /Parent 2 0 R >> endobj\n";
+
+std::vector<PdfCase> PdfCases()
+{
+    return {
+        // Which tally wins.
+        {"root count beats the page objects",
+         kHead + "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 12 >> endobj\n" +
+             kThreePages,
+         12},
+        {"page objects when no node has a count",
+         kHead + "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] >> endobj\n" + kThreePages, 3},
+        {"a count of 0 never wins",
+         kHead + "2 0 obj << /Type /Pages /Count 0 >> endobj\n" + kThreePages, 3},
+        {"largest count, neither the sum nor the first nor the last",
+         kHead + "<< /Type /Pages /Count 5 >>\n<< /Type /Pages /Count 12 >>\n"
+                 "<< /Type /Pages /Count 7 >>\n",
+         12},
+        {"counts outside page-tree nodes are ignored",
+         kHead + "<< /Type /Outlines /Count 40 >>\n" + kThreePages, 3},
+
+        // Reading the number.
+        {"indirect reference reads its object number", kHead + "<< /Type /Pages /Count 7 0 R >>",
+         7},
+        {"minus sign skipped like a blank", kHead + "<< /Type /Pages /Count -3 >>", 3},
+        {"a name before any digit: nothing from the node",
+         kHead + "<< /Type /Pages /Count /Foo 9 >>\n" + kThreePages, 3},
+        {"the dictionary end before any digit: nothing from the node",
+         kHead + "<< /Type /Pages /Count >> 9\n" + kThreePages, 3},
+        {"value wraps modulo 2^32", kHead + "<< /Type /Pages /Count 4294967301 >>", 5},
+        {"only the first number counts", kHead + "<< /Type /Pages /Count 2 8 >>", 2},
+        {"number cut off by the buffer end", kHead + "<< /Type /Pages /Count 12", 12},
+
+        // Region bounds.
+        {"count before /Pages in the same dictionary", kHead + "<< /Count 4 /Type /Pages >>", 4},
+        {"catalog region ends at its >>, a later count is outside",
+         kHead + "<< /Type /Catalog /Pages 2 0 R >>\n<< /Count 99 >>\n" + kThreePages, 3},
+        {"count after a nested dictionary that follows /Pages is missed",
+         kHead + "<< /Type /Pages /Resources << /Font 1 >> /Count 9 >>\n" + kThreePages, 3},
+        {"count before a nested dictionary that precedes /Pages is missed",
+         kHead + "<< /Count 9 /Resources << /Font 1 >> /Type /Pages >>\n" + kThreePages, 3},
+        {"no << before and no >> after: the region is the whole buffer", kHead + "/Count 3 /Pages",
+         3},
+        {"a lone < or > bounds nothing", kHead + "< /Count 6 > /Pages < >", 6},
+
+        // Page objects.
+        {"/PageLabels, /PageMode, /PageLayout are not page objects",
+         kHead + "/PageLabels /PageMode /PageLayout /Pagex /PageZ", 0},
+        {"any non-letter after /Page makes a page object",
+         kHead + "/Page>/Page/ /Page /Page\n/Page\r/Page1/Page[/Page" + Bytes("\x00") + "/Page" +
+             Bytes("\x80") + "/Page\xFF",
+         10},
+        {"/Page written twice back to back is one page object", kHead + "/Page/Page>", 1},
+        {"/Page ending the buffer is a page object", kHead + "/Type /Page", 1},
+
+        // Header test.
+        {"empty", "", 0},
+        {"shorter than the header", "%PDF", 0},
+        {"header alone", "%PDF-", 0},
+        {"byte-order mark before the header", "\xEF\xBB\xBF%PDF-1.4\n" + kThreePages, 0},
+        {"blank line before the header", "\n%PDF-1.4\n" + kThreePages, 0},
+        {"PostScript header", "%!PS-Adobe-3.0\n%PDF-1.4\n" + kThreePages, 0},
+        {"header in lower case", "%pdf-1.4\n" + kThreePages, 0},
+        {"header without a version", "%PDF-" + kThreePages, 3},
+    };
+}
+
+TEST(CountPdfPagesInBuffer, FollowsTheCountingRules)
+{
+    for (const PdfCase& c : PdfCases())
+    {
+        SCOPED_TRACE(c.name);
+        const ExactBytes bytes(c.bytes);
+        EXPECT_EQ(CountPdfPagesInBuffer(bytes.Data(), bytes.Size()), c.expected);
+    }
+}
+
+// The rules applied the slow, obvious way, with std::string::find instead of
+// the search the counter uses and without its caches.
+std::uint32_t CountPdfPagesByTheRules(const std::string& b)
+{
+    if (b.compare(0, 5, "%PDF-") != 0)
+        return 0;
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    std::uint32_t largest = 0;
+    std::uint32_t objects = 0;
+    for (std::size_t m = b.find("/Page"); m != std::string::npos; m = b.find("/Page", m + 6))
+    {
+        if (m + 5 == b.size())
+        {
+            ++objects;
+            break;
+        }
+        if (b[m + 5] != 's')
+        {
+            objects += isLetter(b[m + 5]) ? 0 : 1;
+            continue;
+        }
+        std::size_t begin = 0;
+        for (std::size_t i = m; i >= 1; --i)
+        {
+            if (b[i] == '<' && b[i - 1] == '<')
+            {
+                begin = i;
+                break;
+            }
+        }
+        std::size_t end = b.size();
+        for (std::size_t j = m; j + 1 < b.size(); ++j)
+        {
+            if (b[j] == '>' && b[j + 1] == '>')
+            {
+                end = j;
+                break;
+            }
+        }
+        const std::size_t count = b.substr(begin, end - begin).find("/Count");
+        if (count == std::string::npos)
+            continue;
+        std::size_t k = begin + count + 6;
+        while (k < b.size() && !isDigit(b[k]) && b[k] != '/' && b[k] != '>')
+            ++k;
+        std::uint32_t value = 0;
+        for (; k < b.size() && isDigit(b[k]); ++k)
+            value = value * 10u + static_cast<std::uint32_t>(b[k] - '0');
+        largest = std::max(largest, value);
+    }
+    return largest > 0 ? largest : objects;
+}
+
+// The counter remembers where its last scans for "<<", ">>", "/Count" and the
+// number stopped; on random soups of the tokens that matter it must still
+// agree with the rules applied from scratch at every "/Pages".
+TEST(CountPdfPagesInBuffer, AgreesWithTheRulesOnRandomTokenSoup)
+{
+    const std::vector<std::string> tokens = {
+        "<<", ">>", "<",  ">", "/Pages", "/Page", "/Page ", "/Count",    "/Count ",    "/Type", " ",
+        "\n", "7",  "12", "0", "-",      "R",     "x",      "/PageMode", "4294967301", "%PDF-"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 5000; ++round)
+    {
+        std::string bytes = random() % 8 == 0 ? "" : "%PDF-1.7\n";
+        const std::size_t count = random() % 60;
+        for (std::size_t i = 0; i < count; ++i)
+            bytes += tokens[random() % tokens.size()];
+        const ExactBytes exact(bytes);
+        ASSERT_EQ(CountPdfPagesInBuffer(exact.Data(), exact.Size()), CountPdfPagesByTheRules(bytes))
+            << "input: " << bytes;
+    }
+}
+
+// The sample exported by LibreOffice Impress 7.4 from a ten-slide presentation
+// and stored uncompressed by qpdf (scripts/make_test_data.sh). Worked out from
+// the file's bytes with a short script applying the rules: two "/Pages"; the
+// catalog's region holds no "/Count", the page-tree root's region holds
+// "/Count 10"; ten "/Page" followed by a blank. pdfinfo reports 10 pages.
+TEST(CountPdfPages, CountsTheLibreOfficeSample)
+{
+    const std::string bytes = ReadTestData("ten_pages.pdf");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(
+        CountPdfPages(static_cast<std::uint32_t>(bytes.size()), TestDataPath("ten_pages.pdf")),
+        10u);
+}
+
+using CountPdfPagesFile = PagesTempDir;
+
+TEST_F(CountPdfPagesFile, ReadsTheFileAtThePath)
+{
+    const std::string bytes = kHead + kThreePages;
+    const wxString path = WriteFile("three.pdf", bytes);
+    EXPECT_EQ(CountPdfPages(static_cast<std::uint32_t>(bytes.size()), path), 3u);
+}
+
+TEST_F(CountPdfPagesFile, CountsOnlyTheFirstLengthBytes)
+{
+    // The root's count lies beyond the length the caller measured.
+    const std::string start = kHead + kThreePages;
+    const wxString path = WriteFile("grown.pdf", start + "<< /Type /Pages /Count 12 >>\n");
+    EXPECT_EQ(CountPdfPages(static_cast<std::uint32_t>(start.size()), path), 3u);
+}
+
+TEST_F(CountPdfPagesFile, FileShorterThanTheLengthCountsTheBytesDelivered)
+{
+    // The file shrank after it was measured: the read stops early, which is
+    // no failure, and the bytes it delivered are counted.
+    const std::string bytes = kHead + kThreePages + "/Type /Page";
+    const wxString path = WriteFile("shrunk.pdf", bytes);
+    EXPECT_EQ(CountPdfPages(static_cast<std::uint32_t>(bytes.size()) + 4096, path), 4u);
+}
+
+TEST_F(CountPdfPagesFile, GivesZeroWhenThereIsNothingToRead)
+{
+    EXPECT_EQ(CountPdfPages(0, WriteFile("empty.pdf", "")), 0u);
+    EXPECT_EQ(CountPdfPages(0, WriteFile("header.pdf", kHead + kThreePages)), 0u);
+    EXPECT_EQ(CountPdfPages(100, PathOf("missing.pdf")), 0u);
+    EXPECT_EQ(CountPdfPages(100, wxString::FromUTF8(m_dir.string())), 0u);
+
+    // Opening a FIFO for reading would wait for a writer forever.
+    ASSERT_EQ(mkfifo((m_dir / "fifo.pdf").c_str(), 0600), 0);
+    EXPECT_EQ(CountPdfPages(100, PathOf("fifo.pdf")), 0u);
+}
+} // namespace
