@@ -1,0 +1,20 @@
+# Tests of the window, its dialogs and the count run under the progress
+# dialog. They need a display: each runs under its own virtual X server.
+find_program(XVFB_RUN xvfb-run REQUIRED)
+
+add_executable(leaftally_gui_tests
+  gui_test_main.cpp
+  gui_test_util.cpp
+  test_ui_frame.cpp
+  test_ui_pause.cpp
+  test_ui_about.cpp
+  test_count_run.cpp
+)
+target_link_libraries(leaftally_gui_tests PRIVATE leaftally_ui leaftally_test_support
+                      leaftally_test_tree leaftally_warnings)
+target_compile_definitions(leaftally_gui_tests PRIVATE
+                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
+set_property(TARGET leaftally_gui_tests PROPERTY CROSSCOMPILING_EMULATOR
+             ${XVFB_RUN} -a -s "-screen 0 1280x1024x24")
+gtest_discover_tests(leaftally_gui_tests DISCOVERY_MODE PRE_TEST
+                     PROPERTIES RUN_SERIAL TRUE LABELS gui TIMEOUT 120)

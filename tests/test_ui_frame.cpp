@@ -1,0 +1,145 @@
+// The main window: its menus, labels and style, the folder choice, and
+// quitting.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/testing.h>
+
+#include "tests/gui_test_util.h"
+#include "tests/temp_tree.h"
+#include "ui/leaftally_frame.h"
+#include "ui/leaftally_ids.h"
+
+TEST(MainWindow, HasTheMenusWithTheirTextsAndShortcuts)
+{
+    FrameFixture frame;
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
+
+    const struct
+    {
+        std::size_t menu;
+        int id;
+        const char* text;
+        int key; // 0: no shortcut
+        wxItemKind kind;
+    } items[] = {
+        {0, idMenuOpenFolder, "&Open folder...\tCtrl-O", 'O', wxITEM_NORMAL},
+        {0, idMenuCalculate, "&Calculate pages and size\tCtrl-K", 'K', wxITEM_NORMAL},
+        {0, idMenuPause, "&Pause after each file...\tCtrl-P", 'P', wxITEM_CHECK},
+        {0, wxID_EXIT, "&Quit\tCtrl-Q", 'Q', wxITEM_NORMAL},
+        {1, wxID_ABOUT, "&About Vantor...", 0, wxITEM_NORMAL},
+    };
+    std::size_t position[2] = {0, 0};
+    for (const auto& item : items)
+    {
+        wxMenu* menu = bar->GetMenu(item.menu);
+        ASSERT_LT(position[item.menu], menu->GetMenuItemCount());
+        const wxMenuItem* actual = menu->FindItemByPosition(position[item.menu]++);
+        EXPECT_EQ(actual->GetId(), item.id);
+        EXPECT_EQ(actual->GetItemLabel(), item.text);
+        EXPECT_EQ(actual->GetKind(), item.kind) << item.text;
+        wxAcceleratorEntry* accel = actual->GetAccel();
+        if (item.key)
+        {
+            ASSERT_NE(accel, nullptr) << item.text;
+            EXPECT_EQ(accel->GetKeyCode(), item.key);
+            EXPECT_EQ(accel->GetFlags(), wxACCEL_CTRL);
+        }
+        else
+        {
+            EXPECT_EQ(accel, nullptr) << item.text;
+        }
+        delete accel;
+    }
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 4u);
+    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 1u);
+    EXPECT_FALSE(bar->IsChecked(idMenuPause));
+}
+
+TEST(MainWindow, StartsWithTheInitialTextsAndNoPause)
+{
+    FrameFixture frame;
+    const struct
+    {
+        int id;
+        const char* text;
+    } labels[] = {
+        {ID_FOLDER_LABEL, "None"},
+        {ID_PPT_RESULT, "  PPT files :      0 files /     0 pages /     0 kb           "},
+        {ID_PDF_RESULT, "  PDF files :      0 files /     0 pages /     0 kb           "},
+        {ID_ALL_RESULT, "  All files :      0 files /     0 pages /     0 kb           "},
+    };
+    for (const auto& label : labels)
+        EXPECT_EQ(LabelText(frame.Get(), label.id), label.text);
+
+    EXPECT_EQ(frame->GetTitle(), "LEAFTALLY");
+    EXPECT_TRUE(frame->GetFolder().empty());
+    EXPECT_EQ(frame->GetPauseMs(), 0);
+    EXPECT_EQ(frame->GetName(), "frame");
+}
+
+TEST(MainWindow, CannotBeResizedOrMaximised)
+{
+    FrameFixture frame;
+    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_TRUE(frame->HasFlag(wxCLOSE_BOX));
+    EXPECT_TRUE(frame->HasFlag(wxMINIMIZE_BOX));
+
+    // Sized to its contents, never smaller than they need.
+    const wxSize size = frame->GetSize();
+    const wxSize minimum = frame->GetMinSize();
+    EXPECT_GE(size.x, minimum.x);
+    EXPECT_GE(size.y, minimum.y);
+    EXPECT_GT(size.x, 0);
+}
+
+TEST(MainWindow, KeepsItsSizeForALongFolderPath)
+{
+    FrameFixture frame;
+    const wxSize before = frame->GetSize();
+    TempTree tree;
+    const std::string deep = tree.Root() + "/" + std::string(200, 'x');
+    tree.AddFolder(std::string(200, 'x'));
+    ChooseFolder(frame.Get(), deep);
+    EXPECT_EQ(LabelText(frame.Get(), ID_FOLDER_LABEL), deep);
+    EXPECT_EQ(frame->GetSize(), before);
+}
+
+TEST(FolderChoice, CancelShowsTheFolderInForce)
+{
+    FrameFixture frame;
+    // Before any choice, a cancel replaces "None" with the empty folder.
+    wxTEST_DIALOG(ChooseMenu(frame.Get(), idMenuOpenFolder),
+                  wxExpectDismissableModal<wxDirDialog>(wxID_CANCEL));
+    EXPECT_EQ(LabelText(frame.Get(), ID_FOLDER_LABEL), "");
+    EXPECT_TRUE(frame->GetFolder().empty());
+
+    TempTree tree;
+    ChooseFolder(frame.Get(), tree.Root());
+    EXPECT_EQ(frame->GetFolder(), wxString::FromUTF8(tree.Root()));
+    EXPECT_EQ(LabelText(frame.Get(), ID_FOLDER_LABEL), tree.Root());
+
+    // A later cancel keeps the chosen folder.
+    wxTEST_DIALOG(ChooseMenu(frame.Get(), idMenuOpenFolder),
+                  wxExpectDismissableModal<wxDirDialog>(wxID_CANCEL));
+    EXPECT_EQ(frame->GetFolder(), wxString::FromUTF8(tree.Root()));
+    EXPECT_EQ(LabelText(frame.Get(), ID_FOLDER_LABEL), tree.Root());
+}
+
+TEST(MainWindow, QuitDestroysTheWindowWithoutAsking)
+{
+    FrameFixture frame;
+    leaftallyFrame* window = frame.Get();
+    ChooseMenu(window, wxID_EXIT); // any dialog here would fail the test
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(window));
+    frame.Forget();
+    ProcessIdle();
+}
