@@ -83,29 +83,47 @@ const unsigned char* FindBytes(std::uint32_t needleLength, const unsigned char* 
     std::size_t done = 0;
 
 #if defined(__SSE2__)
-    // In a PDF the needle's first byte, '/', comes every few bytes, so a
-    // memchr per candidate spends its time on call overhead. Instead, test 16
-    // candidates at once on their first and last needle byte, and compare the
-    // middle only where both match. Every load stays inside the haystack: the
-    // last byte read is candidate done + 15 plus needleLength - 1, and
-    // done + 16 <= candidates keeps that below haystackLength.
-    if (needleLength >= 2)
+    // In a PDF the needle's first byte, '/', comes every few dozen bytes, so a
+    // memchr per candidate spends its time on call overhead. Instead, test 64
+    // candidates at once on two of their needle bytes, and compare the whole
+    // needle only where both match. The two are the first and the last byte
+    // that is not NUL, which fills binary files and PowerPoint record headers
+    // alike; a needle with fewer than two such bytes uses its first and last.
+    // Every load stays inside the haystack: the last byte read is candidate
+    // done + 63 plus at most needleLength - 1, and done + 64 <= candidates
+    // keeps that below haystackLength.
+    std::size_t one = 0;
+    std::size_t two = needleLength - 1;
+    while (one < two && needle[one] == 0)
+        ++one;
+    while (two > one && needle[two] == 0)
+        --two;
+    if (one == two)
     {
-        const std::size_t last = needleLength - 1;
-        const __m128i first = _mm_set1_epi8(static_cast<char>(needle[0]));
-        const __m128i final = _mm_set1_epi8(static_cast<char>(needle[last]));
-        for (; done + 16 <= candidates; done += 16)
+        one = 0;
+        two = needleLength - 1;
+    }
+    if (one < two)
+    {
+        const __m128i byteOne = _mm_set1_epi8(static_cast<char>(needle[one]));
+        const __m128i byteTwo = _mm_set1_epi8(static_cast<char>(needle[two]));
+        const auto matches = [&](const unsigned char* at)
+        {
+            const __m128i atOne = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + one));
+            const __m128i atTwo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + two));
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(atOne, byteOne), _mm_cmpeq_epi8(atTwo, byteTwo)))));
+        };
+        for (; done + 64 <= candidates; done += 64)
         {
             const unsigned char* block = haystack + done;
-            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-            const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + last));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, final))));
+            std::uint64_t mask = matches(block) | matches(block + 16) << 16 |
+                                 matches(block + 32) << 32 | matches(block + 48) << 48;
             // Lowest bit first, so the leftmost occurrence wins.
             while (mask != 0)
             {
-                const unsigned offset = static_cast<unsigned>(__builtin_ctz(mask));
-                if (std::memcmp(block + offset + 1, needle + 1, last - 1) == 0)
+                const auto offset = static_cast<std::size_t>(__builtin_ctzll(mask));
+                if (std::memcmp(block + offset, needle, needleLength) == 0)
                     return block + offset;
                 mask &= mask - 1;
             }

@@ -33,8 +33,8 @@ const unsigned char* Search(const ExactBytes& haystack, std::ptrdiff_t length,
 
 const std::string kSlideHeader = Bytes("\x00\x00\xF3\x03\x14\x00\x00\x00");
 
-// Long enough that the 16-wide block scan runs before the byte-wise tail.
-const std::string kFiller(40, 'e');
+// Long enough that the 64-wide block scan runs before the byte-wise tail.
+const std::string kFiller(100, 'e');
 
 std::vector<SearchCase> SearchCases()
 {
@@ -57,14 +57,19 @@ std::vector<SearchCase> SearchCases()
         {"first and last byte match, middle does not, then a match in the tail",
          kFiller + "/Pxge /Pag /Page", "/Page", kWholeBuffer,
          static_cast<std::ptrdiff_t>(kFiller.size()) + 11},
-        {"match crossing from one 16-byte block into the next",
-         std::string(30, '.') + "/Page" + std::string(10, '.'), "/Page", kWholeBuffer, 30},
+        {"match crossing from one 64-byte block into the next",
+         std::string(62, '.') + "/Page" + kFiller, "/Page", kWholeBuffer, 62},
         {"needle of one byte", kFiller + "x", "x", kWholeBuffer,
          static_cast<std::ptrdiff_t>(kFiller.size())},
         {"needle of two bytes", kFiller + "<<", "<<", kWholeBuffer,
          static_cast<std::ptrdiff_t>(kFiller.size())},
         {"needle longer than a block", kFiller + "0123456789abcdefgh.0123456789abcdefghi" + kFiller,
          "0123456789abcdefghi", kWholeBuffer, static_cast<std::ptrdiff_t>(kFiller.size()) + 19},
+        {"needle of NUL bytes only", kFiller + Bytes("\x00\x00\x01\x00\x00\x00\x00") + kFiller,
+         Bytes("\x00\x00\x00\x00"), kWholeBuffer, static_cast<std::ptrdiff_t>(kFiller.size()) + 3},
+        {"needle with a single byte that is not NUL",
+         kFiller + Bytes("\x00\xF3\x01\x00\xF3\x00") + kFiller, Bytes("\x00\xF3\x00"), kWholeBuffer,
+         static_cast<std::ptrdiff_t>(kFiller.size()) + 3},
         {"needle longer than the haystack", "/Pag", "/Page", kWholeBuffer, kNotFound},
     };
 }
