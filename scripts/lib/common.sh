@@ -1,0 +1,35 @@
+# Shared by scripts/run and scripts/test: installs the Debian packages that
+# are missing, and only those. Sourced, not run.
+
+# Packages to build the program, and those the tests add.
+LEAFTALLY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev)
+LEAFTALLY_TEST_PACKAGES=(libgtest-dev xvfb xauth)
+
+leaftally_missing_packages() {
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      printf '%s\n' "$pkg"
+    fi
+  done
+}
+
+leaftally_ensure_packages() {
+  local missing
+  mapfile -t missing < <(leaftally_missing_packages "$@")
+  [ "${#missing[@]}" -eq 0 ] && return 0
+
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)
+    else
+      echo "Missing packages: ${missing[*]}. Install them as root (apt-get install ${missing[*]})." >&2
+      return 1
+    fi
+  fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+}
