@@ -1,0 +1,33 @@
+// FindBytes must return exactly the leftmost occurrence that the memchr loop
+// and glibc's memmem find. The first input byte picks the needle length, the
+// next bytes are the needle, the rest is the haystack.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pages/find_bytes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::size_t needleLength = 1 + data[0] % 24;
+    if (size - 1 < needleLength)
+        return 0;
+    // Copies of exactly the right size, so that a read past either end is a
+    // heap overflow.
+    const std::vector<unsigned char> needle(data + 1, data + 1 + needleLength);
+    const std::vector<unsigned char> haystack(data + 1 + needleLength, data + size);
+    const auto length = static_cast<std::ptrdiff_t>(haystack.size());
+    const auto n = static_cast<std::uint32_t>(needleLength);
+
+    const unsigned char* fast = FindBytes(n, haystack.data(), length, needle.data());
+    const unsigned char* plain = FindBytesBaseline(n, haystack.data(), length, needle.data());
+    const void* libc = haystack.empty()
+                           ? nullptr
+                           : memmem(haystack.data(), haystack.size(), needle.data(), needleLength);
+    if (fast != plain || fast != libc)
+        std::abort();
+    return 0;
+}
