@@ -121,6 +121,22 @@ void leaftallyFrame::BuildLayout()
 
     SetMinSize(ClientToWindowSize(sizer->GetMinSize()));
     Fit();
+
+    // Under a window manager that draws its own title bar, wxGTK learns the
+    // decorations' size only after the window is shown, and takes it out of
+    // the client area of a window that cannot be resized, which then cuts
+    // off the last result line. Give the client area back its fitted size
+    // whenever that happens; this never enlarges it beyond that size.
+    m_fittedClientSize = GetClientSize();
+    Bind(wxEVT_SIZE, &leaftallyFrame::OnSizeKeepFit, this);
+}
+
+void leaftallyFrame::OnSizeKeepFit(wxSizeEvent& event)
+{
+    event.Skip();
+    const wxSize client = GetClientSize();
+    if (client.x < m_fittedClientSize.x || client.y < m_fittedClientSize.y)
+        CallAfter([this] { SetClientSize(m_fittedClientSize); });
 }
 
 void leaftallyFrame::OnOpenFolder(wxCommandEvent&)

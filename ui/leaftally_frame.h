@@ -10,6 +10,7 @@ class wxCommandEvent;
 class wxDirTraverserCounter;
 class wxMenuItem;
 class wxPanel;
+class wxSizeEvent;
 class wxProgressDialog;
 class wxStaticText;
 
@@ -42,6 +43,7 @@ private:
     void BuildMenuBar();
     void BuildLayout();
     void ShowResults(const wxDirTraverserCounter& counter);
+    void OnSizeKeepFit(wxSizeEvent& event);
 
     wxProgressDialog* m_progress;
     long m_pauseMs;
@@ -59,6 +61,8 @@ private:
     // and the window is destroyed once the run has unwound.
     bool m_closeRequested;
     std::function<wxString()> m_chosenFolderSource;
+    // The client size that the contents need, fixed at construction.
+    wxSize m_fittedClientSize;
 
     wxDECLARE_EVENT_TABLE();
 };
