@@ -1,0 +1,9 @@
+// The application icon, compiled into the program.
+#pragma once
+
+#include <wx/iconbndl.h>
+
+// Returns the application icon at 16, 32, 48, 64 and 128 pixels, decoded from
+// the PNG data embedded in the program. Works whether or not the wxImage
+// handlers have been registered.
+wxIconBundle LoadLeafTallyIcons();
