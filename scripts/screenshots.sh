@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Retakes the screenshots under docs/: the real program, driven with xdotool
+# on a virtual X server with a window manager, over a small sample tree made
+# from the test files. Needs: xvfb openbox xdotool imagemagick.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+app="$repo/build/release/app/leaftally"
+
+work=$(mktemp -d /tmp/leaftally-shots-XXXXXX)
+# A plain folder name reads better in the pictures than a temporary one.
+sample="${TMPDIR:-/tmp}/Quarterly review"
+display=:$((90 + RANDOM % 100))
+cleanup() {
+  pkill -f "$app" 2>/dev/null || true
+  [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work" "$sample"
+}
+trap cleanup EXIT
+
+[ -e "$sample" ] && { echo "$sample exists; move it away first" >&2; exit 1; }
+mkdir -p "$sample/decks" "$sample/reports" "$work/config/gtk-3.0"
+cp tests/data/five_slides.ppt "$sample/decks/kickoff.ppt"
+cp tests/data/ten_pages.pdf "$sample/reports/q1.pdf"
+cp tests/data/ten_pages.pdf "$sample/reports/q2.pdf"
+# Without recent files, GTK's folder dialog opens in the working folder.
+printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$work/config/gtk-3.0/settings.ini"
+
+Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+sleep 1
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+
+shot() { # name: the screen, trimmed to the windows on it
+  sleep "${2:-1}"
+  import -window root "$work/raw.png"
+  convert "$work/raw.png" -trim +repage "docs/$1.png"
+  echo "docs/$1.png"
+}
+
+(cd "$sample" && XDG_CONFIG_HOME="$work/config" "$app" >/dev/null 2>&1 &)
+sleep 2
+shot leaftally-start 0
+
+# Choose the folder: the dialog opens in it; confirm with its Open button.
+xdotool key ctrl+o
+sleep 2
+xdotool key alt+o
+sleep 1
+xdotool key ctrl+k
+shot leaftally-window 2
+
+xdotool key ctrl+p
+shot pause-dialog
+xdotool key ctrl+a
+xdotool type --delay 30 "2 seconds"
+xdotool key Return
+shot pause-notice
+xdotool key Return
+
+xdotool key ctrl+p
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 30 "1500"
+xdotool key Return
+sleep 1
+xdotool key ctrl+k
+shot progress-dialog 3.5
+sleep 4
+
+xdotool key alt+h
+sleep 0.5
+xdotool key Return
+shot about-box
+xdotool key Escape
