@@ -134,9 +134,16 @@ void leaftallyFrame::BuildLayout()
 void leaftallyFrame::OnSizeKeepFit(wxSizeEvent& event)
 {
     event.Skip();
+    // A few tries are enough for the decorations; a window manager that keeps
+    // refusing the size must not keep us asking.
+    constexpr int kMaxRepairs = 4;
     const wxSize client = GetClientSize();
-    if (client.x < m_fittedClientSize.x || client.y < m_fittedClientSize.y)
+    if ((client.x < m_fittedClientSize.x || client.y < m_fittedClientSize.y) &&
+        m_sizeRepairs < kMaxRepairs)
+    {
+        ++m_sizeRepairs;
         CallAfter([this] { SetClientSize(m_fittedClientSize); });
+    }
 }
 
 void leaftallyFrame::OnOpenFolder(wxCommandEvent&)

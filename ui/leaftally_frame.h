@@ -63,6 +63,7 @@ private:
     std::function<wxString()> m_chosenFolderSource;
     // The client size that the contents need, fixed at construction.
     wxSize m_fittedClientSize;
+    int m_sizeRepairs = 0;
 
     wxDECLARE_EVENT_TABLE();
 };
