@@ -18,3 +18,9 @@ set_property(TARGET leaftally_gui_tests PROPERTY CROSSCOMPILING_EMULATOR
              ${XVFB_RUN} -a -s "-screen 0 1280x1024x24")
 gtest_discover_tests(leaftally_gui_tests DISCOVERY_MODE PRE_TEST
                      PROPERTIES RUN_SERIAL TRUE LABELS gui TIMEOUT 120)
+
+# The real program starts its window and ignores its command line.
+add_test(NAME AppStarts.IgnoresItsCommandLine
+         COMMAND ${XVFB_RUN} -a ${CMAKE_CURRENT_SOURCE_DIR}/app_starts.sh $<TARGET_FILE:leaftally>)
+set_tests_properties(AppStarts.IgnoresItsCommandLine PROPERTIES RUN_SERIAL TRUE LABELS gui
+                     TIMEOUT 60)
