@@ -3,10 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <climits>
 
 #include <wx/file.h>
-#include <wx/filename.h>
+#include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/progdlg.h>
 #include <wx/stopwatch.h>

@@ -46,6 +46,18 @@ public:
     std::vector<std::string> messages;
 };
 
+// Runs the page-counting pass over `tree` as the run does, reporting in
+// `dialog`, with `expected` files announced by the first pass.
+void CountPagesUnder(const TempTree& tree, wxProgressDialog& dialog, std::uint32_t expected,
+                     wxDirTraverserCounter& counter)
+{
+    counter.m_countPages = true;
+    counter.m_progress = &dialog;
+    counter.m_expected = expected;
+    wxDir dir;
+    WalkTree(dir, wxString::FromUTF8(tree.Root()), counter);
+}
+
 std::string AllLine(leaftallyFrame* frame)
 {
     return LabelText(frame, ID_ALL_RESULT);
@@ -107,11 +119,7 @@ TEST(CountRun, ReportsEachMatchingFileBeforeCountingIt)
 
     RecordingProgressDialog dialog(3);
     wxDirTraverserCounter counter;
-    counter.m_countPages = true;
-    counter.m_progress = &dialog;
-    counter.m_expected = 3;
-    wxDir dir;
-    WalkTree(dir, wxString::FromUTF8(tree.Root()), counter);
+    CountPagesUnder(tree, dialog, 3, counter);
 
     // Files are listed in the file system's order, so only the names'
     // order is open; the counts before each file are not.
@@ -142,11 +150,7 @@ TEST(CountRun, KeepsTheProgressWithinAMaximumTheTreeOutgrew)
     {
         RecordingProgressDialog dialog(maximum);
         wxDirTraverserCounter counter;
-        counter.m_countPages = true;
-        counter.m_progress = &dialog;
-        counter.m_expected = static_cast<std::uint32_t>(maximum);
-        wxDir dir;
-        WalkTree(dir, wxString::FromUTF8(tree.Root()), counter);
+        CountPagesUnder(tree, dialog, static_cast<std::uint32_t>(maximum), counter);
 
         // Every file still counts; no value passes the maximum (wx would assert).
         EXPECT_EQ(counter.m_files, 4u);

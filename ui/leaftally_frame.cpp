@@ -1,5 +1,8 @@
 #include "ui/leaftally_frame.h"
 
+#include <climits>
+#include <cstdint>
+
 #include <wx/dir.h>
 #include <wx/dirdlg.h>
 #include <wx/generic/aboutdlgg.h>
