@@ -22,9 +22,8 @@
 #include <wx/stopwatch.h>
 #include <wx/testing.h>
 
-#include "count/dir_traverser_counter.h"
+#include "count/count_run.h"
 #include "count/result_lines.h"
-#include "count/tree_walk.h"
 #include "ui/leaftally_frame.h"
 #include "ui/leaftally_ids.h"
 
@@ -42,20 +41,16 @@ int CountWithoutWindow(const wxString& folder)
     wxInitializer initializer;
     if (!initializer.IsOk())
         return 1;
-    wxDirTraverserCounter counter;
-    wxDir dir;
+    CountRun run(folder, nullptr);
 
     wxStopWatch first;
-    counter.ResetCounters();
-    WalkTree(dir, folder, counter);
+    run.FirstPass();
     const long firstMs = first.Time();
 
     wxStopWatch second;
-    counter.m_countPages = true;
-    counter.m_expected = counter.m_files;
-    counter.ResetCounters();
-    WalkTree(dir, folder, counter);
+    run.PageCountingPass(0);
     const long secondMs = second.Time();
+    const wxDirTraverserCounter& counter = run.Counter();
 
     std::printf("first pass:  %ld ms\nsecond pass: %ld ms\n%s\n%s\n%s\npeak RSS: %ld KiB\n",
                 firstMs, secondMs, FormatPptLine(counter).utf8_str().data(),

@@ -1,28 +1,22 @@
 #include "count/dir_traverser_counter.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <cerrno>
 
 #include <wx/file.h>
-#include <wx/filefn.h>
 #include <wx/intl.h>
-#include <wx/progdlg.h>
 #include <wx/stopwatch.h>
-#include <wx/utils.h>
 
 #include "pages/regular_file.h"
 
 namespace
 {
-// The pause loop sleeps this long between two yields so that a long pause
-// does not keep a core busy; windows still repaint several times a frame.
-constexpr unsigned long kPauseSliceMs = 5;
-
 // The low 32 bits of a file's kilobytes; a length of -1 (unknown) gives 0.
-std::uint32_t KilobytesOf(wxFileOffset length)
+std::uint32_t KilobytesOf(std::int64_t length)
 {
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(length) / 1024);
+    return static_cast<std::uint32_t>(length / 1024);
 }
 
 bool FolderIdentity(const wxString& path, std::pair<dev_t, ino_t>& identity)
@@ -47,8 +41,8 @@ FileKind ClassifyPath(const wxString& path)
 
 wxDirTraverserCounter::wxDirTraverserCounter()
     : m_pptFiles(0), m_pdfFiles(0), m_files(0), m_pptKb(0), m_pdfKb(0), m_kb(0), m_pptPages(0),
-      m_pdfPages(0), m_pages(0), m_expected(0), m_countPages(false), m_progress(nullptr),
-      m_pauseMs(0), m_stopRequest(nullptr), m_stopped(false)
+      m_pdfPages(0), m_pages(0), m_expected(0), m_countPages(false), m_observer(nullptr),
+      m_pauseMs(0), m_stopped(false)
 {
 }
 
@@ -61,13 +55,31 @@ void wxDirTraverserCounter::ResetCounters()
     m_pptPages = m_pdfPages = m_pages = 0;
 }
 
-void wxDirTraverserCounter::BeginPass(const wxString& root)
+void wxDirTraverserCounter::BeginPass(const wxString& root, const PassSettings& settings,
+                                      CountObserver* observer)
 {
+    m_countPages = settings.countPages;
+    m_expected = settings.expected;
+    m_pauseMs = settings.pauseMs;
+    m_observer = observer;
+    ResetCounters();
+
     m_enteredFolders.clear();
     m_stopped = false;
     std::pair<dev_t, ino_t> identity;
     if (FolderIdentity(root, identity))
         m_enteredFolders.insert(identity);
+}
+
+void wxDirTraverserCounter::AddPages(FileKind kind, std::uint32_t pages)
+{
+    if (kind == FileKind::Ppt)
+        m_pptPages += pages;
+    else if (kind == FileKind::Pdf)
+        m_pdfPages += pages;
+    else
+        return;
+    m_pages += pages;
 }
 
 wxDirTraverseResult wxDirTraverserCounter::OnDir(const wxString& dirname)
@@ -77,10 +89,23 @@ wxDirTraverseResult wxDirTraverserCounter::OnDir(const wxString& dirname)
 
     std::pair<dev_t, ino_t> identity;
     if (!FolderIdentity(dirname, identity))
-        return wxDIR_CONTINUE; // the traversal's own open will fail and skip it
+        return wxDIR_CONTINUE; // the traversal's own open fails and reports it
     if (!m_enteredFolders.insert(identity).second)
         return wxDIR_IGNORE; // reached again through a link
     return wxDIR_CONTINUE;
+}
+
+wxDirTraverseResult wxDirTraverserCounter::OnOpenError(const wxString& dirname)
+{
+    // wx opens subfolders with its log silenced; ask again for the reason.
+    int error = EACCES;
+    if (DIR* dir = ::opendir(dirname.fn_str()))
+        ::closedir(dir);
+    else
+        error = errno;
+    if (m_observer)
+        m_observer->OnUnlistable(dirname, error);
+    return wxDIR_IGNORE;
 }
 
 wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
@@ -94,7 +119,9 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
     }
 
     wxFile file;
-    if (OpenRegularFile(filename, file))
+    std::int64_t length = -1;
+    int error = 0;
+    if (OpenRegularFile(filename, file, &length, &error))
     {
         const FileKind kind = ClassifyPath(filename);
         if (kind != FileKind::Other)
@@ -105,7 +132,7 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
                 return wxDIR_STOP; // this file stays uncounted, and no pause follows
             }
 
-            const std::uint32_t kb = KilobytesOf(file.Length());
+            const std::uint32_t kb = KilobytesOf(length);
             if (kind == FileKind::Ppt)
             {
                 ++m_pptFiles;
@@ -119,10 +146,13 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
             ++m_files;
             m_kb += kb;
 
-            if (m_countPages)
-                CountPagesOf(file, filename, kind);
+            const std::uint32_t pages = m_countPages ? CountPagesOf(length, filename, kind) : 0;
+            if (m_observer)
+                m_observer->OnCounted({kind, filename, length, kb, pages});
         }
     }
+    else if (error != 0 && m_observer)
+        m_observer->OnUnreadable(filename, error);
 
     WaitOutPause();
     return wxDIR_CONTINUE;
@@ -130,20 +160,9 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
 
 bool wxDirTraverserCounter::ReportProgress(const wxString& filename)
 {
-    if (!m_progress)
+    if (!m_observer)
         return true;
-
-    const wxString name = filename.AfterLast(wxFILE_SEP_PATH);
-    const wxString text = wxString::Format(
-        "( %lu / %lu ) : %lu pages counted\n%s", static_cast<unsigned long>(m_files),
-        static_cast<unsigned long>(m_expected), static_cast<unsigned long>(m_pages), name);
-
-    // The dialog refuses values past its maximum, which a tree that gained
-    // files since the first pass would reach.
-    const int maximum = m_progress->GetRange();
-    const int value = static_cast<int>(
-        std::min<std::uint64_t>(m_files, static_cast<std::uint64_t>(std::max(maximum, 0))));
-    return m_progress->Update(value, wxGetTranslation("Analyzing ") + text, nullptr);
+    return m_observer->OnProgress({m_files, m_expected, m_pages, filename});
 }
 
 void wxDirTraverserCounter::WaitOutPause()
@@ -152,9 +171,12 @@ void wxDirTraverserCounter::WaitOutPause()
         return;
 
     wxStopWatch watch;
-    while (watch.Time() < m_pauseMs && !StopRequested())
+    for (long elapsed = watch.Time(); elapsed < m_pauseMs && !StopRequested();
+         elapsed = watch.Time())
     {
-        wxSafeYield(nullptr, true);
-        wxMilliSleep(kPauseSliceMs);
+        if (m_observer)
+            m_observer->WaitDuringPause(m_pauseMs - elapsed);
+        else
+            CountObserver().WaitDuringPause(m_pauseMs - elapsed);
     }
 }

@@ -9,29 +9,32 @@
 #include <wx/dir.h>
 #include <wx/string.h>
 
-class wxFile;
-class wxProgressDialog;
-
-// What a visited file is, judged by the last three characters of its path.
-enum class FileKind
-{
-    Other,
-    Ppt,
-    Pdf,
-};
+#include "count/count_observer.h"
 
 // Classifies a path by its last three characters, case-insensitively:
 // "PPT" before "PDF", with or without a dot in front ("archivepdf" is a PDF).
 FileKind ClassifyPath(const wxString& path);
 
+// How one pass over the tree goes.
+struct PassSettings
+{
+    // false: count files and kilobytes only, with no progress, pause or
+    // events; true: also pages, progress and the pause.
+    bool countPages = false;
+    // Matching files the first pass found: the total in the progress.
+    std::uint32_t expected = 0;
+    // Wait after each visited file, in milliseconds; 0 or less means none.
+    std::int32_t pauseMs = 0;
+};
+
 // The count run's directory visitor. It counts the PPT and PDF files of a
 // tree with their kilobytes and, in the page-counting pass, their pages; it
-// reports each matching file in the run's progress dialog, honours Cancel and
-// waits out the user's pause after every visited file.
+// reports each matching file to the run's observer before counting it,
+// honours a cancel and waits out the user's pause after every visited file.
 //
-// The run sets the mode members before each pass and reads the counters
-// afterwards. Every counter is 32-bit and wraps like one; after each file
-// m_files, m_kb and m_pages are the sums of their PPT and PDF parts.
+// The run sets a pass up with BeginPass() and reads the counters afterwards.
+// Every counter is 32-bit and wraps like one; after each file m_files, m_kb
+// and m_pages are the sums of their PPT and PDF parts.
 class wxDirTraverserCounter : public wxDirTraverser
 {
 public:
@@ -41,17 +44,23 @@ public:
     // Sets the nine counters to 0; leaves m_expected and the mode alone.
     void ResetCounters();
 
-    // Starts a pass over the tree rooted at `root`: forgets the folders of the
-    // previous pass and the stop of a previous cancel, and records `root`
-    // itself, so that a link back to it is not entered again.
-    void BeginPass(const wxString& root);
+    // Sets up a pass over the tree rooted at `root`: the mode, total and
+    // pause of `settings`, the observer (may be null: nothing is reported
+    // and nothing stops the pass), counters at 0. Forgets the folders and the
+    // cancel of a previous pass, and records `root` itself, so that a link
+    // back to it is not entered again.
+    void BeginPass(const wxString& root, const PassSettings& settings, CountObserver* observer);
 
     // True once the pass was cancelled or told to stop: the rest of the tree
     // is passed over without opening anything.
     bool Stopped() const { return m_stopped; }
 
+    // Adds `pages` to the page counter of `kind` and to the total.
+    void AddPages(FileKind kind, std::uint32_t pages);
+
     wxDirTraverseResult OnFile(const wxString& filename) override;
     wxDirTraverseResult OnDir(const wxString& dirname) override;
+    wxDirTraverseResult OnOpenError(const wxString& dirname) override;
 
     std::uint32_t m_pptFiles;
     std::uint32_t m_pdfFiles;
@@ -66,28 +75,24 @@ public:
     std::uint32_t m_expected;
     // false: count files and kilobytes only; true: also pages, progress, pause.
     bool m_countPages;
-    // The run's progress dialog, not owned. May be null in the page-counting
-    // pass too, which then counts without reporting.
-    wxProgressDialog* m_progress;
+    // Whoever shows the run, not owned; null reports nothing.
+    CountObserver* m_observer;
     // Wait after each visited file, in milliseconds; 0 or less means none.
     std::int32_t m_pauseMs;
-    // Raised by the owner (not owned) to end the pass at the next file as if
-    // Cancel had been pressed, e.g. when the window is closed during a count.
-    const bool* m_stopRequest;
 
 private:
-    // Reports the file in the progress dialog before it is counted; false
-    // once the user has pressed Cancel.
+    // Tells the observer that the file is about to be counted; false once
+    // the pass has been cancelled.
     bool ReportProgress(const wxString& filename);
 
-    // Adds the pages of a counted matching file to its kind's page counter
-    // and to the total, through the page counter of its kind.
-    void CountPagesOf(wxFile& file, const wxString& filename, FileKind kind);
+    // Counts the pages of a counted matching file of `length` bytes through
+    // the page counter of its kind, adds them and returns them.
+    std::uint32_t CountPagesOf(std::int64_t length, const wxString& filename, FileKind kind);
 
-    // Waits m_pauseMs, letting windows repaint but taking no input.
+    // Waits m_pauseMs, or until a stop is requested.
     void WaitOutPause();
 
-    bool StopRequested() const { return m_stopped || (m_stopRequest && *m_stopRequest); }
+    bool StopRequested() const { return m_stopped || (m_observer && m_observer->StopRequested()); }
 
     // Folders entered in this pass, by device and inode: links may lead back
     // into the tree, and no folder may be walked twice.

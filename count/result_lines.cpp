@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include <wx/filefn.h>
+#include <wx/intl.h>
+
 #include "count/dir_traverser_counter.h"
 
 namespace
@@ -30,4 +33,18 @@ wxString FormatAllLine(const wxDirTraverserCounter& c)
 {
     return FormatLine("  All files : %lu files / %lu pages / %lu kb  ", c.m_files, c.m_pages,
                       c.m_kb);
+}
+
+wxString ShownName(const wxString& path)
+{
+    return path.AfterLast(wxFILE_SEP_PATH);
+}
+
+wxString FormatProgressMessage(const CountProgress& p)
+{
+    const wxString text = wxString::Format(
+        "( %lu / %lu ) : %lu pages counted\n%s", static_cast<unsigned long>(p.filesDone),
+        static_cast<unsigned long>(p.expected), static_cast<unsigned long>(p.pagesSoFar),
+        ShownName(p.path));
+    return wxGetTranslation("Analyzing ") + text;
 }

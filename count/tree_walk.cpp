@@ -6,7 +6,6 @@
 
 bool WalkTree(wxDir& dir, const wxString& folder, wxDirTraverserCounter& counter)
 {
-    counter.BeginPass(folder);
     // wxDir asserts on an empty name, and Traverse() asserts on a folder that
     // did not open, so both are settled here.
     if (folder.empty() || !dir.Open(folder))

@@ -4,35 +4,53 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
-bool OpenRegularFile(const wxString& path, wxFile& file)
+namespace
+{
+bool Fail(const wxString& path, int code, int* error)
+{
+    if (error)
+        *error = code;
+    else if (code != 0)
+    {
+        errno = code;
+        wxLogSysError(_("can't open file '%s'"), path);
+    }
+    return false;
+}
+} // namespace
+
+bool OpenRegularFile(const wxString& path, wxFile& file, std::int64_t* length, int* error)
 {
     if (file.IsOpened())
         file.Close();
 
-    // O_NONBLOCK keeps open() from waiting for a FIFO's writer; it changes
-    // nothing for regular files, whose reads never block.
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-    {
-        wxLogSysError(_("can't open file '%s'"), path);
-        return false;
-    }
-
+    const wxCharBuffer name = path.fn_str();
     struct stat info;
+    if (::stat(name, &info) != 0)
+        return Fail(path, errno, error);
+    if (!S_ISREG(info.st_mode))
+        return Fail(path, 0, error);
+
+    // O_NONBLOCK keeps open() from waiting for a FIFO's writer should one
+    // have taken the file's place since the stat; it changes nothing for a
+    // regular file, whose reads never block.
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(path, errno, error);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         ::close(fd);
-        return false;
+        return Fail(path, 0, error);
     }
 
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
     file.Attach(fd);
+    if (length)
+        *length = static_cast<std::int64_t>(info.st_size);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "tests/temp_tree.h"
 #include "ui/leaftally_frame.h"
 #include "ui/leaftally_ids.h"
+#include "ui/progress_dialog_observer.h"
 
 namespace
 {
@@ -51,11 +52,15 @@ public:
 void CountPagesUnder(const TempTree& tree, wxProgressDialog& dialog, std::uint32_t expected,
                      wxDirTraverserCounter& counter)
 {
-    counter.m_countPages = true;
-    counter.m_progress = &dialog;
-    counter.m_expected = expected;
+    ProgressDialogObserver observer;
+    observer.SetDialog(&dialog);
+    PassSettings settings;
+    settings.countPages = true;
+    settings.expected = expected;
+    const wxString root = wxString::FromUTF8(tree.Root());
+    counter.BeginPass(root, settings, &observer);
     wxDir dir;
-    WalkTree(dir, wxString::FromUTF8(tree.Root()), counter);
+    WalkTree(dir, root, counter);
 }
 
 std::string AllLine(leaftallyFrame* frame)

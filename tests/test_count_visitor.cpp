@@ -6,15 +6,22 @@
 #include <string>
 #include <vector>
 
-#include <wx/dir.h>
+#include <wx/stopwatch.h>
 
+#include "count/count_run.h"
 #include "count/dir_traverser_counter.h"
 #include "count/result_lines.h"
-#include "count/tree_walk.h"
 #include "tests/temp_tree.h"
 
 namespace
 {
+class StoppingObserver : public CountObserver
+{
+public:
+    bool StopRequested() const override { return stop; }
+    bool stop = false;
+};
+
 struct Lines
 {
     std::string ppt, pdf, all;
@@ -24,11 +31,11 @@ struct Lines
 // result lines.
 Lines CountPass(const std::string& folder, bool countPages, bool* listed = nullptr)
 {
-    wxDirTraverserCounter counter;
-    counter.m_countPages = countPages;
-    counter.ResetCounters();
-    wxDir dir;
-    const bool ok = WalkTree(dir, wxString::FromUTF8(folder), counter);
+    CountRun run(wxString::FromUTF8(folder), nullptr);
+    PassSettings settings;
+    settings.countPages = countPages;
+    const bool ok = run.Pass(settings);
+    const wxDirTraverserCounter& counter = run.Counter();
     if (listed)
         *listed = ok;
     EXPECT_EQ(counter.m_files, counter.m_pptFiles + counter.m_pdfFiles);
@@ -212,17 +219,114 @@ TEST(CountPass, StopRequestEndsThePassBeforeTheNextFile)
     tree.AddFileOfSize("a.pdf", 1024);
     tree.AddFileOfSize("sub/b.ppt", 1024);
 
-    bool stop = true;
-    wxDirTraverserCounter counter;
-    counter.m_countPages = true;
-    counter.m_stopRequest = &stop;
-    wxDir dir;
-    WalkTree(dir, wxString::FromUTF8(tree.Root()), counter);
-    EXPECT_EQ(counter.m_files, 0u);
-    EXPECT_TRUE(counter.Stopped());
+    StoppingObserver observer;
+    observer.stop = true;
+    CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+    run.FirstPass();
+    EXPECT_EQ(run.Counter().m_files, 0u);
+    EXPECT_TRUE(run.Counter().Stopped());
 
     // The next pass starts afresh once the request is withdrawn.
-    stop = false;
-    WalkTree(dir, wxString::FromUTF8(tree.Root()), counter);
-    EXPECT_EQ(counter.m_files, 2u);
+    observer.stop = false;
+    run.PageCountingPass(0);
+    EXPECT_EQ(run.Counter().m_files, 2u);
+}
+
+namespace
+{
+// Remembers what a run reported, and can stop it after a number of pause
+// slices.
+class RecordingObserver : public CountObserver
+{
+public:
+    bool OnProgress(const CountProgress& progress) override
+    {
+        progressTotals.push_back(progress.expected);
+        progressDone.push_back(progress.filesDone);
+        return true;
+    }
+    void OnCounted(const CountedFile& file) override { counted.push_back(file.path.utf8_string()); }
+    bool StopRequested() const override
+    {
+        return stopAfterSlices >= 0 && pauseSlices >= stopAfterSlices;
+    }
+    void WaitDuringPause(long remainingMs) override
+    {
+        ++pauseSlices;
+        CountObserver::WaitDuringPause(remainingMs);
+    }
+
+    std::vector<std::uint32_t> progressTotals;
+    std::vector<std::uint32_t> progressDone;
+    std::vector<std::string> counted;
+    int pauseSlices = 0;
+    int stopAfterSlices = -1;
+};
+} // namespace
+
+TEST(CountRunPasses, FirstPassNeitherReportsNorPauses)
+{
+    TempTree tree;
+    tree.AddFileOfSize("a.pdf", 1024);
+    tree.AddFileOfSize("b.ppt", 1024);
+    tree.AddFileOfSize("c.txt", 1024);
+
+    RecordingObserver observer;
+    CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+    EXPECT_TRUE(run.FirstPass());
+    EXPECT_EQ(run.Counter().m_files, 2u);
+    EXPECT_TRUE(observer.progressTotals.empty());
+    EXPECT_EQ(observer.pauseSlices, 0);
+    EXPECT_EQ(observer.counted.size(), 2u); // counted files are still told
+}
+
+TEST(CountRunPasses, ProgressTotalIsTheFirstPassCount)
+{
+    TempTree tree;
+    for (const char* name : {"a.pdf", "b.ppt", "sub/c.PDF"})
+        tree.AddFileOfSize(name, 100);
+    tree.AddFileOfSize("d.txt", 100);
+
+    RecordingObserver observer;
+    CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+    run.FirstPass();
+    // A file that appears between the passes is counted, against the old total.
+    tree.AddFileOfSize("late.pdf", 100);
+    run.PageCountingPass(0);
+
+    EXPECT_EQ(observer.progressTotals, (std::vector<std::uint32_t>(4, 3u)));
+    EXPECT_EQ(observer.progressDone, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(run.Counter().m_files, 4u);
+    EXPECT_EQ(run.Counter().m_expected, 3u);
+}
+
+TEST(CountRunPasses, PauseFollowsEveryFileAndAStopEndsItPromptly)
+{
+    TempTree tree;
+    // More files that do not match than files that do, so that a pause
+    // after matching files alone cannot pass.
+    tree.AddFileOfSize("a.pdf", 10);
+    for (const char* name : {"b.txt", "c.txt", "d.txt"})
+        tree.AddFileOfSize(name, 10);
+
+    {
+        RecordingObserver observer;
+        CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+        run.FirstPass();
+        wxStopWatch watch;
+        run.PageCountingPass(60);
+        EXPECT_GE(watch.Time(), 4 * 60);
+    }
+    {
+        // A pause of two minutes, stopped during the first wait.
+        RecordingObserver observer;
+        observer.stopAfterSlices = 2;
+        CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+        run.FirstPass();
+        wxStopWatch watch;
+        run.PageCountingPass(120000);
+        EXPECT_LT(watch.Time(), 5000);
+        EXPECT_TRUE(run.Counter().Stopped());
+        EXPECT_EQ(observer.pauseSlices, 2);
+    }
 }

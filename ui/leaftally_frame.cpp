@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdint>
 
-#include <wx/dir.h>
 #include <wx/dirdlg.h>
 #include <wx/generic/aboutdlgg.h>
 #include <wx/intl.h>
@@ -16,13 +15,13 @@
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
-#include "count/dir_traverser_counter.h"
+#include "count/count_run.h"
 #include "count/result_lines.h"
-#include "count/tree_walk.h"
 #include "resources/leaftally_icon.h"
 #include "ui/about_box.h"
 #include "ui/leaftally_ids.h"
 #include "ui/pause_setting.h"
+#include "ui/progress_dialog_observer.h"
 
 namespace
 {
@@ -56,8 +55,7 @@ wxEND_EVENT_TABLE()
     leaftallyFrame::leaftallyFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, kFrameStyle, "frame"), m_progress(nullptr),
       m_pauseMs(0), m_panel(nullptr), m_pauseItem(nullptr), m_folderLabel(nullptr),
-      m_pptLabel(nullptr), m_pdfLabel(nullptr), m_allLabel(nullptr), m_counting(false),
-      m_closeRequested(false)
+      m_pptLabel(nullptr), m_pdfLabel(nullptr), m_allLabel(nullptr)
 {
     SetIcons(LoadLeafTallyIcons());
     BuildLayout();
@@ -165,47 +163,34 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
 {
     // The progress dialog lets the menus work during a count, but one frame
     // serves one run at a time.
-    if (m_counting)
+    if (m_run)
         return;
-    m_counting = true;
-    m_closeRequested = false;
     GetMenuBar()->Enable(idMenuCalculate, false);
 
     // The run works on its own copies: a folder or pause chosen while it
     // runs takes effect at the next run.
-    const wxString folder = m_folder;
-    const long pauseMs = m_pauseMs;
-
-    wxDirTraverserCounter counter;
-    counter.m_stopRequest = &m_closeRequested;
-    wxDir dir;
+    ProgressDialogObserver observer;
+    m_run = &observer;
+    CountRun run(m_folder, &observer);
 
     // First pass: find and measure the matching files, without events.
-    counter.m_countPages = false;
-    counter.m_progress = nullptr;
-    counter.m_pauseMs = 0;
-    counter.ResetCounters();
-    WalkTree(dir, folder, counter);
-    ShowResults(counter);
+    run.FirstPass();
+    ShowResults(run.Counter());
 
     // Second pass: the same tree again, counting pages under the dialog.
-    m_progress = new wxProgressDialog(_("Page counting in progress"), _("Initiating count cycle"),
-                                      ProgressMaximum(counter.m_files), nullptr, kProgressStyle);
-    counter.m_pauseMs = static_cast<std::int32_t>(pauseMs);
-    counter.m_countPages = true;
-    counter.m_progress = m_progress;
-    counter.m_expected = counter.m_files;
-    counter.ResetCounters();
-    if (!m_closeRequested)
-        WalkTree(dir, folder, counter);
+    m_progress =
+        new wxProgressDialog(_("Page counting in progress"), _("Initiating count cycle"),
+                             ProgressMaximum(run.Counter().m_files), nullptr, kProgressStyle);
+    observer.SetDialog(m_progress);
+    run.PageCountingPass(static_cast<std::int32_t>(m_pauseMs));
 
     delete m_progress;
     m_progress = nullptr;
-    ShowResults(counter);
+    ShowResults(run.Counter());
 
-    m_counting = false;
+    m_run = nullptr;
     GetMenuBar()->Enable(idMenuCalculate, true);
-    if (m_closeRequested)
+    if (observer.StopRequested())
         Destroy();
 }
 
@@ -250,11 +235,11 @@ void leaftallyFrame::OnQuit(wxCommandEvent&)
 
 void leaftallyFrame::OnClose(wxCloseEvent&)
 {
-    if (m_counting)
+    if (m_run)
     {
         // OnCalculate is on the stack and still uses this window: let the
         // run stop at its next file and destroy the window when it returns.
-        m_closeRequested = true;
+        m_run->RequestStop();
         Hide();
         return;
     }

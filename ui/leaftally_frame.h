@@ -12,6 +12,7 @@ class wxMenuItem;
 class wxPanel;
 class wxSizeEvent;
 class wxProgressDialog;
+class ProgressDialogObserver;
 class wxStaticText;
 
 // The program's one window: the File and Help menus, the chosen folder and
@@ -25,7 +26,7 @@ public:
     // Read-only views of the run settings and state, for scripting and tests.
     const wxString& GetFolder() const { return m_folder; }
     long GetPauseMs() const { return m_pauseMs; }
-    bool IsCounting() const { return m_counting; }
+    bool IsCounting() const { return m_run != nullptr; }
     wxProgressDialog* GetProgressDialog() const { return m_progress; }
 
     // GTK's folder dialog reports no path when a test script answers it in
@@ -55,11 +56,10 @@ private:
     wxStaticText* m_allLabel;
     wxString m_folder;
 
-    // A count is running (OnCalculate is on the stack).
-    bool m_counting;
-    // The window was closed during a count: the run stops at the next file
-    // and the window is destroyed once the run has unwound.
-    bool m_closeRequested;
+    // The observer of the count in progress (OnCalculate is on the stack),
+    // null between counts. Closing the window asks it to stop the run; the
+    // window is destroyed once the run has unwound.
+    ProgressDialogObserver* m_run = nullptr;
     std::function<wxString()> m_chosenFolderSource;
     // The client size that the contents need, fixed at construction.
     wxSize m_fittedClientSize;

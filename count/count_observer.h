@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+// What a visited file is, judged by the last three characters of its path.
+enum class FileKind
+{
+    Other,
+    Ppt,
+    Pdf,
+};
+
+// Where a page-counting pass stands when it is about to count a matching
+// file: what the window's progress dialog and the command line's progress
+// line show.
+struct CountProgress
+{
+    std::uint32_t filesDone;  // matching files counted so far in this pass
+    std::uint32_t expected;   // matching files the first pass found
+    std::uint32_t pagesSoFar; // pages of the files counted so far
+    const wxString& path;     // the file about to be counted, as the walk reached it
+};
+
+// A matching file that a pass has counted.
+struct CountedFile
+{
+    FileKind kind;
+    const wxString& path; // as the walk reached it: the folder joined with the names on the way
+    std::int64_t length;  // in bytes, -1 when it could not be found
+    std::uint32_t kb;     // what the file added to its kind's kilobytes
+    std::uint32_t pages;  // what it added to the pages; 0 in a pass that counts no pages
+};
+
+// What a count run tells whoever shows it, and asks of them. Every function
+// has a default that does nothing, so a front end overrides only what it
+// needs; the visitor calls them all on the thread that walks the tree.
+class CountObserver
+{
+public:
+    virtual ~CountObserver() = default;
+
+    // A page-counting pass is about to count a matching file. Returning false
+    // cancels the pass: this file and every later one stay uncounted.
+    virtual bool OnProgress(const CountProgress& progress)
+    {
+        (void)progress;
+        return true;
+    }
+
+    // A matching file has been counted, with its kilobytes (and pages, in a
+    // page-counting pass).
+    virtual void OnCounted(const CountedFile& file) { (void)file; }
+
+    // A file could not be opened; `error` is the system's error number. The
+    // file adds nothing and the pass goes on.
+    virtual void OnUnreadable(const wxString& path, int error)
+    {
+        (void)path;
+        (void)error;
+    }
+
+    // A folder below the root could not be listed; `error` is the system's
+    // error number. The folder adds nothing and the pass goes on.
+    virtual void OnUnlistable(const wxString& path, int error)
+    {
+        (void)path;
+        (void)error;
+    }
+
+    // Asked before every file and folder and during a pause: true ends the
+    // pass at once, as a cancel does (a closed window, an interrupt).
+    virtual bool StopRequested() const { return false; }
+
+    // Called over and over while the visitor waits out the pause after a
+    // file, with the time still to wait; returns after at most that long.
+    // The default just sleeps.
+    virtual void WaitDuringPause(long remainingMs);
+};
