@@ -1,6 +1,9 @@
 #include "pages/file_buffer.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <utility>
 
@@ -31,20 +34,24 @@ void PreferHugePages(unsigned char* block, std::size_t length)
 }
 } // namespace
 
-bool FileBuffer::Load(const wxString& path, std::uint32_t length)
+bool FileBuffer::Load(const wxString& path, std::uint32_t length, int* error)
 {
     m_data.reset();
     m_size = 0;
 
     wxFile file;
-    if (!OpenRegularFile(path, file))
+    if (!OpenRegularFile(path, file, nullptr, error))
         return false;
 
     std::unique_ptr<unsigned char, decltype(&std::free)> data(
         static_cast<unsigned char*>(std::malloc(length)), &std::free);
     // malloc(0) may answer null; an empty file still counts as read.
     if (data == nullptr && length != 0)
+    {
+        if (error)
+            *error = ENOMEM;
         return false;
+    }
 
     PreferHugePages(data.get(), length);
 
@@ -55,9 +62,25 @@ bool FileBuffer::Load(const wxString& path, std::uint32_t length)
     std::size_t delivered = 0;
     while (delivered < length)
     {
-        const ssize_t got = file.Read(data.get() + delivered, length - delivered);
-        if (got == wxInvalidOffset)
-            return false;
+        ssize_t got = 0;
+        if (error)
+        {
+            // Read without wx, whose wxFile::Read would log the failure.
+            got = ::read(file.fd(), data.get() + delivered, length - delivered);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+            {
+                *error = errno;
+                return false;
+            }
+        }
+        else
+        {
+            got = file.Read(data.get() + delivered, length - delivered);
+            if (got == wxInvalidOffset)
+                return false;
+        }
         if (got <= 0)
             break;
         delivered += static_cast<std::size_t>(got);

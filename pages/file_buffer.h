@@ -20,7 +20,11 @@ public:
     // shorter than `length` is no failure: Size() then tells how many bytes it
     // delivered, and only those are valid. A `length` of 0 succeeds with an
     // empty buffer, whose Data() may be null.
-    bool Load(const wxString& path, std::uint32_t length);
+    //
+    // A failure to open or read is reported through wx's log when `error` is
+    // null; otherwise `error` receives the system's error number (0 for a
+    // file that is no regular file) and nothing is logged.
+    bool Load(const wxString& path, std::uint32_t length, int* error = nullptr);
 
     const unsigned char* Data() const { return m_data.get(); }
     std::size_t Size() const { return m_size; }

@@ -1,0 +1,125 @@
+#include "cli/console.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/cli_texts.h"
+#include "count/result_lines.h"
+
+namespace
+{
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+// A terminal's width, or a sensible one when it will not say.
+std::size_t TerminalColumns()
+{
+    struct winsize size;
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+// Control characters would move the cursor: shown as '?' on the line.
+std::string Printable(const std::string& text)
+{
+    std::string shown = text;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return shown;
+}
+
+// Cuts `text` to `columns` characters (UTF-8 aware enough for a status line:
+// continuation bytes are not counted and never split from their lead).
+std::string FitColumns(const std::string& text, std::size_t columns)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (count == columns)
+            return text.substr(0, i);
+        ++count;
+    }
+    return text;
+}
+} // namespace
+
+std::string PathBytes(const wxString& path)
+{
+    const wxCharBuffer bytes = path.fn_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+Console::Console(bool showProgress) : m_showProgress(showProgress) {}
+
+Console::~Console()
+{
+    ClearProgress();
+}
+
+void Console::EraseLineLocked()
+{
+    if (m_lineShown)
+    {
+        std::fputs("\r\033[K", stderr);
+        m_lineShown = false;
+    }
+}
+
+bool Console::Problem(const wxString& path, const wxString& reason)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_named.insert(path).second)
+        return false;
+    EraseLineLocked();
+    std::fprintf(stderr, "%s: %s: %s\n", kCliName, PathBytes(path).c_str(),
+                 static_cast<const char*>(reason.utf8_str()));
+    return true;
+}
+
+void Console::Message(const wxString& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EraseLineLocked();
+    std::fprintf(stderr, "%s: %s\n", kCliName, static_cast<const char*>(text.utf8_str()));
+}
+
+void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint32_t pages,
+                       const wxString& path, bool now)
+{
+    if (!m_showProgress)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && m_lineShown && time - m_lastDrawn < kRedrawInterval)
+        return;
+    m_lastDrawn = time;
+
+    // What the window's progress dialog says, on one line.
+    const std::string line =
+        std::string(wxString::Format("( %lu / %lu ) : %lu pages counted  ",
+                                     static_cast<unsigned long>(done),
+                                     static_cast<unsigned long>(total),
+                                     static_cast<unsigned long>(pages))
+                        .utf8_str()) +
+        Printable(PathBytes(ShownName(path)));
+    // One column short of the width, so the terminal never wraps the line.
+    const std::size_t columns = TerminalColumns();
+    m_line = FitColumns(line, columns > 1 ? columns - 1 : columns);
+    std::fprintf(stderr, "\r\033[K%s", m_line.c_str());
+    std::fflush(stderr);
+    m_lineShown = true;
+}
+
+void Console::ClearProgress()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    EraseLineLocked();
+    std::fflush(stderr);
+    m_showProgress = false;
+}

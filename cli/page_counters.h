@@ -1,0 +1,7 @@
+#pragma once
+
+#include "cli/cli_count.h"
+
+// The page counter the command line uses: the raw-byte estimate the window
+// shows or, with `exact`, the documents' own structure.
+PageCounterFn PageCounterFor(bool exact);
