@@ -88,9 +88,8 @@ private:
                 m_console.Problem(file->path, Reason(outcome.readError));
             }
             else if (!outcome.fallbackReason.empty())
-                m_console.Problem(file->path,
-                                  wxString::FromUTF8(outcome.fallbackReason) +
-                                      "; its pages are estimated");
+                m_console.Problem(file->path, wxString::FromUTF8(outcome.fallbackReason) +
+                                                  "; its pages are estimated");
 
             const std::uint32_t done = ++m_done;
             const std::uint32_t pages = m_pages += outcome.pages;
@@ -166,8 +165,9 @@ PageOutcome EstimatePages(const FileResult& file)
             outcome.readError = EINVAL; // no longer a regular file
         return outcome;
     }
-    outcome.pages = file.kind == FileKind::Ppt ? CountPptSlidesInBuffer(buffer.Data(), buffer.Size())
-                                               : CountPdfPagesInBuffer(buffer.Data(), buffer.Size());
+    outcome.pages = file.kind == FileKind::Ppt
+                        ? CountPptSlidesInBuffer(buffer.Data(), buffer.Size())
+                        : CountPdfPagesInBuffer(buffer.Data(), buffer.Size());
     return outcome;
 }
 

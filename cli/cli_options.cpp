@@ -97,8 +97,8 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     {
         if (jobs < 1 || jobs > kMaxJobs)
         {
-            Complain(wxString::Format("--jobs takes a number from 1 to %ld, not %ld", kMaxJobs,
-                                      jobs));
+            Complain(
+                wxString::Format("--jobs takes a number from 1 to %ld, not %ld", kMaxJobs, jobs));
             return ParseOutcome::UsageError;
         }
         options.jobs = static_cast<unsigned>(jobs);

@@ -101,13 +101,12 @@ void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint32_t pa
     m_lastDrawn = time;
 
     // What the window's progress dialog says, on one line.
-    const std::string line =
-        std::string(wxString::Format("( %lu / %lu ) : %lu pages counted  ",
-                                     static_cast<unsigned long>(done),
-                                     static_cast<unsigned long>(total),
-                                     static_cast<unsigned long>(pages))
-                        .utf8_str()) +
-        Printable(PathBytes(ShownName(path)));
+    const std::string line = std::string(wxString::Format("( %lu / %lu ) : %lu pages counted  ",
+                                                          static_cast<unsigned long>(done),
+                                                          static_cast<unsigned long>(total),
+                                                          static_cast<unsigned long>(pages))
+                                             .utf8_str()) +
+                             Printable(PathBytes(ShownName(path)));
     // One column short of the width, so the terminal never wraps the line.
     const std::size_t columns = TerminalColumns();
     m_line = FitColumns(line, columns > 1 ? columns - 1 : columns);

@@ -92,8 +92,8 @@ std::string CsvField(const std::string& field)
 std::string ReportLines(const CliCount& count)
 {
     std::string text;
-    for (const wxString* line : {&count.totals.pptLine, &count.totals.pdfLine,
-                                 &count.totals.allLine})
+    for (const wxString* line :
+         {&count.totals.pptLine, &count.totals.pdfLine, &count.totals.allLine})
     {
         text += line->utf8_string();
         text += '\n';
@@ -103,8 +103,8 @@ std::string ReportLines(const CliCount& count)
 
 std::string ReportCsv(const CliCount& count, bool exact)
 {
-    std::string text = exact ? "type,pages,kilobytes,path,counted\r\n"
-                             : "type,pages,kilobytes,path\r\n";
+    std::string text =
+        exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
     for (const FileResult& file : count.files)
     {
         text += TypeName(file.kind);

@@ -9,11 +9,14 @@ add_executable(leaftally_gui_tests
   test_ui_pause.cpp
   test_ui_about.cpp
   test_count_run.cpp
+  process_runner.cpp
 )
 target_link_libraries(leaftally_gui_tests PRIVATE leaftally_ui leaftally_test_support
                       leaftally_test_tree leaftally_warnings)
 target_compile_definitions(leaftally_gui_tests PRIVATE
-                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
+                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}"
+                           LEAFTALLY_CLI_PATH="$<TARGET_FILE:leaftally-cli>")
+add_dependencies(leaftally_gui_tests leaftally-cli)
 set_property(TARGET leaftally_gui_tests PROPERTY CROSSCOMPILING_EMULATOR
              ${XVFB_RUN} -a -s "-screen 0 1280x1024x24")
 gtest_discover_tests(leaftally_gui_tests DISCOVERY_MODE PRE_TEST

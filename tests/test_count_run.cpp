@@ -15,6 +15,7 @@
 #include "count/dir_traverser_counter.h"
 #include "count/tree_walk.h"
 #include "tests/gui_test_util.h"
+#include "tests/process_runner.h"
 #include "tests/temp_tree.h"
 #include "ui/leaftally_frame.h"
 #include "ui/leaftally_ids.h"
@@ -260,4 +261,26 @@ TEST(CountRun, ClosingTheWindowStopsTheRunAndDestroysItAfterwards)
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(window));
     frame.Forget();
     ProcessIdle();
+}
+
+TEST(CountRun, CommandLinePrintsTheWindowsLines)
+{
+    TempTree tree;
+    tree.AddCopyOf("a.pdf", kTenPages);
+    tree.AddCopyOf("caf\xe9/b.pdf", kTenPages); // a folder name that is not UTF-8
+    tree.AddCopyOf("deck-\xff.ppt", kFiveSlides);
+    tree.AddFileOfSize("other.txt", 5000);
+    tree.AddFileOfSize("small.PDF", 1536);
+
+    FrameFixture frame;
+    ChooseFolder(frame.Get(), tree.Root());
+    ChooseMenu(frame.Get(), idMenuCalculate);
+    const std::string window = LabelText(frame.Get(), ID_PPT_RESULT) + "\n" +
+                               LabelText(frame.Get(), ID_PDF_RESULT) + "\n" + AllLine(frame.Get()) +
+                               "\n";
+    EXPECT_NE(window.find("All files : 4 files / 25 pages"), std::string::npos) << window;
+
+    const ProcessResult cli = RunProcess({LEAFTALLY_CLI_PATH, tree.Root()});
+    EXPECT_EQ(cli.exitCode, 0) << cli.err;
+    EXPECT_EQ(cli.out, window);
 }

@@ -1,0 +1,11 @@
+# leaftally-cli run as a separate program (no display needed).
+find_package(nlohmann_json 3 REQUIRED)
+
+add_executable(leaftally_cli_tests test_cli.cpp process_runner.cpp)
+target_link_libraries(leaftally_cli_tests PRIVATE leaftally_test_main leaftally_test_tree
+                      nlohmann_json::nlohmann_json leaftally_warnings)
+target_compile_definitions(leaftally_cli_tests PRIVATE
+                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}"
+                           LEAFTALLY_CLI_PATH="$<TARGET_FILE:leaftally-cli>")
+add_dependencies(leaftally_cli_tests leaftally-cli)
+gtest_discover_tests(leaftally_cli_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
