@@ -1,0 +1,12 @@
+# Unit tests of the exact counters (no display needed). Their own binary, as
+# the library they test links qpdf and libgsf.
+add_executable(leaftally_exact_tests
+  test_pages_exact_counters.cpp
+  test_pages_exact_ppt_streams.cpp
+)
+find_package(Threads REQUIRED)
+target_link_libraries(leaftally_exact_tests PRIVATE leaftally_exact leaftally_test_main
+                      Threads::Threads leaftally_warnings)
+target_compile_definitions(leaftally_exact_tests PRIVATE
+                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
+gtest_discover_tests(leaftally_exact_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 30)
