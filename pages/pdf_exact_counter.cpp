@@ -1,9 +1,9 @@
 // Exact PDF page counts through libqpdf.
 #include "pages/exact_page_count.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -16,6 +16,7 @@
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "pages/pdf_file_source.h"
 #include "pages/quiet_file.h"
 
 namespace
@@ -152,12 +153,13 @@ ExactPageCount CountOpenPdf(DescriptorGuard& descriptor, const wxString& path)
     pdf.setLogger(logger);
     pdf.setSuppressWarnings(true);
 
-    FILE* const file = ::fdopen(descriptor.fd, "rb");
-    if (file == nullptr)
+    struct stat info;
+    if (::fstat(descriptor.fd, &info) != 0)
         return NotExact("cannot be opened");
-    // qpdf owns the file from here on and closes it, also when it throws.
-    descriptor.fd = -1;
-    pdf.processFile(path.utf8_str(), file, true);
+    auto source = std::make_shared<PdfFileSource>(descriptor.fd, std::string(path.utf8_str()),
+                                                  static_cast<qpdf_offset_t>(info.st_size));
+    descriptor.fd = -1; // the source closes it now
+    pdf.processInputSource(source);
 
     QPDFObjectHandle trailer = pdf.getTrailer();
     QPDFObjectHandle catalog = trailer.isDictionary() ? trailer.getKey("/Root") : trailer;
