@@ -20,7 +20,12 @@
 //                                        the last, in the slide and the notes
 //                                        lists, as PowerPoint writes the records
 //                                        of slides that hold only outline text
-// Every mode but list also strips. Error handling is minimal: this reads
+//   ppt_variant fuzz-seed IN OUT         writes the two streams as one input of
+//                                        fuzz/fuzz_ppt_exact_reader: the
+//                                        Current User stream's length (2 bytes,
+//                                        little-endian), that stream, then the
+//                                        PowerPoint Document stream
+// Every mode but list and fuzz-seed also strips. Error handling is minimal: this reads
 // files we just wrote with LibreOffice.
 #include <cstdint>
 #include <cstdio>
@@ -292,11 +297,27 @@ int main(int argc, char** argv)
         }
         if (argc != 4)
         {
-            std::fprintf(stderr, "usage: ppt_variant list IN | "
-                                 "strip|second-edit|truncate|list-past-end|outline-flags IN OUT\n");
+            std::fprintf(
+                stderr,
+                "usage: ppt_variant list IN | "
+                "strip|second-edit|truncate|list-past-end|outline-flags|fuzz-seed IN OUT\n");
             return 2;
         }
         Tree tree = Load(argv[2]);
+        if (mode == "fuzz-seed")
+        {
+            const Bytes& user = tree.streams.at("Current User");
+            const Bytes& doc = tree.streams.at("PowerPoint Document");
+            FILE* out = std::fopen(argv[3], "wb");
+            if (out == nullptr || user.size() > 0xFFFF)
+                throw std::runtime_error("cannot write the seed");
+            const unsigned char length[2] = {static_cast<unsigned char>(user.size()),
+                                             static_cast<unsigned char>(user.size() >> 8)};
+            std::fwrite(length, 1, 2, out);
+            std::fwrite(user.data(), 1, user.size(), out);
+            std::fwrite(doc.data(), 1, doc.size(), out);
+            return std::fclose(out) == 0 ? 0 : 1;
+        }
         if (mode == "second-edit")
             SecondEdit(tree);
         else if (mode == "truncate")
