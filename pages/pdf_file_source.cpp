@@ -72,6 +72,14 @@ qpdf_offset_t PdfFileSource::findAndSkipNextEOL()
 {
     // The offset of the next end-of-line character; the position moves past
     // the whole run of \r and \n that starts there.
+    // At or past the end: the end, which then also counts as the last
+    // offset read, as for qpdf's own sources.
+    if (m_position >= m_size)
+    {
+        m_position = m_size;
+        last_offset = m_size;
+        return m_size;
+    }
     qpdf_offset_t eol = -1;
     while (m_position < m_size)
     {
