@@ -77,7 +77,8 @@ bool IsIntermediate(QPDFObjectHandle node)
 
 // The root's /Count holds when its children account for it: every
 // intermediate child brings its own /Count, every page one. Only the root and
-// its direct children are resolved, so a sound file costs a few objects.
+// its direct children are resolved (for a flat tree, the page objects), never
+// a content stream.
 bool RootCountHolds(QPDFObjectHandle root, std::uint32_t& count)
 {
     if (!ReadCount(root, count))
