@@ -2,7 +2,8 @@
 # are missing, and only those. Sourced, not run.
 
 # Packages to build the program, and those the tests add.
-LEAFTALLY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev nlohmann-json3-dev)
+LEAFTALLY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev nlohmann-json3-dev
+                          libqpdf-dev libgsf-1-dev)
 LEAFTALLY_TEST_PACKAGES=(libgtest-dev xvfb xauth python3)
 
 leaftally_missing_packages() {

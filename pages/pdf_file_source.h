@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qpdf/InputSource.hh>
+
+// qpdf's view of a PDF file: reads it through pread() in 64 KiB blocks and
+// keeps the last few of them. qpdf reads a cross-reference table a line at a
+// time, seeking before each line; through a FILE* that costs a system call
+// or two per line, through these blocks one per 64 KiB. Only the blocks qpdf
+// asks for are ever read, so a count touches little of a large file.
+//
+// Owns the descriptor it is given and closes it when destroyed. A read error
+// is thrown as std::runtime_error, as qpdf's own sources do.
+class PdfFileSource : public InputSource
+{
+public:
+    PdfFileSource(int fd, std::string name, qpdf_offset_t size);
+    ~PdfFileSource() override;
+    PdfFileSource(const PdfFileSource&) = delete;
+    PdfFileSource& operator=(const PdfFileSource&) = delete;
+
+    qpdf_offset_t findAndSkipNextEOL() override;
+    std::string const& getName() const override;
+    qpdf_offset_t tell() override;
+    void seek(qpdf_offset_t offset, int whence) override;
+    void rewind() override;
+    size_t read(char* buffer, size_t length) override;
+    void unreadCh(char ch) override;
+
+private:
+    struct Block
+    {
+        qpdf_offset_t start = -1; // -1: holds nothing yet
+        std::size_t size = 0;
+        std::vector<char> bytes;
+        unsigned long lastUse = 0;
+    };
+
+    // The cached block that holds `offset` (which lies before the end).
+    const Block& BlockAt(qpdf_offset_t offset);
+
+    int m_fd;
+    std::string m_name;
+    qpdf_offset_t m_size;
+    qpdf_offset_t m_position = 0;
+    unsigned long m_uses = 0;
+    std::vector<Block> m_blocks;
+};

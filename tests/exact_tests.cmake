@@ -1,0 +1,15 @@
+# Unit tests of the exact counters (no display needed). Their own binary, as
+# the library they test links qpdf and libgsf.
+add_executable(leaftally_exact_tests
+  test_pages_exact_counters.cpp
+  test_pages_exact_pdf_file_source.cpp
+  test_pages_exact_ppt_streams.cpp
+)
+find_package(Threads REQUIRED)
+# The file source test holds ours against qpdf's own.
+target_link_libraries(leaftally_exact_tests PRIVATE leaftally_exact leaftally_test_main
+                      PkgConfig::QPDF Threads::Threads leaftally_warnings)
+target_compile_definitions(leaftally_exact_tests PRIVATE POINTERHOLDER_TRANSITION=4)
+target_compile_definitions(leaftally_exact_tests PRIVATE
+                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
+gtest_discover_tests(leaftally_exact_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 30)

@@ -1,0 +1,393 @@
+// The exact counters on whole files: the committed samples, hand-made PDFs,
+// files that are neither, several threads at once, and silence.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pages/exact_page_count.h"
+#include "pages/pdf_page_counter.h"
+#include "pages/ppt_slide_counter.h"
+#include "tests/test_pages_util.h"
+
+namespace
+{
+enum class Kind
+{
+    Pdf,
+    Ppt
+};
+
+enum class Estimate
+{
+    Same,   // the raw-byte estimate gives the exact figure too
+    Low,    // the estimate falls short of it
+    High,   // the estimate overshoots it
+    NotUsed // no exact figure: the estimate stands in
+};
+
+struct Sample
+{
+    const char* file;
+    Kind kind;
+    bool exact;
+    std::uint32_t pages; // pdfinfo's page count, or the slides LibreOffice reads
+    Estimate estimate;
+    const char* reason; // when not exact
+};
+
+// The figures are what scripts/make_exact_test_data.sh printed when it made
+// the samples: pdfinfo for the PDFs (with the user password for the encrypted
+// one), LibreOffice's own reading for the decks. The damaged decks are not
+// counted exactly; LibreOffice cannot open truncated.ppt at all and reads
+// list_past_end.ppt leniently.
+const Sample kSamples[] = {
+    {"lo.pdf", Kind::Pdf, true, 10, Estimate::Same, ""},
+    {"objstm.pdf", Kind::Pdf, true, 10, Estimate::Low, ""},
+    {"linearized.pdf", Kind::Pdf, true, 10, Estimate::Same, ""},
+    {"incremental.pdf", Kind::Pdf, true, 13, Estimate::Same, ""},
+    {"deep_tree.pdf", Kind::Pdf, true, 27, Estimate::Same, ""},
+    {"broken_xref.pdf", Kind::Pdf, true, 10, Estimate::Same, ""},
+    {"encrypted.pdf", Kind::Pdf, false, 10, Estimate::NotUsed, "encrypted with a password"},
+    {"placeholders.ppt", Kind::Ppt, true, 6, Estimate::Same, ""},
+    {"outline_flags.ppt", Kind::Ppt, true, 6, Estimate::Low, ""},
+    {"hidden_notes.ppt", Kind::Ppt, true, 5, Estimate::Same, ""},
+    {"second_edit.ppt", Kind::Ppt, true, 4, Estimate::High, ""},
+    {"truncated.ppt", Kind::Ppt, false, 0, Estimate::NotUsed, "damaged past repair"},
+    {"list_past_end.ppt", Kind::Ppt, false, 5, Estimate::NotUsed, "damaged past repair"},
+};
+
+wxString SamplePath(const char* file)
+{
+    return TestDataPath((std::string("exact/") + file).c_str());
+}
+
+ExactPageCount CountExact(Kind kind, const wxString& path)
+{
+    return kind == Kind::Pdf ? CountPdfPagesExact(path) : CountPptSlidesExact(path);
+}
+
+std::uint32_t CountEstimate(Kind kind, const wxString& path)
+{
+    struct stat info;
+    if (::stat(path.fn_str(), &info) != 0)
+        return 0;
+    const auto length = static_cast<std::uint32_t>(info.st_size);
+    return kind == Kind::Pdf ? CountPdfPages(length, path) : CountPptSlides(length, path);
+}
+
+// A PDF made of the given objects, numbered from 1, with a correct
+// cross-reference table; object 1 is the catalogue.
+std::string MakePdf(const std::vector<std::string>& objects)
+{
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets)
+    {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+const std::string kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
+std::string Page(int parent)
+{
+    return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /MediaBox [0 0 9 9] >>";
+}
+
+struct PdfCase
+{
+    const char* name;
+    std::string bytes;
+    bool exact;
+    std::uint32_t pages;
+    const char* reason;
+};
+
+std::vector<PdfCase> PdfCases()
+{
+    return {
+        {"root count agrees with its kids",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", Page(2), Page(2)}),
+         true, 2, ""},
+        {"root count agrees through an intermediate node",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>", Page(2), Page(3),
+                  Page(3)}),
+         true, 3, ""},
+        {"root count too high: the tree is walked",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 40 >>", Page(2), Page(2)}),
+         true, 2, ""},
+        {"intermediate count the root disagrees with: the tree is walked",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R 7 0 R] /Count 3 >>", Page(2),
+                  Page(3), Page(3), Page(3)}),
+         true, 4, ""},
+        // Only the root's children are checked: a count that lies further down
+        // but agrees with the root stands, as PDF readers that trust the
+        // root's count show it.
+        {"a lie below the root's children is not looked for",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R 7 0 R] /Count 2 >>", Page(2),
+                  Page(3), Page(3), Page(3)}),
+         true, 3, ""},
+        {"root count missing", MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] >>", Page(2)}),
+         true, 1, ""},
+        {"root count negative",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count -4 >>", Page(2)}), true, 1, ""},
+        {"root count no integer",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 2.5 >>", Page(2)}), true, 1, ""},
+        {"root count beyond 32 bits",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 4294967297 >>", Page(2)}), true,
+         1, ""},
+        {"root that lists itself",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", Page(2)}), true, 1,
+         ""},
+        {"loop through an intermediate node",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 9 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R] /Count 7 >>", Page(2),
+                  Page(3)}),
+         true, 2, ""},
+        {"a page listed twice counts twice",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 5 >>", Page(2)}), true, 2,
+         ""},
+        {"empty page tree", MakePdf({kCatalog, "<< /Type /Pages /Kids [] /Count 0 >>"}), true, 0,
+         ""},
+        {"catalogue without a page tree", MakePdf({"<< /Type /Catalog >>"}), false, 0,
+         "no readable page tree"},
+        {"page tree root is no dictionary", MakePdf({kCatalog, "[1 2 3]"}), false, 0,
+         "no readable page tree"},
+        {"no header", "Hello, world. /Type /Pages /Count 3 obj endobj trailer", false, 0,
+         "not a PDF file"},
+        {"header beyond the first kilobyte",
+         std::string(1100, ' ') +
+             MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", Page(2)}),
+         false, 0, "not a PDF file"},
+        {"empty file", "", false, 0, "not a PDF file"},
+        {"header and nothing else", "%PDF-1.7\n", false, 0, "damaged past repair"},
+    };
+}
+
+class ExactCounterFiles : public PagesTempDir
+{
+};
+
+// Runs `body` with standard output and standard error sent to a file, and
+// returns what arrived there.
+template <typename Body> std::string CaptureOutput(const std::filesystem::path& file, Body body)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int sink = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(sink, 0);
+    const int savedOut = ::dup(1);
+    const int savedErr = ::dup(2);
+    ::dup2(sink, 1);
+    ::dup2(sink, 2);
+    body();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    ::close(savedOut);
+    ::close(savedErr);
+    ::close(sink);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST(ExactCounters, CountEverySampleAsTheReferenceToolsDo)
+{
+    for (const Sample& sample : kSamples)
+    {
+        SCOPED_TRACE(sample.file);
+        const wxString path = SamplePath(sample.file);
+        const ExactPageCount result = CountExact(sample.kind, path);
+        ASSERT_EQ(result.exact, sample.exact) << result.reason;
+        if (sample.exact)
+        {
+            EXPECT_EQ(result.pages, sample.pages);
+            EXPECT_EQ(result.reason, "");
+        }
+        else
+        {
+            EXPECT_EQ(result.reason, sample.reason);
+        }
+
+        // Each sample shows what it was made for: where the estimate and the
+        // exact count part.
+        const std::uint32_t estimate = CountEstimate(sample.kind, path);
+        switch (sample.estimate)
+        {
+        case Estimate::Same:
+            EXPECT_EQ(estimate, result.pages);
+            break;
+        case Estimate::Low:
+            EXPECT_LT(estimate, result.pages);
+            break;
+        case Estimate::High:
+            EXPECT_GT(estimate, result.pages);
+            break;
+        case Estimate::NotUsed:
+            break;
+        }
+    }
+}
+
+TEST_F(ExactCounterFiles, ReadsThePageTree)
+{
+    for (const PdfCase& c : PdfCases())
+    {
+        SCOPED_TRACE(c.name);
+        const ExactPageCount result = CountPdfPagesExact(WriteFile("case.pdf", c.bytes));
+        EXPECT_EQ(result.exact, c.exact) << result.reason;
+        EXPECT_EQ(result.pages, c.pages);
+        EXPECT_EQ(result.reason, c.reason);
+    }
+}
+
+TEST_F(ExactCounterFiles, GiveReasonsForWhatTheyCannotRead)
+{
+    const std::string deck = ReadTestData("exact/hidden_notes.ppt");
+    const wxString pdf = WriteFile("doc.pdf", ReadTestData("exact/lo.pdf"));
+    const wxString ppt = WriteFile("deck.ppt", deck);
+    const wxString missing = PathOf("missing.pdf");
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
+    const wxString fifo = PathOf("fifo");
+    const wxString folder = wxString::FromUTF8(m_dir.string());
+    const wxString cut = WriteFile("cut.ppt", deck.substr(0, 1000));
+
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        wxString path;
+        const char* reason;
+    } cases[] = {
+        {"missing PDF", Kind::Pdf, missing, "cannot be opened"},
+        {"missing deck", Kind::Ppt, missing, "cannot be opened"},
+        {"PDF counter on a folder", Kind::Pdf, folder, "not a regular file"},
+        {"deck counter on a FIFO", Kind::Ppt, fifo, "not a regular file"},
+        {"PDF counter on a FIFO", Kind::Pdf, fifo, "not a regular file"},
+        {"PDF counter on a deck", Kind::Pdf, ppt, "not a PDF file"},
+        {"deck counter on a PDF", Kind::Ppt, pdf, "not a PowerPoint 97-2003 file"},
+        {"compound file cut short", Kind::Ppt, cut, "damaged past repair"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ExactPageCount result = CountExact(c.kind, c.path);
+        EXPECT_FALSE(result.exact);
+        EXPECT_EQ(result.reason, c.reason);
+    }
+}
+
+TEST_F(ExactCounterFiles, CompoundFileWithoutAPresentationIsNoDeck)
+{
+    // A Word 97 document would do; we have no tool for one, so take the deck
+    // and rename its streams' data away by cutting the stream names.
+    std::string deck = ReadTestData("exact/hidden_notes.ppt");
+    for (const std::string name : {"PowerPoint Document", "Current User"})
+    {
+        std::string utf16;
+        for (char c : name)
+            utf16 += std::string{c, '\0'};
+        const std::size_t at = deck.find(utf16);
+        ASSERT_NE(at, std::string::npos);
+        deck[at] = 'X'; // the directory entry keeps its length, only its name changes
+    }
+    const ExactPageCount result = CountPptSlidesExact(WriteFile("other.ppt", deck));
+    EXPECT_FALSE(result.exact);
+    EXPECT_EQ(result.reason, "not a PowerPoint 97-2003 file");
+}
+
+TEST_F(ExactCounterFiles, SayNothingOnTheTerminal)
+{
+    // Files that make qpdf and libgsf want to complain.
+    const wxString junkOle =
+        WriteFile("junk.ppt", Bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + std::string(3000, 'z'));
+    const wxString header = WriteFile("header.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog");
+    // A compound file whose directory starts at a sector that does not
+    // exist, and one whose first allocation table sector does not.
+    const std::string deck = ReadTestData("exact/hidden_notes.ppt");
+    const wxString badDirectory = WriteFile(
+        "directory.ppt", deck.substr(0, 0x30) + Bytes("\x00\x00\x00\x7F") + deck.substr(0x34));
+    const wxString badTable = WriteFile(
+        "table.ppt", deck.substr(0, 0x4C) + Bytes("\xFF\xFF\xFF\x7F") + deck.substr(0x50));
+    const std::string output =
+        CaptureOutput(m_dir / "output.txt",
+                      [&]
+                      {
+                          EXPECT_FALSE(CountPptSlidesExact(badDirectory).exact);
+                          EXPECT_FALSE(CountPptSlidesExact(badTable).exact);
+                          for (const Sample& sample : kSamples)
+                              CountExact(sample.kind, SamplePath(sample.file));
+                          CountPptSlidesExact(junkOle);
+                          CountPdfPagesExact(header);
+                          CountPdfPagesExact(SamplePath("broken_xref.pdf"));
+                      });
+    EXPECT_EQ(output, "");
+}
+
+TEST(ExactCounters, GiveTheSameResultsOnSeveralThreadsAtOnce)
+{
+    std::vector<ExactPageCount> expected;
+    for (const Sample& sample : kSamples)
+        expected.push_back(CountExact(sample.kind, SamplePath(sample.file)));
+
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 5;
+    std::vector<std::vector<ExactPageCount>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [t, &seen]
+            {
+                // Each thread starts at a different sample, so different files
+                // are in flight at the same time.
+                const std::size_t n = std::size(kSamples);
+                for (int round = 0; round < kRounds; ++round)
+                    for (std::size_t i = 0; i < n; ++i)
+                    {
+                        const Sample& sample = kSamples[(i + static_cast<std::size_t>(t) * 3) % n];
+                        seen[t].push_back(CountExact(sample.kind, SamplePath(sample.file)));
+                    }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const std::size_t n = std::size(kSamples);
+    for (int t = 0; t < kThreads; ++t)
+    {
+        ASSERT_EQ(seen[t].size(), n * kRounds);
+        for (std::size_t k = 0; k < seen[t].size(); ++k)
+        {
+            const std::size_t sample = (k % n + static_cast<std::size_t>(t) * 3) % n;
+            SCOPED_TRACE(kSamples[sample].file);
+            EXPECT_EQ(seen[t][k].exact, expected[sample].exact);
+            EXPECT_EQ(seen[t][k].pages, expected[sample].pages);
+            EXPECT_EQ(seen[t][k].reason, expected[sample].reason);
+        }
+    }
+}
