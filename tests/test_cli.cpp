@@ -340,3 +340,52 @@ TEST(Cli, ProgressLineShowsTheCountAndIsClearedAtTheEnd)
     EXPECT_EQ(hidden.err, "");
     EXPECT_EQ(hidden.out, shown.out);
 }
+
+TEST(Cli, ExactReadsTheStructureAndFlagsWhatItEstimated)
+{
+    TempTree tree;
+    // Compressed object streams hide the page tree from the estimate.
+    tree.AddCopyOf("objstm.pdf", LEAFTALLY_TEST_DATA_DIR "/exact/objstm.pdf");
+    tree.AddCopyOf("second_edit.ppt", LEAFTALLY_TEST_DATA_DIR "/exact/second_edit.ppt");
+    tree.AddCopyOf("encrypted.pdf", LEAFTALLY_TEST_DATA_DIR "/exact/encrypted.pdf");
+    tree.AddFile("fake.ppt", "not a presentation");
+
+    const ProcessResult csv = Cli({"--exact", "--csv", tree.Root()});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    std::map<std::string, std::vector<std::string>> rows;
+    const auto table = ReadCsv(csv.out);
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(table[0],
+              (std::vector<std::string>{"type", "pages", "kilobytes", "path", "counted"}));
+    for (std::size_t i = 1; i < table.size(); ++i)
+        rows[table[i][3]] = {table[i][1], table[i][4]};
+    EXPECT_EQ(rows[tree.PathOf("objstm.pdf")], (std::vector<std::string>{"10", "exact"}));
+    EXPECT_EQ(rows[tree.PathOf("second_edit.ppt")], (std::vector<std::string>{"4", "exact"}));
+    EXPECT_EQ(rows[tree.PathOf("encrypted.pdf")], (std::vector<std::string>{"10", "estimate"}));
+    EXPECT_EQ(rows[tree.PathOf("fake.ppt")], (std::vector<std::string>{"0", "estimate"}));
+    // Each estimated file is named once on stderr, with the reason.
+    EXPECT_NE(csv.err.find("leaftally-cli: " + tree.PathOf("encrypted.pdf") +
+                           ": encrypted with a password; its pages are estimated\n"),
+              std::string::npos)
+        << csv.err;
+    EXPECT_NE(csv.err.find(tree.PathOf("fake.ppt") + ": "), std::string::npos) << csv.err;
+    EXPECT_EQ(csv.err.find("objstm.pdf"), std::string::npos) << csv.err;
+
+    const ProcessResult json = Cli({"--exact", "--json", tree.Root()});
+    for (const auto& file : nlohmann::json::parse(json.out)["files"])
+    {
+        const auto row = rows[file["path"].get<std::string>()];
+        EXPECT_EQ(file["counted"], row[1]);
+        EXPECT_EQ(std::to_string(file["pages"].get<int>()), row[0]);
+    }
+
+    // The lines keep their format, with the exact figures; without --exact
+    // the estimates and the plain CSV come back.
+    const ProcessResult lines = Cli({"--exact", tree.Root()});
+    EXPECT_NE(lines.out.find("  All files : 4 files / 24 pages / "), std::string::npos)
+        << lines.out;
+    const ProcessResult estimated = Cli({"--csv", tree.Root()});
+    EXPECT_EQ(ReadCsv(estimated.out)[0],
+              (std::vector<std::string>{"type", "pages", "kilobytes", "path"}));
+    EXPECT_EQ(estimated.err, "");
+}
