@@ -1,11 +1,20 @@
 # Checks of the release files, labelled "packaging": the install tree with its
-# validators. They test no code, so the asan preset leaves them out.
+# validators and the translation template. They test no code, so the asan
+# preset leaves them out.
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
 find_program(APPSTREAMCLI appstreamcli REQUIRED)
+find_program(LEAFTALLY_XGETTEXT xgettext REQUIRED)
 
 # Installs what was built, so it runs after the build like every test.
 add_test(NAME Packaging.InstallTreeIsCompleteAndValid
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install_tree.sh ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR}
                  ${PROJECT_SOURCE_DIR})
 
-set_tests_properties(Packaging.InstallTreeIsCompleteAndValid PROPERTIES LABELS packaging TIMEOUT 60)
+add_test(NAME Packaging.TranslationTemplateIsUpToDate
+         COMMAND ${CMAKE_COMMAND} ${LEAFTALLY_POT_ARGS} -DCHECK=ON
+                 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/pot_check
+                 -P ${PROJECT_SOURCE_DIR}/po/make_pot.cmake)
+
+set_tests_properties(Packaging.InstallTreeIsCompleteAndValid
+                     Packaging.TranslationTemplateIsUpToDate
+                     PROPERTIES LABELS packaging TIMEOUT 60)
