@@ -1,9 +1,10 @@
 # Checks of the release files, labelled "packaging": the install tree with its
-# validators and the translation template. They test no code, so the asan
-# preset leaves them out.
+# validators, the translation template and the Windows resources. They test
+# no code, so the asan preset leaves them out.
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
 find_program(APPSTREAMCLI appstreamcli REQUIRED)
 find_program(LEAFTALLY_XGETTEXT xgettext REQUIRED)
+find_program(LEAFTALLY_WINDRES x86_64-w64-mingw32-windres REQUIRED)
 
 # Installs what was built, so it runs after the build like every test.
 add_test(NAME Packaging.InstallTreeIsCompleteAndValid
@@ -15,6 +16,11 @@ add_test(NAME Packaging.TranslationTemplateIsUpToDate
                  -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/pot_check
                  -P ${PROJECT_SOURCE_DIR}/po/make_pot.cmake)
 
+# Compiles resources/leaftally.rc as a Windows build would, without one.
+add_test(NAME Packaging.WindowsResourcesCompile
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_resources.sh ${PROJECT_SOURCE_DIR}
+                 ${LEAFTALLY_WINDRES} ${wxWidgets_INCLUDE_DIRS})
+
 set_tests_properties(Packaging.InstallTreeIsCompleteAndValid
-                     Packaging.TranslationTemplateIsUpToDate
+                     Packaging.TranslationTemplateIsUpToDate Packaging.WindowsResourcesCompile
                      PROPERTIES LABELS packaging TIMEOUT 60)

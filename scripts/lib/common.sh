@@ -3,7 +3,7 @@
 
 # Packages to build the program, and those the tests add.
 LEAFTALLY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev nlohmann-json3-dev)
-LEAFTALLY_TEST_PACKAGES=(libgtest-dev xvfb xauth desktop-file-utils appstream file gettext)
+LEAFTALLY_TEST_PACKAGES=(libgtest-dev xvfb xauth desktop-file-utils appstream file gettext binutils-mingw-w64-x86-64)
 
 leaftally_missing_packages() {
   local pkg
