@@ -27,13 +27,13 @@ fail() {
 expected=(
   bin/leaftally
   bin/leaftally-cli
-  share/applications/$id.desktop
+  "share/applications/$id.desktop"
   share/doc/leaftally/changelog.gz
   share/doc/leaftally/copyright
-  share/icons/hicolor/scalable/apps/$id.svg
+  "share/icons/hicolor/scalable/apps/$id.svg"
   share/man/man1/leaftally-cli.1.gz
   share/man/man1/leaftally.1.gz
-  share/metainfo/$id.metainfo.xml
+  "share/metainfo/$id.metainfo.xml"
 )
 for size in 16 32 48 64 128; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
