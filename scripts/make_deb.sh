@@ -30,7 +30,7 @@ esac
 leaftally_ensure_packages "${LEAFTALLY_BUILD_PACKAGES[@]}" "${LEAFTALLY_DEB_PACKAGES[@]}" >&2
 
 build=build/$preset
-cmake --preset "$preset" >&2
+cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j 2 >&2
 
 # CPack installs into its own staging folder under the package folder, strips
