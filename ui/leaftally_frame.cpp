@@ -5,6 +5,7 @@
 
 #include <wx/dirdlg.h>
 #include <wx/generic/aboutdlgg.h>
+#include <wx/icon.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -57,7 +58,14 @@ wxEND_EVENT_TABLE()
       m_pauseMs(0), m_panel(nullptr), m_pauseItem(nullptr), m_folderLabel(nullptr),
       m_pptLabel(nullptr), m_pdfLabel(nullptr), m_allLabel(nullptr)
 {
+#ifdef __WXMSW__
+    // The icon group "LeafTallyIcon" of resources/leaftally.rc, at the
+    // resource's default size.
+    SetIcon(wxIcon("LeafTallyIcon", wxBITMAP_TYPE_ICO_RESOURCE, -1, -1));
+#else
+    // No icon resources outside Windows: the same pictures, compiled in.
     SetIcons(LoadLeafTallyIcons());
+#endif
     BuildLayout();
     SetAutoLayout(true);
     Layout();

@@ -1,10 +1,15 @@
 # Shared by scripts/run and scripts/test: installs the Debian packages that
 # are missing, and only those. Sourced, not run.
 
-# Packages to build the program, and those the tests add.
+# Packages to build the program, those that building the .deb adds (CPack
+# runs dpkg-shlibdeps and file), and those the tests add: validators for the
+# desktop entry and the AppStream metadata, xgettext, the Windows resource
+# compiler, lintian for the .deb.
 LEAFTALLY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev nlohmann-json3-dev
                           libqpdf-dev libgsf-1-dev)
-LEAFTALLY_TEST_PACKAGES=(libgtest-dev xvfb xauth python3)
+LEAFTALLY_DEB_PACKAGES=(dpkg-dev file)
+LEAFTALLY_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 desktop-file-utils appstream gettext
+                         binutils-mingw-w64-x86-64 lintian "${LEAFTALLY_DEB_PACKAGES[@]}")
 
 leaftally_missing_packages() {
   local pkg
