@@ -75,10 +75,27 @@ bool IsIntermediate(QPDFObjectHandle node)
     return node.isDictionary() && node.getKey("/Kids").isArray();
 }
 
+// Whether the first and the last few of a root's children are pages: what
+// marks the flat tree most writers make.
+bool EndsArePages(QPDFObjectHandle kids, int n, const QPDFObjGen& rootId)
+{
+    constexpr int kEnds = 4;
+    for (int i = 0; i < n; i = (i + 1 == kEnds && n > 2 * kEnds) ? n - kEnds : i + 1)
+    {
+        QPDFObjectHandle kid = kids.getArrayItem(i);
+        if (!kid.isDictionary() || (kid.isIndirect() && kid.getObjGen() == rootId) ||
+            IsIntermediate(kid))
+            return false;
+    }
+    return true;
+}
+
 // The root's /Count holds when its children account for it: every
 // intermediate child brings its own /Count, every page one. Only the root and
-// its direct children are resolved (for a flat tree, the page objects), never
-// a content stream.
+// its direct children are resolved, never a content stream. A flat tree
+// whose root has as many children as its /Count, with pages at both ends, is
+// taken at its word: resolving each of hundreds of page objects would cost
+// more than everything else the count does.
 bool RootCountHolds(QPDFObjectHandle root, std::uint32_t& count)
 {
     if (!ReadCount(root, count))
@@ -86,9 +103,11 @@ bool RootCountHolds(QPDFObjectHandle root, std::uint32_t& count)
     QPDFObjectHandle kids = root.getKey("/Kids");
     if (!kids.isArray())
         return false;
-    const QPDFObjGen rootId = root.getObjGen();
-    std::uint64_t sum = 0;
     const int n = kids.getArrayNItems();
+    const QPDFObjGen rootId = root.getObjGen();
+    if (n > 0 && static_cast<std::uint32_t>(n) == count && EndsArePages(kids, n, rootId))
+        return true;
+    std::uint64_t sum = 0;
     for (int i = 0; i < n && sum <= count; ++i)
     {
         QPDFObjectHandle kid = kids.getArrayItem(i);

@@ -158,6 +158,21 @@ std::vector<PdfCase> PdfCases()
         {"root count beyond 32 bits",
          MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 4294967297 >>", Page(2)}), true,
          1, ""},
+        // A flat root with pages at both ends is taken at its word: its
+        // middle children are not resolved one by one.
+        {"flat root with a node in the middle of ten children",
+         MakePdf({kCatalog,
+                  "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R "
+                  "11 0 R 12 0 R] /Count 10 >>",
+                  Page(2), Page(2), Page(2), Page(2),
+                  "<< /Type /Pages /Parent 2 0 R /Kids [13 0 R 14 0 R] /Count 2 >>", Page(2),
+                  Page(2), Page(2), Page(2), Page(2), Page(7), Page(7)}),
+         true, 10, ""},
+        {"flat-looking root with a node at an end: the tree is walked",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", Page(2),
+                  "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>", Page(4),
+                  Page(4)}),
+         true, 3, ""},
         {"root that lists itself",
          MakePdf({kCatalog, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", Page(2)}), true, 1,
          ""},
