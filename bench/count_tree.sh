@@ -13,20 +13,7 @@ cmake --build --preset bench --target leaftally_count_tree >/dev/null
 
 tree=$(mktemp -d /tmp/leaftally-bench-XXXXXX)
 trap 'rm -rf "$tree"' EXIT
-python3 - "$tree" "$files" <<'PY'
-import os, sys
-root, count = sys.argv[1], int(sys.argv[2])
-pdf = b"%PDF-1.4\n1 0 obj << /Type /Pages /Kids [2 0 R] /Count 1 >> endobj\n2 0 obj << /Type /Page /Parent 1 0 R >> endobj\n%%EOF\n"
-ppt = bytes(64)
-for i in range(count):
-    folder = os.path.join(root, "d%03d" % (i // 10000), "e%03d" % ((i // 100) % 100))
-    if i % 100 == 0:
-        os.makedirs(folder, exist_ok=True)
-    kind = i % 3
-    name, data = [("f%d.pdf" % i, pdf), ("f%d.ppt" % i, ppt), ("f%d.txt" % i, b"note\n")][kind]
-    with open(os.path.join(folder, name), "wb") as out:
-        out.write(data)
-PY
+python3 bench/lib/small_tree.py "$tree" "$files"
 echo "tree: $files files in $tree"
 sync
 echo "== without a window"
