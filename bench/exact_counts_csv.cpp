@@ -18,27 +18,13 @@
 
 #include <wx/init.h>
 
+#include "cli/report.h"
 #include "pages/exact_page_count.h"
 #include "pages/pdf_page_counter.h"
 #include "pages/ppt_slide_counter.h"
 
 namespace
 {
-// RFC 4180: quoted when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text)
-    {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
-
 bool EndsWithNoCase(const std::string& text, const char* suffix)
 {
     const std::string tail(suffix);
