@@ -154,7 +154,13 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
     else if (error != 0 && m_observer)
         m_observer->OnUnreadable(filename, error);
 
-    WaitOutPause();
+    // A stop requested during the pause (Cancel, a closed window) ends the
+    // walk here rather than at the next file.
+    if (!WaitOutPause())
+    {
+        m_stopped = true;
+        return wxDIR_STOP;
+    }
     return wxDIR_CONTINUE;
 }
 
@@ -165,10 +171,10 @@ bool wxDirTraverserCounter::ReportProgress(const wxString& filename)
     return m_observer->OnProgress({m_files, m_expected, m_pages, filename});
 }
 
-void wxDirTraverserCounter::WaitOutPause()
+bool wxDirTraverserCounter::WaitOutPause()
 {
     if (m_pauseMs <= 0)
-        return;
+        return true;
 
     wxStopWatch watch;
     for (long elapsed = watch.Time(); elapsed < m_pauseMs && !StopRequested();
@@ -179,4 +185,5 @@ void wxDirTraverserCounter::WaitOutPause()
         else
             CountObserver().WaitDuringPause(m_pauseMs - elapsed);
     }
+    return !StopRequested();
 }

@@ -89,8 +89,8 @@ private:
     // the page counter of its kind, adds them and returns them.
     std::uint32_t CountPagesOf(std::int64_t length, const wxString& filename, FileKind kind);
 
-    // Waits m_pauseMs, or until a stop is requested.
-    void WaitOutPause();
+    // Waits m_pauseMs, or until a stop is requested; returns false then.
+    bool WaitOutPause();
 
     bool StopRequested() const { return m_stopped || (m_observer && m_observer->StopRequested()); }
 
