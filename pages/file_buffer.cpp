@@ -39,6 +39,13 @@ bool FileBuffer::Load(const wxString& path, std::uint32_t length)
     wxFile file;
     if (!OpenRegularFile(path, file))
         return false;
+    return Load(file, length);
+}
+
+bool FileBuffer::Load(wxFile& file, std::uint32_t length)
+{
+    m_data.reset();
+    m_size = 0;
 
     std::unique_ptr<unsigned char, decltype(&std::free)> data(
         static_cast<unsigned char*>(std::malloc(length)), &std::free);

@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+class wxFile;
+
 // The first bytes of one file, held in a single malloc'ed block. Both page
 // counters read their file through this, so that the block is freed and the
 // handle closed on every way out.
@@ -21,6 +23,11 @@ public:
     // delivered, and only those are valid. A `length` of 0 succeeds with an
     // empty buffer, whose Data() may be null.
     bool Load(const wxString& path, std::uint32_t length);
+
+    // The same, from `file`, already open on a regular file, reading from
+    // its current offset; the file stays open. Spares a second open of a
+    // file that the caller holds open anyway.
+    bool Load(wxFile& file, std::uint32_t length);
 
     const unsigned char* Data() const { return m_data.get(); }
     std::size_t Size() const { return m_size; }

@@ -12,7 +12,6 @@
 
 #include <wx/app.h>
 #include <wx/control.h>
-#include <wx/dir.h>
 #include <wx/eventfilter.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -76,8 +75,7 @@ void CountPagesUnder(const TempTree& tree, wxProgressDialog& dialog, std::uint32
     settings.pauseMs = pauseMs;
     const wxString root = wxString::FromUTF8(tree.Root());
     counter.BeginPass(root, settings, &observer);
-    wxDir dir;
-    WalkTree(dir, root, counter);
+    WalkTree(root, counter);
     observer.ShowLastReported();
 }
 
