@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include <wx/file.h>
+
 #include "pages/file_buffer.h"
 #include "tests/test_pages_util.h"
 
@@ -23,6 +25,19 @@ TEST_F(FileBufferTest, HoldsTheFirstLengthBytes)
     FileBuffer buffer;
     ASSERT_TRUE(buffer.Load(path, 7));
     EXPECT_EQ(Held(buffer), Bytes("%PDF-\x00\xFF"));
+}
+
+TEST_F(FileBufferTest, ReadsThroughAHandleTheCallerKeeps)
+{
+    const wxString path = WriteFile("data.bin", "0123456789");
+    wxFile file(path);
+    ASSERT_TRUE(file.IsOpened());
+    FileBuffer buffer;
+    ASSERT_TRUE(buffer.Load(file, 4));
+    EXPECT_EQ(Held(buffer), "0123");
+    // The handle stays open, just past what was read.
+    ASSERT_TRUE(file.IsOpened());
+    EXPECT_EQ(file.Tell(), 4);
 }
 
 TEST_F(FileBufferTest, FileShorterThanTheLengthHoldsWhatWasDelivered)
