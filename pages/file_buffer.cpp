@@ -8,8 +8,6 @@
 
 #include "pages/regular_file.h"
 
-namespace
-{
 // A fresh block of tens of megabytes costs more in page faults than the read
 // that fills it: one fault per 4 KiB page. Asking for huge pages on the
 // block's whole 2 MiB stretches makes that one fault per 2 MiB and halves the
@@ -29,7 +27,6 @@ void PreferHugePages(unsigned char* block, std::size_t length)
     (void)length;
 #endif
 }
-} // namespace
 
 bool FileBuffer::Load(const wxString& path, std::uint32_t length)
 {

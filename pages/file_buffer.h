@@ -36,3 +36,8 @@ private:
     std::unique_ptr<unsigned char, decltype(&std::free)> m_data{nullptr, &std::free};
     std::size_t m_size = 0;
 };
+
+// Asks the system to back the whole 2 MiB stretches of a fresh block of
+// `length` bytes with huge pages, as FileBuffer does before reading into it:
+// one page fault per 2 MiB instead of one per 4 KiB. Only advice.
+void PreferHugePages(unsigned char* block, std::size_t length);
