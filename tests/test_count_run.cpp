@@ -16,9 +16,9 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/progdlg.h>
 #include <wx/stopwatch.h>
-#include <wx/testing.h>
 #include <wx/timer.h>
 
 #include "count/dir_traverser_counter.h"
@@ -540,6 +540,25 @@ void CloseAsTheWindowManagerWould(wxWindow* window)
     close(window->GetHandle());
 }
 
+// While it lives, answers every modal dialog (wx's log window included)
+// with Cancel instead of showing it, and fails the test.
+class NoDialogs : public wxModalDialogHook
+{
+public:
+    NoDialogs() { Register(); }
+    ~NoDialogs() override { Unregister(); }
+    NoDialogs(const NoDialogs&) = delete;
+    NoDialogs& operator=(const NoDialogs&) = delete;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ADD_FAILURE() << "a dialog came up: " << dialog->GetTitle().utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 // Keeps what is logged, as wx's log window does until it is next flushed.
 class KeptLog : public wxLog
 {
@@ -583,7 +602,7 @@ TEST(CountRun, ClosingTheWindowDuringALongPauseEndsTheRunAtOnce)
     ASSERT_FALSE(EnterPause(window, "120000"));
 
     // Any dialog from here on fails the test, the log window included.
-    wxTestingModalHook noDialogs;
+    NoDialogs noDialogs;
     LogTargetScope logScope(new WindowLog);
     wxStopWatch sinceClose;
     bool closed = false;
