@@ -26,6 +26,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "pages/file_buffer.h"
 #include "pages/find_bytes.h"
 #include "pages/pdf_page_counter.h"
 #include "pages/ppt_slide_counter.h"
@@ -180,7 +181,8 @@ std::uint32_t FileLength(const std::filesystem::path& path)
 
 // The physical limit: one read() of the whole file. "reused buffer" reads
 // into a block that stays mapped between runs; "fresh buffer" allocates and
-// frees it each time, as a counter must.
+// frees it each time, as a counter must, with the same huge-page advice as
+// the counters' loader, so that it is a fair floor for them.
 void PlainRead(benchmark::State& state, const std::filesystem::path& path, bool fresh)
 {
     const std::size_t length = FileLength(path);
@@ -195,6 +197,7 @@ void PlainRead(benchmark::State& state, const std::filesystem::path& path, bool 
         {
             block.reset(static_cast<unsigned char*>(std::malloc(length)));
             target = block.get();
+            PreferHugePages(target, length);
         }
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         const ssize_t got = ::read(fd, target, length);

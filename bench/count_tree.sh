@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes a tree of small files (100,000 by default: a third PDF, a third PPT,
-# a third other files, 100 to a folder) and times a count over it, first
-# without a window, then in the real window under a virtual X server.
+# a third other files, 100 to a folder) and times a count over it: first the
+# floor (one walk in plain C reading each matching file once), then both
+# passes without a window, then the real window under a virtual X server.
 #
 #   bench/count_tree.sh [FILES]
 set -euo pipefail
@@ -9,13 +10,15 @@ cd "$(dirname "$0")/.."
 files=${1:-100000}
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target leaftally_count_tree >/dev/null
+cmake --build --preset bench --target leaftally_count_tree leaftally_count_tree_floor >/dev/null
 
 tree=$(mktemp -d /tmp/leaftally-bench-XXXXXX)
 trap 'rm -rf "$tree"' EXIT
 python3 bench/lib/small_tree.py "$tree" "$files"
 echo "tree: $files files in $tree"
 sync
+echo "== floor"
+build/bench/bench/leaftally_count_tree_floor "$tree"
 echo "== without a window"
 build/bench/leaftally_count_tree "$tree"
 echo "== in the window (Xvfb)"

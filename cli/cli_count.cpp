@@ -157,8 +157,11 @@ private:
 PageOutcome EstimatePages(const FileResult& file)
 {
     PageOutcome outcome;
+    // Each worker reads into one block that grows to its largest file, so
+    // that the page faults of a fresh block are paid once, not per file.
+    thread_local FileBuffer buffer;
+    buffer.KeepBlock();
     // The window's counters take the length modulo 2^32, and so do we.
-    FileBuffer buffer;
     if (!buffer.Load(file.path, static_cast<std::uint32_t>(file.length), &outcome.readError))
     {
         if (outcome.readError == 0)

@@ -8,8 +8,8 @@ namespace
 // estimate, with the reason it had to do.
 PageOutcome ExactPages(const FileResult& file)
 {
-    const ExactPageCount exact = file.kind == FileKind::Ppt ? CountPptSlidesExact(file.path)
-                                                            : CountPdfPagesExact(file.path);
+    const ExactPageCount exact =
+        file.kind == FileKind::Ppt ? CountPptSlidesExact(file.path) : CountPdfPagesExact(file.path);
     if (exact.exact)
     {
         PageOutcome outcome;

@@ -10,7 +10,7 @@ CountRun::CountRun(const wxString& folder, CountObserver* observer)
 bool CountRun::Pass(const PassSettings& settings)
 {
     m_counter.BeginPass(m_folder, settings, m_observer);
-    return WalkTree(m_dir, m_folder, m_counter);
+    return WalkTree(m_folder, m_counter);
 }
 
 bool CountRun::FirstPass()

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include <wx/dir.h>
 #include <wx/string.h>
 
 #include "count/dir_traverser_counter.h"
@@ -42,5 +41,4 @@ private:
     wxString m_folder;
     CountObserver* m_observer;
     wxDirTraverserCounter m_counter;
-    wxDir m_dir;
 };

@@ -85,7 +85,10 @@ void wxDirTraverserCounter::AddPages(FileKind kind, std::uint32_t pages)
 wxDirTraverseResult wxDirTraverserCounter::OnDir(const wxString& dirname)
 {
     if (StopRequested())
+    {
+        m_stopped = true;
         return wxDIR_STOP;
+    }
 
     std::pair<dev_t, ino_t> identity;
     if (!FolderIdentity(dirname, identity))
@@ -118,44 +121,73 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
         return wxDIR_STOP;
     }
 
-    wxFile file;
-    std::int64_t length = -1;
+    // Each file is touched only as much as the pass needs: one that does
+    // not match is only checked for being readable, so that one that is not
+    // is still reported; a matching one is measured without being opened in
+    // the first pass, and opened once, and read through that handle, in the
+    // page-counting pass.
+    const FileKind kind = ClassifyPath(filename);
     int error = 0;
-    if (OpenRegularFile(filename, file, &length, &error))
+    if (kind == FileKind::Other)
     {
-        const FileKind kind = ClassifyPath(filename);
-        if (kind != FileKind::Other)
+        CheckReadable(filename, &error);
+    }
+    else if (m_countPages)
+    {
+        wxFile file;
+        std::int64_t length = -1;
+        if (OpenRegularFile(filename, file, &length, &error))
         {
-            if (m_countPages && !ReportProgress(filename))
+            if (!ReportProgress(filename))
             {
                 m_stopped = true;
                 return wxDIR_STOP; // this file stays uncounted, and no pause follows
             }
-
-            const std::uint32_t kb = KilobytesOf(length);
-            if (kind == FileKind::Ppt)
-            {
-                ++m_pptFiles;
-                m_pptKb += kb;
-            }
-            else
-            {
-                ++m_pdfFiles;
-                m_pdfKb += kb;
-            }
-            ++m_files;
-            m_kb += kb;
-
-            const std::uint32_t pages = m_countPages ? CountPagesOf(length, filename, kind) : 0;
+            const std::uint32_t kb = AddFile(kind, length);
+            const std::uint32_t pages = CountPagesOf(file, length, kind);
             if (m_observer)
                 m_observer->OnCounted({kind, filename, length, kb, pages});
         }
     }
-    else if (error != 0 && m_observer)
+    else
+    {
+        std::int64_t length = -1;
+        if (ProbeRegularFile(filename, &length, &error))
+        {
+            const std::uint32_t kb = AddFile(kind, length);
+            if (m_observer)
+                m_observer->OnCounted({kind, filename, length, kb, 0});
+        }
+    }
+    if (error != 0 && m_observer)
         m_observer->OnUnreadable(filename, error);
 
-    WaitOutPause();
+    // A stop requested during the pause (Cancel, a closed window) ends the
+    // walk here rather than at the next file.
+    if (!WaitOutPause())
+    {
+        m_stopped = true;
+        return wxDIR_STOP;
+    }
     return wxDIR_CONTINUE;
+}
+
+std::uint32_t wxDirTraverserCounter::AddFile(FileKind kind, std::int64_t length)
+{
+    const std::uint32_t kb = KilobytesOf(length);
+    if (kind == FileKind::Ppt)
+    {
+        ++m_pptFiles;
+        m_pptKb += kb;
+    }
+    else
+    {
+        ++m_pdfFiles;
+        m_pdfKb += kb;
+    }
+    ++m_files;
+    m_kb += kb;
+    return kb;
 }
 
 bool wxDirTraverserCounter::ReportProgress(const wxString& filename)
@@ -165,10 +197,10 @@ bool wxDirTraverserCounter::ReportProgress(const wxString& filename)
     return m_observer->OnProgress({m_files, m_expected, m_pages, filename});
 }
 
-void wxDirTraverserCounter::WaitOutPause()
+bool wxDirTraverserCounter::WaitOutPause()
 {
     if (m_pauseMs <= 0)
-        return;
+        return true;
 
     wxStopWatch watch;
     for (long elapsed = watch.Time(); elapsed < m_pauseMs && !StopRequested();
@@ -179,4 +211,5 @@ void wxDirTraverserCounter::WaitOutPause()
         else
             CountObserver().WaitDuringPause(m_pauseMs - elapsed);
     }
+    return !StopRequested();
 }

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/string.h>
 
 #include "count/count_observer.h"
@@ -85,12 +86,17 @@ private:
     // the pass has been cancelled.
     bool ReportProgress(const wxString& filename);
 
-    // Counts the pages of a counted matching file of `length` bytes through
-    // the page counter of its kind, adds them and returns them.
-    std::uint32_t CountPagesOf(std::int64_t length, const wxString& filename, FileKind kind);
+    // Counts a matching file of `length` bytes (-1: unknown) and its
+    // kilobytes; returns the kilobytes it added.
+    std::uint32_t AddFile(FileKind kind, std::int64_t length);
 
-    // Waits m_pauseMs, or until a stop is requested.
-    void WaitOutPause();
+    // Counts the pages of a counted matching file of `length` bytes, read
+    // through `file` (open at its start), with the counter of its kind; adds
+    // them and returns them.
+    std::uint32_t CountPagesOf(wxFile& file, std::int64_t length, FileKind kind);
+
+    // Waits m_pauseMs, or until a stop is requested; returns false then.
+    bool WaitOutPause();
 
     bool StopRequested() const { return m_stopped || (m_observer && m_observer->StopRequested()); }
 

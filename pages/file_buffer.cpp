@@ -11,8 +11,6 @@
 
 #include "pages/regular_file.h"
 
-namespace
-{
 // A fresh block of tens of megabytes costs more in page faults than the read
 // that fills it: one fault per 4 KiB page. Asking for huge pages on the
 // block's whole 2 MiB stretches makes that one fault per 2 MiB and halves the
@@ -32,28 +30,46 @@ void PreferHugePages(unsigned char* block, std::size_t length)
     (void)length;
 #endif
 }
-} // namespace
 
 bool FileBuffer::Load(const wxString& path, std::uint32_t length, int* error)
 {
-    m_data.reset();
     m_size = 0;
-
     wxFile file;
     if (!OpenRegularFile(path, file, nullptr, error))
-        return false;
-
-    std::unique_ptr<unsigned char, decltype(&std::free)> data(
-        static_cast<unsigned char*>(std::malloc(length)), &std::free);
-    // malloc(0) may answer null; an empty file still counts as read.
-    if (data == nullptr && length != 0)
     {
-        if (error)
-            *error = ENOMEM;
+        Release();
         return false;
     }
+    return Load(file, length, error);
+}
 
-    PreferHugePages(data.get(), length);
+void FileBuffer::Release()
+{
+    if (!m_keepBlock)
+    {
+        m_data.reset();
+        m_capacity = 0;
+    }
+}
+
+bool FileBuffer::Load(wxFile& file, std::uint32_t length, int* error)
+{
+    m_size = 0;
+    if (!m_keepBlock || length > m_capacity)
+    {
+        m_data.reset();
+        m_capacity = 0;
+        m_data.reset(static_cast<unsigned char*>(std::malloc(length)));
+        // malloc(0) may answer null; an empty file still counts as read.
+        if (m_data == nullptr && length != 0)
+        {
+            if (error)
+                *error = ENOMEM;
+            return false;
+        }
+        m_capacity = length;
+        PreferHugePages(m_data.get(), length);
+    }
 
     // One read() on Linux delivers at most 0x7ffff000 bytes, so a file over
     // 2 GiB takes more than one; for anything smaller the first call brings
@@ -66,27 +82,26 @@ bool FileBuffer::Load(const wxString& path, std::uint32_t length, int* error)
         if (error)
         {
             // Read without wx, whose wxFile::Read would log the failure.
-            got = ::read(file.fd(), data.get() + delivered, length - delivered);
+            got = ::read(file.fd(), m_data.get() + delivered, length - delivered);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-            {
                 *error = errno;
-                return false;
-            }
         }
         else
         {
-            got = file.Read(data.get() + delivered, length - delivered);
-            if (got == wxInvalidOffset)
-                return false;
+            got = file.Read(m_data.get() + delivered, length - delivered);
         }
-        if (got <= 0)
+        if (got < 0)
+        {
+            Release();
+            return false;
+        }
+        if (got == 0)
             break;
         delivered += static_cast<std::size_t>(got);
     }
 
-    m_data = std::move(data);
     m_size = delivered;
     return true;
 }

@@ -54,3 +54,32 @@ bool OpenRegularFile(const wxString& path, wxFile& file, std::int64_t* length, i
         *length = static_cast<std::int64_t>(info.st_size);
     return true;
 }
+
+bool ProbeRegularFile(const wxString& path, std::int64_t* length, int* error)
+{
+    const wxCharBuffer name = path.fn_str();
+    struct stat info;
+    if (::stat(name, &info) != 0)
+        return Fail(path, errno, error);
+    if (!S_ISREG(info.st_mode))
+        return Fail(path, 0, error);
+    if (::access(name, R_OK) != 0)
+        return Fail(path, errno, error);
+    if (length)
+        *length = static_cast<std::int64_t>(info.st_size);
+    return true;
+}
+
+bool CheckReadable(const wxString& path, int* error)
+{
+    const wxCharBuffer name = path.fn_str();
+    if (::access(name, R_OK) == 0)
+        return true;
+    const int accessError = errno;
+    // Only a regular file is worth a message; the type is looked at on this
+    // rare path alone.
+    struct stat info;
+    if (::stat(name, &info) != 0)
+        return Fail(path, errno, error);
+    return Fail(path, S_ISREG(info.st_mode) ? accessError : 0, error);
+}

@@ -15,7 +15,8 @@ work=$(mktemp -d /tmp/leaftally-shots-XXXXXX)
 sample="${TMPDIR:-/tmp}/Quarterly review"
 display=:$((90 + RANDOM % 100))
 cleanup() {
-  pkill -f "$app" 2>/dev/null || true
+  # Only the copy started here: the user may have one of their own running.
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work" "$sample"
@@ -45,7 +46,10 @@ shot() { # name: the screen, trimmed to the windows on it
   echo "docs/$1.png"
 }
 
-(cd "$sample" && XDG_CONFIG_HOME="$work/config" "$app" >/dev/null 2>&1 &)
+cd "$sample"
+XDG_CONFIG_HOME="$work/config" "$app" >/dev/null 2>&1 &
+pid=$!
+cd "$repo"
 sleep 2
 shot leaftally-start 0
 

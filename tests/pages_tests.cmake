@@ -9,4 +9,5 @@ target_link_libraries(leaftally_pages_tests PRIVATE leaftally_pages leaftally_te
                       leaftally_warnings)
 target_compile_definitions(leaftally_pages_tests PRIVATE
                            LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
-gtest_discover_tests(leaftally_pages_tests DISCOVERY_MODE PRE_TEST)
+# A hang fails within seconds, not after the suite's 300.
+gtest_discover_tests(leaftally_pages_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 30)

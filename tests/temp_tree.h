@@ -26,6 +26,8 @@ public:
     void AddFolder(const std::string& relative);
     void AddSymlink(const std::string& relative, const std::string& target);
     void AddFifo(const std::string& relative);
+    // A Unix-domain socket bound at the path; nothing listens on it.
+    void AddSocket(const std::string& relative);
 
 private:
     void MakeParents(const std::string& relative) const;

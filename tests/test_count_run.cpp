@@ -2,15 +2,24 @@
 // Cancel, and what the window allows while a run is going on.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/dir.h>
+#include <wx/control.h>
+#include <wx/eventfilter.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/progdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
 
 #include "count/dir_traverser_counter.h"
 #include "count/tree_walk.h"
@@ -20,6 +29,7 @@
 #include "ui/leaftally_frame.h"
 #include "ui/leaftally_ids.h"
 #include "ui/progress_dialog_observer.h"
+#include "ui/window_log.h"
 
 namespace
 {
@@ -40,28 +50,55 @@ public:
     bool Update(int value, const wxString& message, bool* skip) override
     {
         values.push_back(value);
+        ranges.push_back(GetRange());
         messages.push_back(message.utf8_string());
-        return wxProgressDialog::Update(value, message, skip);
+        const bool goOn = wxProgressDialog::Update(value, message, skip);
+        shown.push_back(IsShown());
+        return goOn;
     }
 
     std::vector<int> values;
+    std::vector<int> ranges; // the maximum at each update
     std::vector<std::string> messages;
+    std::vector<bool> shown; // whether the dialog was still shown after each update
 };
 
 // Runs the page-counting pass over `tree` as the run does, reporting in
 // `dialog`, with `expected` files announced by the first pass.
 void CountPagesUnder(const TempTree& tree, wxProgressDialog& dialog, std::uint32_t expected,
-                     wxDirTraverserCounter& counter)
+                     wxDirTraverserCounter& counter, std::int32_t pauseMs = 0)
 {
     ProgressDialogObserver observer;
     observer.SetDialog(&dialog);
     PassSettings settings;
     settings.countPages = true;
     settings.expected = expected;
+    settings.pauseMs = pauseMs;
     const wxString root = wxString::FromUTF8(tree.Root());
     counter.BeginPass(root, settings, &observer);
-    wxDir dir;
-    WalkTree(dir, root, counter);
+    WalkTree(root, counter);
+    observer.ShowLastReported();
+}
+
+// The figures of a progress message: files done, total and pages so far,
+// and the name on its second line.
+struct ShownProgress
+{
+    unsigned long done = 0, total = 0, pages = 0;
+    std::string name;
+};
+
+ShownProgress ParseProgress(const std::string& message)
+{
+    ShownProgress p;
+    int consumed = 0;
+    const int fields =
+        std::sscanf(message.c_str(), "Analyzing ( %lu / %lu ) : %lu pages counted\n%n", &p.done,
+                    &p.total, &p.pages, &consumed);
+    EXPECT_EQ(fields, 3) << message;
+    if (fields == 3 && consumed > 0)
+        p.name = message.substr(static_cast<std::size_t>(consumed));
+    return p;
 }
 
 std::string AllLine(leaftallyFrame* frame)
@@ -127,23 +164,72 @@ TEST(CountRun, ReportsEachMatchingFileBeforeCountingIt)
     wxDirTraverserCounter counter;
     CountPagesUnder(tree, dialog, 3, counter);
 
-    // Files are listed in the file system's order, so only the names'
-    // order is open; the counts before each file are not.
-    ASSERT_EQ(dialog.messages.size(), 3u);
-    const char* firstLines[] = {"Analyzing ( 0 / 3 ) : 0 pages counted\n",
-                                "Analyzing ( 1 / 3 ) : 10 pages counted\n",
-                                "Analyzing ( 2 / 3 ) : 20 pages counted\n"};
+    // The first and the last file are always shown; the one between only
+    // when the dialog is due for a refresh. Every message shown has the
+    // figures from just before its file. Files are listed in the file
+    // system's order, so which name goes with which figures is open.
+    ASSERT_GE(dialog.messages.size(), 2u);
+    ASSERT_LE(dialog.messages.size(), 3u);
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < 3; ++i)
+    unsigned long previous = 0;
+    for (std::size_t i = 0; i < dialog.messages.size(); ++i)
     {
-        const std::string& message = dialog.messages[i];
-        ASSERT_EQ(message.rfind(firstLines[i], 0), 0u) << message;
-        names.push_back(message.substr(std::string(firstLines[i]).size()));
-        EXPECT_EQ(dialog.values[i], static_cast<int>(i)); // never reaches the maximum
+        const ShownProgress p = ParseProgress(dialog.messages[i]);
+        EXPECT_EQ(p.total, 3u);
+        EXPECT_EQ(p.pages, 10 * p.done);
+        EXPECT_EQ(dialog.values[i], static_cast<int>(p.done)); // never reaches the maximum
+        EXPECT_EQ(dialog.ranges[i], 3);
+        if (i > 0)
+        {
+            EXPECT_GT(p.done, previous);
+        }
+        previous = p.done;
+        names.push_back(p.name);
     }
+    EXPECT_EQ(ParseProgress(dialog.messages.front()).done, 0u);
+    EXPECT_EQ(ParseProgress(dialog.messages.back()).done, 2u);
+    const std::vector<std::string> all = {"one.pdf", "three.PDF", "two.pdf"};
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"one.pdf", "three.PDF", "two.pdf"}));
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), names.begin(), names.end()));
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
     EXPECT_EQ(counter.m_pages, 30u);
+}
+
+TEST(CountRun, RefreshesTheDialogOnlyEveryFewHundredthsOfASecond)
+{
+    // Files that count in far less than a refresh interval each.
+    TempTree tree;
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        tree.AddFileOfSize("d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".pdf", 10);
+
+    RecordingProgressDialog dialog(kFiles);
+    wxDirTraverserCounter counter;
+    CountPagesUnder(tree, dialog, kFiles, counter);
+
+    EXPECT_EQ(counter.m_files, static_cast<std::uint32_t>(kFiles));
+    ASSERT_GE(dialog.messages.size(), 2u);
+    EXPECT_LT(dialog.messages.size(), static_cast<std::size_t>(kFiles / 2));
+    EXPECT_EQ(ParseProgress(dialog.messages.front()).done, 0u);
+    EXPECT_EQ(ParseProgress(dialog.messages.back()).done, static_cast<unsigned long>(kFiles - 1));
+    for (const std::string& message : dialog.messages)
+        EXPECT_EQ(ParseProgress(message).total, static_cast<unsigned long>(kFiles));
+}
+
+TEST(CountRun, ShowsEveryFileWhenEachTakesLongerThanARefreshInterval)
+{
+    TempTree tree;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
+        tree.AddFileOfSize(name, 10);
+
+    // The pause makes every file outlast the refresh interval.
+    RecordingProgressDialog dialog(4);
+    wxDirTraverserCounter counter;
+    CountPagesUnder(tree, dialog, 4, counter, 2 * ProgressDialogObserver::kRefreshMs);
+
+    ASSERT_EQ(dialog.messages.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ParseProgress(dialog.messages[i]).done, i);
 }
 
 TEST(CountRun, KeepsTheProgressWithinAMaximumTheTreeOutgrew)
@@ -154,15 +240,68 @@ TEST(CountRun, KeepsTheProgressWithinAMaximumTheTreeOutgrew)
 
     for (int maximum : {0, 1})
     {
+        SCOPED_TRACE(maximum);
         RecordingProgressDialog dialog(maximum);
         wxDirTraverserCounter counter;
         CountPagesUnder(tree, dialog, static_cast<std::uint32_t>(maximum), counter);
 
-        // Every file still counts; no value passes the maximum (wx would assert).
+        // Every file still counts. No value reaches the maximum: past it wx
+        // asserts, and at it the dialog hides itself and its Cancel button.
         EXPECT_EQ(counter.m_files, 4u);
-        ASSERT_EQ(dialog.values.size(), 4u);
-        for (int value : dialog.values)
-            EXPECT_LE(value, maximum);
+        ASSERT_FALSE(dialog.values.empty());
+        for (std::size_t i = 0; i < dialog.values.size(); ++i)
+        {
+            EXPECT_LT(dialog.values[i], dialog.ranges[i]);
+            EXPECT_TRUE(dialog.shown[i]);
+        }
+        EXPECT_TRUE(dialog.IsShown());
+        // The last file is shown, with the first pass's total.
+        const ShownProgress last = ParseProgress(dialog.messages.back());
+        EXPECT_EQ(last.done, 3u);
+        EXPECT_EQ(last.total, static_cast<unsigned long>(maximum));
+    }
+}
+
+TEST(CountRun, ShortensLongNamesAndShowsThemAsWritten)
+{
+    const std::string longName = std::string(120, 'a') + std::string(122, 'z') + ".pdf";
+    const struct
+    {
+        std::string name;
+        std::string shown; // the second line as the user reads it; empty: shortened
+    } cases[] = {
+        {"Q1 & Q2.pdf", "Q1 & Q2.pdf"},
+        {"first line\nsecond line.pdf", "first line\xE2\x86\xB5second line.pdf"},
+        {"carriage\rreturn.pdf", "carriage\xE2\x86\xB5return.pdf"},
+        {longName, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        tree.AddFileOfSize(c.name, 10);
+        RecordingProgressDialog dialog(1);
+        const int widthBefore = dialog.GetSize().x;
+        wxDirTraverserCounter counter;
+        CountPagesUnder(tree, dialog, 1, counter);
+        EXPECT_EQ(counter.m_files, 1u);
+
+        const std::string label = wxControl::RemoveMnemonics(dialog.GetMessage()).utf8_string();
+        const std::string firstLine = "Analyzing ( 0 / 1 ) : 0 pages counted\n";
+        ASSERT_EQ(label.rfind(firstLine, 0), 0u) << label;
+        const std::string second = label.substr(firstLine.size());
+        if (!c.shown.empty())
+        {
+            EXPECT_EQ(second, c.shown);
+            continue;
+        }
+        // Both ends of the name stay; the middle gives way to an ellipsis,
+        // and the dialog keeps about the width it had.
+        EXPECT_EQ(second.rfind("aaaa", 0), 0u) << second;
+        EXPECT_NE(second.find("..."), std::string::npos) << second;
+        EXPECT_EQ(second.substr(second.size() - 8), "zzzz.pdf");
+        EXPECT_LT(second.size(), longName.size());
+        EXPECT_LE(dialog.GetSize().x, widthBefore + widthBefore / 2);
     }
 }
 
@@ -283,4 +422,255 @@ TEST(CountRun, CommandLinePrintsTheWindowsLines)
     const ProcessResult cli = RunProcess({LEAFTALLY_CLI_PATH, tree.Root()});
     EXPECT_EQ(cli.exitCode, 0) << cli.err;
     EXPECT_EQ(cli.out, window);
+}
+
+namespace
+{
+// Runs `action` once, `ms` after Start(), from whatever events a run
+// processes at that time.
+class OneShot : public wxTimer
+{
+public:
+    explicit OneShot(std::function<void()> action) : m_action(std::move(action)) {}
+    void Notify() override { m_action(); }
+
+private:
+    std::function<void()> m_action;
+};
+
+// Remembers every text the run's progress dialog showed, as the events that
+// the run processes see it, and counts the events processed during the
+// first pass (while the result lines still show their initial texts).
+class MessageRecorder : public wxEventFilter
+{
+public:
+    explicit MessageRecorder(leaftallyFrame* frame) : m_frame(frame)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~MessageRecorder() override { wxEvtHandler::RemoveFilter(this); }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    int FilterEvent(wxEvent&) override
+    {
+        if (!m_frame->IsCounting())
+            return Event_Skip;
+        wxProgressDialog* dialog = m_frame->GetProgressDialog();
+        if (dialog && !dialog->IsBeingDeleted())
+        {
+            const std::string message = dialog->GetMessage().utf8_string();
+            if (messages.empty() || messages.back() != message)
+                messages.push_back(message);
+        }
+        else if (!dialog && LabelText(m_frame, ID_PPT_RESULT) == kInitialPptLine)
+            ++eventsInFirstPass;
+        return Event_Skip;
+    }
+
+    static constexpr const char* kInitialPptLine =
+        "  PPT files :      0 files /     0 pages /     0 kb           ";
+    std::vector<std::string> messages;
+    int eventsInFirstPass = 0;
+
+private:
+    leaftallyFrame* m_frame;
+};
+} // namespace
+
+TEST(CountRun, DialogShowsTheFirstPassTotalAndTheFirstPassTakesNoEvents)
+{
+    TempTree tree;
+    tree.AddCopyOf("a.pdf", kTenPages);
+    tree.AddCopyOf("sub/b.pdf", kTenPages);
+    tree.AddCopyOf("deck.ppt", kFiveSlides);
+    tree.AddFileOfSize("notes.txt", 10);
+
+    FrameFixture frame;
+    ChooseFolder(frame.Get(), tree.Root());
+    ASSERT_FALSE(EnterPause(frame.Get(), "30"));
+    MessageRecorder recorder(frame.Get());
+    ChooseMenu(frame.Get(), idMenuCalculate);
+
+    // The first pass neither pauses nor lets events through.
+    EXPECT_EQ(recorder.eventsInFirstPass, 0);
+
+    // Every text shown is the dialog's initial one or a file's, all against
+    // the first pass's total, ending with the last file.
+    ASSERT_GE(recorder.messages.size(), 2u);
+    for (const std::string& message : recorder.messages)
+    {
+        if (message == "Initiating count cycle")
+            continue;
+        const ShownProgress p = ParseProgress(message);
+        EXPECT_EQ(p.total, 3u) << message;
+    }
+    EXPECT_EQ(ParseProgress(recorder.messages.back()).done, 2u);
+}
+
+TEST(CountRun, CancelDuringAPauseEndsTheRunAtOnce)
+{
+    TempTree tree;
+    // Subfolders are walked first: the PDF file comes first, then the pause.
+    tree.AddCopyOf("first/a.pdf", kTenPages);
+    for (const char* name : {"b.txt", "c.txt", "d.txt", "e.pdf"})
+        tree.AddFileOfSize(name, 10);
+
+    FrameFixture frame;
+    leaftallyFrame* window = frame.Get();
+    ChooseFolder(window, tree.Root());
+    ASSERT_FALSE(EnterPause(window, "5000"));
+
+    wxStopWatch sinceClick;
+    bool clicked = false;
+    OneShot cancel(
+        [&]
+        {
+            wxProgressDialog* dialog = window->GetProgressDialog();
+            ASSERT_NE(dialog, nullptr);
+            // The main window's menus stay out of reach; Cancel does not.
+            EXPECT_FALSE(window->GetMenuBar()->IsEnabled());
+            wxWindow* button = dialog->FindWindow(wxID_CANCEL);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->IsEnabled());
+            PressCancel(dialog);
+            clicked = true;
+            sinceClick.Start();
+        });
+    ProgressWatcher watcher(window, [&](wxProgressDialog*) { cancel.StartOnce(300); });
+    wxStopWatch run;
+    ChooseMenu(window, idMenuCalculate);
+    const long afterClick = sinceClick.Time();
+
+    ASSERT_TRUE(clicked);
+    EXPECT_LT(afterClick, 1000); // well within the 5 s pause
+    EXPECT_LT(run.Time(), 4000);
+    EXPECT_EQ(AllLine(window).rfind("  All files : 1 files / 10 pages / ", 0), 0u)
+        << AllLine(window);
+    EXPECT_TRUE(window->GetMenuBar()->IsEnabled());
+    EXPECT_TRUE(window->IsShown());
+}
+
+namespace
+{
+// Asks GTK to close `window` the way a click on its title bar's close
+// button does: wx sees the window manager's request, not a call of Close().
+void CloseAsTheWindowManagerWould(wxWindow* window)
+{
+    using CloseFunction = void (*)(void*);
+    auto close = reinterpret_cast<CloseFunction>(::dlsym(RTLD_DEFAULT, "gtk_window_close"));
+    ASSERT_NE(close, nullptr);
+    close(window->GetHandle());
+}
+
+// While it lives, answers every modal dialog (wx's log window included)
+// with Cancel instead of showing it, and fails the test.
+class NoDialogs : public wxModalDialogHook
+{
+public:
+    NoDialogs() { Register(); }
+    ~NoDialogs() override { Unregister(); }
+    NoDialogs(const NoDialogs&) = delete;
+    NoDialogs& operator=(const NoDialogs&) = delete;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ADD_FAILURE() << "a dialog came up: " << dialog->GetTitle().utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Keeps what is logged, as wx's log window does until it is next flushed.
+class KeptLog : public wxLog
+{
+public:
+    std::vector<std::string> lines;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override
+    {
+        lines.push_back(text.utf8_string());
+    }
+};
+
+// Makes `log` wx's log target while it lives; the target in force
+// afterwards (ours, or what the program put in its place) is deleted.
+class LogTargetScope
+{
+public:
+    explicit LogTargetScope(wxLog* log) : m_previous(wxLog::SetActiveTarget(log)) {}
+    ~LogTargetScope() { delete wxLog::SetActiveTarget(m_previous); }
+    LogTargetScope(const LogTargetScope&) = delete;
+    LogTargetScope& operator=(const LogTargetScope&) = delete;
+
+private:
+    wxLog* m_previous;
+};
+} // namespace
+
+TEST(CountRun, ClosingTheWindowDuringALongPauseEndsTheRunAtOnce)
+{
+    TempTree tree;
+    tree.AddCopyOf("first/a.pdf", kTenPages);
+    tree.AddFileOfSize("b.pdf", 10);
+    // Logged in both passes: what is left for wx's log window when the
+    // window closes must not keep the program alive.
+    tree.AddSymlink("gone.pdf", tree.PathOf("nowhere.pdf"));
+
+    FrameFixture frame;
+    leaftallyFrame* window = frame.Get();
+    ChooseFolder(window, tree.Root());
+    ASSERT_FALSE(EnterPause(window, "120000"));
+
+    // Any dialog from here on fails the test, the log window included.
+    NoDialogs noDialogs;
+    LogTargetScope logScope(new WindowLog);
+    wxStopWatch sinceClose;
+    bool closed = false;
+    OneShot closeLater(
+        [&]
+        {
+            EXPECT_TRUE(window->IsEnabled());
+            CloseAsTheWindowManagerWould(window);
+            closed = true;
+            sinceClose.Start();
+        });
+    ProgressWatcher watcher(window, [&](wxProgressDialog*) { closeLater.StartOnce(300); });
+    ChooseMenu(window, idMenuCalculate);
+    const long afterClose = sinceClose.Time();
+
+    ASSERT_TRUE(closed);
+    EXPECT_LT(afterClose, 1000);
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(window));
+    frame.Forget();
+
+    // Idle time deletes the window, and no log window comes up to keep the
+    // program running.
+    ProcessIdle();
+}
+
+TEST(CountRun, LogsAnUnreadableFileOncePerRunAndNothingForSocketsOrFifos)
+{
+    TempTree tree;
+    tree.AddCopyOf("a.pdf", kTenPages);
+    tree.AddSymlink("gone.pdf", tree.PathOf("nowhere.pdf"));
+    tree.AddSocket("sock");
+    tree.AddSocket("sub/sock.pdf");
+    tree.AddFifo("pipe.ppt");
+
+    FrameFixture frame;
+    ChooseFolder(frame.Get(), tree.Root());
+    auto* log = new KeptLog;
+    LogTargetScope logScope(log);
+
+    for (int run = 1; run <= 2; ++run)
+    {
+        ChooseMenu(frame.Get(), idMenuCalculate);
+        EXPECT_EQ(AllLine(frame.Get()).rfind("  All files : 1 files / 10 pages / ", 0), 0u);
+        ASSERT_EQ(log->lines.size(), static_cast<std::size_t>(run));
+        EXPECT_NE(log->lines.back().find("gone.pdf"), std::string::npos) << log->lines.back();
+    }
 }

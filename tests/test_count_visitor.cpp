@@ -3,7 +3,15 @@
 // is needed.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/stopwatch.h>
@@ -329,4 +337,131 @@ TEST(CountRunPasses, PauseFollowsEveryFileAndAStopEndsItPromptly)
         EXPECT_TRUE(run.Counter().Stopped());
         EXPECT_EQ(observer.pauseSlices, 2);
     }
+}
+
+namespace
+{
+// Remembers the files and folders a pass reports as unreadable or
+// unlistable, by name, and can ask the pass to stop at the first folder
+// that cannot be listed.
+class ProblemObserver : public CountObserver
+{
+public:
+    void OnUnreadable(const wxString& path, int error) override
+    {
+        unreadable.push_back({path.AfterLast('/').utf8_string(), error});
+    }
+    void OnUnlistable(const wxString& path, int error) override
+    {
+        unlistable.push_back({path.AfterLast('/').utf8_string(), error});
+        stop = stopAtUnlistable;
+    }
+    bool StopRequested() const override { return stop; }
+
+    std::vector<std::pair<std::string, int>> unreadable;
+    std::vector<std::pair<std::string, int>> unlistable;
+    bool stopAtUnlistable = false;
+    bool stop = false;
+};
+
+// Runs `body` in a child process as an ordinary user (nobody, when the
+// tests run as root, who may read anything), and expects it to exit with 0;
+// `body` returns the exit code, each failed check its own.
+void ExpectAsOrdinaryUser(const std::function<int()>& body)
+{
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::_Exit(100);
+            std::_Exit(body());
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+using Reports = std::vector<std::pair<std::string, int>>;
+
+Reports Sorted(Reports reports)
+{
+    std::sort(reports.begin(), reports.end());
+    return reports;
+}
+} // namespace
+
+TEST(CountPass, ReportsWhatCannotBeOpenedButNeverSocketsOrFifos)
+{
+    TempTree tree;
+    tree.AddFileOfSize("ok.pdf", 10);
+    tree.AddSocket("sock");
+    tree.AddSocket("sub/sock.pdf");
+    tree.AddFifo("pipe.ppt");
+    tree.AddFifo("pipe.txt");
+    tree.AddSymlink("gone.ppt", tree.PathOf("nowhere.ppt"));
+    tree.AddSymlink("gone.txt", tree.PathOf("nowhere.txt"));
+
+    for (bool countPages : {false, true})
+    {
+        SCOPED_TRACE(countPages ? "page-counting pass" : "first pass");
+        ProblemObserver observer;
+        CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+        PassSettings settings;
+        settings.countPages = countPages;
+        run.Pass(settings);
+        EXPECT_EQ(run.Counter().m_files, 1u);
+        EXPECT_EQ(Sorted(observer.unreadable),
+                  (Reports{{"gone.ppt", ENOENT}, {"gone.txt", ENOENT}}));
+    }
+}
+
+TEST(CountPass, ReportsFilesAnOrdinaryUserMayNotReadInEachPass)
+{
+    TempTree tree;
+    ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
+    tree.AddFileOfSize("open.pdf", 2048);
+    tree.AddFileOfSize("secret.pdf", 2048);
+    tree.AddFileOfSize("secret.txt", 10);
+    ASSERT_EQ(::chmod(tree.PathOf("secret.pdf").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(tree.PathOf("secret.txt").c_str(), 0), 0);
+
+    ExpectAsOrdinaryUser(
+        [&]
+        {
+            for (bool countPages : {false, true})
+            {
+                ProblemObserver observer;
+                CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+                PassSettings settings;
+                settings.countPages = countPages;
+                run.Pass(settings);
+                if (run.Counter().m_files != 1 || run.Counter().m_kb != 2)
+                    return 1;
+                if (Sorted(observer.unreadable) !=
+                    Reports{{"secret.pdf", EACCES}, {"secret.txt", EACCES}})
+                    return 2;
+            }
+            return 0;
+        });
+}
+
+TEST(CountPass, EntersNoFolderOnceStopped)
+{
+    TempTree tree;
+    ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
+    tree.AddFileOfSize("one/a.pdf", 10);
+    tree.AddFileOfSize("two/b.pdf", 10);
+    ASSERT_EQ(::chmod(tree.PathOf("one").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(tree.PathOf("two").c_str(), 0), 0);
+
+    // The first folder that cannot be listed stops the pass (as a cancel
+    // would): the second is not even tried.
+    ExpectAsOrdinaryUser(
+        [&]
+        {
+            ProblemObserver observer;
+            observer.stopAtUnlistable = true;
+            CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+            run.FirstPass();
+            if (observer.unlistable.size() != 1 || observer.unlistable[0].second != EACCES)
+                return 1;
+            return run.Counter().Stopped() ? 0 : 2;
+        });
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+
+#include <wx/file.h>
 
 #include "pages/file_buffer.h"
 #include "tests/test_pages_util.h"
@@ -23,6 +26,19 @@ TEST_F(FileBufferTest, HoldsTheFirstLengthBytes)
     FileBuffer buffer;
     ASSERT_TRUE(buffer.Load(path, 7));
     EXPECT_EQ(Held(buffer), Bytes("%PDF-\x00\xFF"));
+}
+
+TEST_F(FileBufferTest, ReadsThroughAHandleTheCallerKeeps)
+{
+    const wxString path = WriteFile("data.bin", "0123456789");
+    wxFile file(path);
+    ASSERT_TRUE(file.IsOpened());
+    FileBuffer buffer;
+    ASSERT_TRUE(buffer.Load(file, 4));
+    EXPECT_EQ(Held(buffer), "0123");
+    // The handle stays open, just past what was read.
+    ASSERT_TRUE(file.IsOpened());
+    EXPECT_EQ(file.Tell(), 4);
 }
 
 TEST_F(FileBufferTest, FileShorterThanTheLengthHoldsWhatWasDelivered)
@@ -51,3 +67,41 @@ TEST_F(FileBufferTest, FailureLeavesNothingFromAnEarlierLoad)
     EXPECT_EQ(buffer.Data(), nullptr);
 }
 } // namespace
+
+TEST_F(FileBufferTest, KeptBlockServesSmallerFilesAndGrowsForLargerOnes)
+{
+    FileBuffer buffer;
+    buffer.KeepBlock();
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"a.bin", std::string(5000, 'a')},
+        {"b.bin", "short"},
+        {"c.bin", std::string(9000, 'c')},
+        {"d.bin", ""},
+    };
+    const unsigned char* firstBlock = nullptr;
+    for (const auto& f : files)
+    {
+        const wxString path = WriteFile(f.name, f.bytes);
+        int error = -1;
+        ASSERT_TRUE(buffer.Load(path, static_cast<std::uint32_t>(f.bytes.size()), &error));
+        EXPECT_EQ(Held(buffer), f.bytes) << f.name;
+        if (!firstBlock)
+        {
+            firstBlock = buffer.Data();
+        }
+        else if (f.bytes.size() <= 5000)
+        {
+            EXPECT_EQ(buffer.Data(), firstBlock) << f.name; // no fresh block
+        }
+    }
+
+    // A failure reports its reason and holds no bytes.
+    int error = 0;
+    EXPECT_FALSE(buffer.Load(PathOf("missing.bin"), 10, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(buffer.Size(), 0u);
+}

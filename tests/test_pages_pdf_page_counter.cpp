@@ -85,6 +85,7 @@ std::vector<PdfCase> PdfCases()
         {"blank line before the header", "\n%PDF-1.4\n" + kThreePages, 0},
         {"PostScript header", "%!PS-Adobe-3.0\n%PDF-1.4\n" + kThreePages, 0},
         {"header in lower case", "%pdf-1.4\n" + kThreePages, 0},
+        {"header without its dash", "%PDF1.4\n" + kThreePages, 0},
         {"header without a version", "%PDF-" + kThreePages, 3},
     };
 }

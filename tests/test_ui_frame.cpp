@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 
@@ -99,6 +100,25 @@ TEST(MainWindow, CannotBeResizedOrMaximised)
     EXPECT_GE(size.x, minimum.x);
     EXPECT_GE(size.y, minimum.y);
     EXPECT_GT(size.x, 0);
+}
+
+TEST(MainWindow, ClientAreaHoldsAllSevenRows)
+{
+    FrameFixture frame;
+    ProcessIdle();
+    wxWindow* panel = wxWindow::FindWindowByName("panel", frame.Get());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetSizer(), nullptr);
+    const wxSize needed = panel->GetSizer()->GetMinSize();
+    const wxSize client = frame->GetClientSize();
+    EXPECT_GE(client.x, needed.x);
+    EXPECT_GE(client.y, needed.y);
+
+    // The last result line lies wholly inside the client area.
+    wxWindow* all = wxWindow::FindWindowById(ID_ALL_RESULT, frame.Get());
+    ASSERT_NE(all, nullptr);
+    const wxRect line(frame->ScreenToClient(all->GetScreenPosition()), all->GetSize());
+    EXPECT_TRUE(wxRect(client).Contains(line)) << line.GetBottom() << " > " << client.y;
 }
 
 TEST(MainWindow, KeepsItsSizeForALongFolderPath)

@@ -23,6 +23,7 @@
 #include "ui/leaftally_ids.h"
 #include "ui/pause_setting.h"
 #include "ui/progress_dialog_observer.h"
+#include "ui/window_log.h"
 
 namespace
 {
@@ -42,7 +43,6 @@ int ProgressMaximum(std::uint32_t files)
 }
 } // namespace
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(leaftallyFrame, wxFrame)
     EVT_MENU(idMenuOpenFolder, leaftallyFrame::OnOpenFolder)
     EVT_MENU(idMenuCalculate, leaftallyFrame::OnCalculate)
@@ -51,9 +51,8 @@ wxBEGIN_EVENT_TABLE(leaftallyFrame, wxFrame)
     EVT_MENU(wxID_ABOUT, leaftallyFrame::OnAbout)
     EVT_CLOSE(leaftallyFrame::OnClose)
 wxEND_EVENT_TABLE()
-    // clang-format on
 
-    leaftallyFrame::leaftallyFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
+leaftallyFrame::leaftallyFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, pos, size, kFrameStyle, "frame"), m_progress(nullptr),
       m_pauseMs(0), m_panel(nullptr), m_pauseItem(nullptr), m_folderLabel(nullptr),
       m_pptLabel(nullptr), m_pdfLabel(nullptr), m_allLabel(nullptr)
@@ -177,7 +176,7 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
 
     // The run works on its own copies: a folder or pause chosen while it
     // runs takes effect at the next run.
-    ProgressDialogObserver observer;
+    ProgressDialogObserver observer(this);
     m_run = &observer;
     CountRun run(m_folder, &observer);
 
@@ -191,6 +190,7 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
                              ProgressMaximum(run.Counter().m_files), nullptr, kProgressStyle);
     observer.SetDialog(m_progress);
     run.PageCountingPass(static_cast<std::int32_t>(m_pauseMs));
+    observer.ShowLastReported();
 
     delete m_progress;
     m_progress = nullptr;
@@ -198,8 +198,12 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
 
     m_run = nullptr;
     GetMenuBar()->Enable(idMenuCalculate, true);
-    if (observer.StopRequested())
+    if (observer.StopWasRequested())
+    {
+        // The window was closed during the run: the user has quit.
+        DropPendingLogMessages();
         Destroy();
+    }
 }
 
 void leaftallyFrame::ShowResults(const wxDirTraverserCounter& counter)

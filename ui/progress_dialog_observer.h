@@ -1,32 +1,80 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <set>
 
+#include <wx/stopwatch.h>
 #include <wx/string.h>
 
 #include "count/count_observer.h"
 
 class wxProgressDialog;
+class wxWindow;
 
 // Shows a count run in the window: each matching file in the run's progress
 // dialog, whose Cancel button cancels the pass, and the files that could not
 // be read in wx's log. A stop requested by the window (when it is closed)
-// ends the run at the next file or pause slice.
+// ends the run at the next file or within a pause.
+//
+// The dialog is refreshed at most every kRefreshMs: a refresh repaints it
+// and makes X round trips, which would cost more than counting a small file.
+// Every file is still reported here, so the figures of the next refresh are
+// exact; the first file, the last one the first pass announced and the last
+// one reported are always shown.
 class ProgressDialogObserver : public CountObserver
 {
 public:
+    // The longest time between two refreshes of the dialog while matching
+    // files are counted; the dialog takes its input (Cancel) at each one.
+    static constexpr long kRefreshMs = 40;
+
+    // `window` (not owned, may be null) is the main window: its menus are
+    // out of reach while the run waits out a pause, but its close request
+    // gets through.
+    explicit ProgressDialogObserver(wxWindow* window = nullptr) : m_window(window) {}
+
     // The dialog of the page-counting pass, not owned; null reports nothing.
-    void SetDialog(wxProgressDialog* dialog) { m_dialog = dialog; }
+    void SetDialog(wxProgressDialog* dialog);
+    // Ends the run at the next file, or within the pause being waited out.
     void RequestStop() { m_stopRequested = true; }
+    bool StopWasRequested() const { return m_stopRequested; }
+
+    // Shows the last file reported if the dialog has not shown it yet; the
+    // run calls this when its page-counting pass has ended.
+    void ShowLastReported();
 
     bool OnProgress(const CountProgress& progress) override;
     void OnUnreadable(const wxString& path, int error) override;
-    bool StopRequested() const override { return m_stopRequested; }
+    // A closed window, or the dialog's Cancel (also when pressed during a
+    // pause, when no progress is being reported).
+    bool StopRequested() const override;
+    // Waits the whole time in one call, handling the dialog's events and
+    // the window's close request but no other input.
     void WaitDuringPause(long remainingMs) override;
 
 private:
+    struct Reported
+    {
+        std::uint32_t filesDone;
+        std::uint32_t expected;
+        std::uint32_t pagesSoFar;
+        wxString path;
+    };
+
+    bool Refresh(const Reported& reported);
+    // The file's name as the dialog shows it: line breaks as a visible
+    // symbol, shortened in the middle to the dialog's width.
+    wxString DisplayName(const wxString& path) const;
+
+    wxWindow* m_window;
     wxProgressDialog* m_dialog = nullptr;
     bool m_stopRequested = false;
+    // What was last reported but not shown yet.
+    std::optional<Reported> m_pending;
+    // Time since the dialog was last refreshed; not running before the first.
+    wxStopWatch m_sinceRefresh;
+    bool m_refreshed = false;
     // Every path is logged once per run, though both passes meet it.
     std::set<wxString> m_logged;
 };
