@@ -23,6 +23,16 @@ bool Fail(const wxString& path, int code, int* error)
     }
     return false;
 }
+// Looks at what `name` is before anything else is done with it: true for a
+// regular file (or a link to one), whose details land in `info`.
+bool StatRegular(const wxString& path, const char* name, struct stat& info, int* error)
+{
+    if (::stat(name, &info) != 0)
+        return Fail(path, errno, error);
+    if (!S_ISREG(info.st_mode))
+        return Fail(path, 0, error);
+    return true;
+}
 } // namespace
 
 bool OpenRegularFile(const wxString& path, wxFile& file, std::int64_t* length, int* error)
@@ -32,10 +42,8 @@ bool OpenRegularFile(const wxString& path, wxFile& file, std::int64_t* length, i
 
     const wxCharBuffer name = path.fn_str();
     struct stat info;
-    if (::stat(name, &info) != 0)
-        return Fail(path, errno, error);
-    if (!S_ISREG(info.st_mode))
-        return Fail(path, 0, error);
+    if (!StatRegular(path, name, info, error))
+        return false;
 
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer should one
     // have taken the file's place since the stat; it changes nothing for a
@@ -59,10 +67,8 @@ bool ProbeRegularFile(const wxString& path, std::int64_t* length, int* error)
 {
     const wxCharBuffer name = path.fn_str();
     struct stat info;
-    if (::stat(name, &info) != 0)
-        return Fail(path, errno, error);
-    if (!S_ISREG(info.st_mode))
-        return Fail(path, 0, error);
+    if (!StatRegular(path, name, info, error))
+        return false;
     if (::access(name, R_OK) != 0)
         return Fail(path, errno, error);
     if (length)
