@@ -372,7 +372,8 @@ TEST(Cli, ExactReadsTheStructureAndFlagsWhatItEstimated)
     EXPECT_EQ(csv.err.find("objstm.pdf"), std::string::npos) << csv.err;
 
     const ProcessResult json = Cli({"--exact", "--json", tree.Root()});
-    for (const auto& file : nlohmann::json::parse(json.out)["files"])
+    const auto doc = nlohmann::json::parse(json.out);
+    for (const auto& file : doc["files"])
     {
         const auto row = rows[file["path"].get<std::string>()];
         EXPECT_EQ(file["counted"], row[1]);

@@ -82,20 +82,23 @@ TEST_F(FileBufferTest, KeptBlockServesSmallerFilesAndGrowsForLargerOnes)
         {"c.bin", std::string(9000, 'c')},
         {"d.bin", ""},
     };
-    const unsigned char* firstBlock = nullptr;
+    const unsigned char* block = nullptr;
+    std::size_t largest = 0;
     for (const auto& f : files)
     {
         const wxString path = WriteFile(f.name, f.bytes);
         int error = -1;
         ASSERT_TRUE(buffer.Load(path, static_cast<std::uint32_t>(f.bytes.size()), &error));
         EXPECT_EQ(Held(buffer), f.bytes) << f.name;
-        if (!firstBlock)
+        // A file that fits is read into the block the buffer already has.
+        if (block && f.bytes.size() <= largest)
         {
-            firstBlock = buffer.Data();
+            EXPECT_EQ(buffer.Data(), block) << f.name;
         }
-        else if (f.bytes.size() <= 5000)
+        if (f.bytes.size() > largest)
         {
-            EXPECT_EQ(buffer.Data(), firstBlock) << f.name; // no fresh block
+            largest = f.bytes.size();
+            block = buffer.Data();
         }
     }
 
