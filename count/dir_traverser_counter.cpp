@@ -202,14 +202,12 @@ bool wxDirTraverserCounter::WaitOutPause()
     if (m_pauseMs <= 0)
         return true;
 
+    // Without an observer the pause just sleeps, as the default one does.
+    CountObserver sleeper;
+    CountObserver& waiter = m_observer ? *m_observer : sleeper;
     wxStopWatch watch;
     for (long elapsed = watch.Time(); elapsed < m_pauseMs && !StopRequested();
          elapsed = watch.Time())
-    {
-        if (m_observer)
-            m_observer->WaitDuringPause(m_pauseMs - elapsed);
-        else
-            CountObserver().WaitDuringPause(m_pauseMs - elapsed);
-    }
+        waiter.WaitDuringPause(m_pauseMs - elapsed);
     return !StopRequested();
 }

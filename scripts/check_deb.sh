@@ -22,15 +22,12 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
 fi
 deb=$(realpath "$1")
 
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then
-    as_root=(sudo)
-  else
-    echo "check_deb.sh: installing a package needs root or sudo" >&2
-    exit 1
-  fi
+source "$(dirname "$0")/lib/common.sh"
+if ! leaftally_as_root; then
+  echo "check_deb.sh: installing a package needs root or sudo" >&2
+  exit 1
 fi
+as_root=("${LEAFTALLY_AS_ROOT[@]}")
 # apt-get with its chatter kept in a log that is shown when it fails. It
 # waits for another apt or dpkg run instead of failing on its lock.
 apt_get() {

@@ -20,22 +20,26 @@ leaftally_missing_packages() {
   done
 }
 
+# Sets LEAFTALLY_AS_ROOT to what runs a command as root: nothing for root,
+# sudo for anyone else. Fails where neither is at hand.
+leaftally_as_root() {
+  LEAFTALLY_AS_ROOT=()
+  [ "$(id -u)" -eq 0 ] && return 0
+  command -v sudo >/dev/null 2>&1 || return 1
+  LEAFTALLY_AS_ROOT=(sudo)
+}
+
 leaftally_ensure_packages() {
   local missing
   mapfile -t missing < <(leaftally_missing_packages "$@")
   [ "${#missing[@]}" -eq 0 ] && return 0
 
-  local sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1; then
-      sudo=(sudo)
-    else
-      echo "Missing packages: ${missing[*]}. Install them as root (apt-get install ${missing[*]})." >&2
-      return 1
-    fi
+  if ! leaftally_as_root; then
+    echo "Missing packages: ${missing[*]}. Install them as root (apt-get install ${missing[*]})." >&2
+    return 1
   fi
   echo "Installing: ${missing[*]}"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+  "${LEAFTALLY_AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${LEAFTALLY_AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     "${missing[@]}"
 }
