@@ -1,35 +1,11 @@
 #include "pages/file_buffer.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <utility>
 
 #include <wx/file.h>
 
+#include "pages/read_only_file.h"
 #include "pages/regular_file.h"
-
-// A fresh block of tens of megabytes costs more in page faults than the read
-// that fills it: one fault per 4 KiB page. Asking for huge pages on the
-// block's whole 2 MiB stretches makes that one fault per 2 MiB and halves the
-// time to count a large file. It is only advice: where the system declines,
-// nothing changes.
-void PreferHugePages(unsigned char* block, std::size_t length)
-{
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (start + length) & ~(kHugePage - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)length;
-#endif
-}
 
 bool FileBuffer::Load(const wxString& path, std::uint32_t length, int* error)
 {
@@ -64,7 +40,7 @@ bool FileBuffer::Load(wxFile& file, std::uint32_t length, int* error)
         if (m_data == nullptr && length != 0)
         {
             if (error)
-                *error = ENOMEM;
+                *error = kOutOfMemoryError;
             return false;
         }
         m_capacity = length;
@@ -78,15 +54,12 @@ bool FileBuffer::Load(wxFile& file, std::uint32_t length, int* error)
     std::size_t delivered = 0;
     while (delivered < length)
     {
-        ssize_t got = 0;
+        std::int64_t got = 0;
         if (error)
         {
             // Read without wx, whose wxFile::Read would log the failure.
-            got = ::read(file.fd(), m_data.get() + delivered, length - delivered);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                *error = errno;
+            got = ReadOnlyFile::ReadNext(file.fd(), m_data.get() + delivered, length - delivered,
+                                         *error);
         }
         else
         {

@@ -1,9 +1,6 @@
 // Exact PDF page counts through libqpdf.
 #include "pages/exact_page_count.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -17,7 +14,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "pages/pdf_file_source.h"
-#include "pages/quiet_file.h"
+#include "pages/read_only_file.h"
 
 namespace
 {
@@ -44,10 +41,10 @@ ExactPageCount Exact(std::uint32_t pages)
     return result;
 }
 
-bool HasPdfHeader(int fd)
+bool HasPdfHeader(const ReadOnlyFile& file)
 {
     char head[kHeaderWindow];
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    const std::int64_t got = file.ReadAt(head, sizeof head, 0);
     if (got < 5)
         return false;
     const auto size = static_cast<std::size_t>(got);
@@ -159,9 +156,9 @@ bool WalkPageTree(QPDFObjectHandle root, std::uint32_t& pages)
     return true;
 }
 
-ExactPageCount CountOpenPdf(DescriptorGuard& descriptor, const wxString& path)
+ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path)
 {
-    if (!HasPdfHeader(descriptor.fd))
+    if (!HasPdfHeader(file))
         return NotExact(kNotPdf);
     // Each call has its own QPDF object and its own logger, which discards
     // what qpdf would say; nothing is shared between threads.
@@ -173,12 +170,11 @@ ExactPageCount CountOpenPdf(DescriptorGuard& descriptor, const wxString& path)
     pdf.setLogger(logger);
     pdf.setSuppressWarnings(true);
 
-    struct stat info;
-    if (::fstat(descriptor.fd, &info) != 0)
+    const std::int64_t length = file.Length();
+    if (length < 0)
         return NotExact("cannot be opened");
-    auto source = std::make_shared<PdfFileSource>(descriptor.fd, std::string(path.utf8_str()),
-                                                  static_cast<qpdf_offset_t>(info.st_size));
-    descriptor.fd = -1; // the source closes it now
+    auto source = std::make_shared<PdfFileSource>(std::move(file), std::string(path.utf8_str()),
+                                                  static_cast<qpdf_offset_t>(length));
     pdf.processInputSource(source);
 
     QPDFObjectHandle trailer = pdf.getTrailer();
@@ -203,10 +199,10 @@ ExactPageCount CountPdfPagesExact(const wxString& path)
     try
     {
         std::string reason;
-        DescriptorGuard descriptor{OpenRegularFileQuietly(path, reason)};
-        if (descriptor.fd < 0)
+        ReadOnlyFile file;
+        if (!file.Open(path, reason))
             return NotExact(reason);
-        return CountOpenPdf(descriptor, path);
+        return CountOpenPdf(std::move(file), path);
     }
     catch (const QPDFExc& e)
     {

@@ -1,7 +1,5 @@
 #include "pages/pdf_file_source.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,15 +15,10 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kBlocks = 4;
 } // namespace
 
-PdfFileSource::PdfFileSource(int fd, std::string name, qpdf_offset_t size)
-    : m_fd(fd), m_name(std::move(name)), m_size(size < 0 ? 0 : size), m_blocks(kBlocks)
+PdfFileSource::PdfFileSource(ReadOnlyFile file, std::string name, qpdf_offset_t size)
+    : m_file(std::move(file)), m_name(std::move(name)), m_size(size < 0 ? 0 : size),
+      m_blocks(kBlocks)
 {
-}
-
-PdfFileSource::~PdfFileSource()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 const PdfFileSource::Block& PdfFileSource::BlockAt(qpdf_offset_t offset)
@@ -50,10 +43,8 @@ const PdfFileSource::Block& PdfFileSource::BlockAt(qpdf_offset_t offset)
     std::size_t got = 0;
     while (got < wanted)
     {
-        const ssize_t n = ::pread(m_fd, victim->bytes.data() + got, wanted - got,
-                                  static_cast<off_t>(start) + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const std::int64_t n = m_file.ReadAt(victim->bytes.data() + got, wanted - got,
+                                             start + static_cast<qpdf_offset_t>(got));
         if (n < 0)
             throw std::runtime_error(m_name + ": read error");
         if (n == 0)

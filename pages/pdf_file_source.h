@@ -7,19 +7,20 @@
 
 #include <qpdf/InputSource.hh>
 
-// qpdf's view of a PDF file: reads it through pread() in 64 KiB blocks and
+#include "pages/read_only_file.h"
+
+// qpdf's view of a PDF file: reads it at given offsets in 64 KiB blocks and
 // keeps the last few of them. qpdf reads a cross-reference table a line at a
 // time, seeking before each line; through a FILE* that costs a system call
 // or two per line, through these blocks one per 64 KiB. Only the blocks qpdf
 // asks for are ever read, so a count touches little of a large file.
 //
-// Owns the descriptor it is given and closes it when destroyed. A read error
+// Owns the file it is given and closes it when destroyed. A read error
 // is thrown as std::runtime_error, as qpdf's own sources do.
 class PdfFileSource : public InputSource
 {
 public:
-    PdfFileSource(int fd, std::string name, qpdf_offset_t size);
-    ~PdfFileSource() override;
+    PdfFileSource(ReadOnlyFile file, std::string name, qpdf_offset_t size);
     PdfFileSource(const PdfFileSource&) = delete;
     PdfFileSource& operator=(const PdfFileSource&) = delete;
 
@@ -43,7 +44,7 @@ private:
     // The cached block that holds `offset` (which lies before the end).
     const Block& BlockAt(qpdf_offset_t offset);
 
-    int m_fd;
+    ReadOnlyFile m_file;
     std::string m_name;
     qpdf_offset_t m_size;
     qpdf_offset_t m_position = 0;

@@ -2,8 +2,6 @@
 // record reader does the rest.
 #include "pages/exact_page_count.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -17,7 +15,7 @@
 #include <gsf/gsf-utils.h>
 
 #include "pages/ppt_stream_reader.h"
-#include "pages/quiet_file.h"
+#include "pages/read_only_file.h"
 
 namespace
 {
@@ -85,21 +83,21 @@ bool ReadStream(GsfInput* input, gsf_off_t limit, std::vector<unsigned char>& by
     return bytes.empty() || gsf_input_read(input, bytes.size(), bytes.data()) != nullptr;
 }
 
-bool HasCompoundFileSignature(int fd)
+bool HasCompoundFileSignature(const ReadOnlyFile& file)
 {
     unsigned char head[sizeof kCompoundFileSignature];
-    return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+    return file.ReadAt(head, sizeof head, 0) == static_cast<std::int64_t>(sizeof head) &&
            std::memcmp(head, kCompoundFileSignature, sizeof head) == 0;
 }
 
-ExactPageCount CountOpenPpt(DescriptorGuard& descriptor, const wxString& path)
+ExactPageCount CountOpenPpt(ReadOnlyFile opened, const wxString& path)
 {
-    if (!HasCompoundFileSignature(descriptor.fd))
+    if (!HasCompoundFileSignature(opened))
         return NotExact(kNotPpt);
-    FILE* const file = ::fdopen(descriptor.fd, "rb");
+    FILE* const file = ::fdopen(opened.Descriptor(), "rb");
     if (file == nullptr)
         return NotExact("cannot be opened");
-    descriptor.fd = -1;
+    opened.Release(); // the FILE* closes it now
 
     InitialiseGsf();
     // The input takes the file over and closes it when it goes.
@@ -136,10 +134,10 @@ ExactPageCount CountPptSlidesExact(const wxString& path)
     try
     {
         std::string reason;
-        DescriptorGuard descriptor{OpenRegularFileQuietly(path, reason)};
-        if (descriptor.fd < 0)
+        ReadOnlyFile file;
+        if (!file.Open(path, reason))
             return NotExact(reason.c_str());
-        return CountOpenPpt(descriptor, path);
+        return CountOpenPpt(std::move(file), path);
     }
     catch (const std::bad_alloc&)
     {

@@ -2,8 +2,6 @@
 // over the same bytes in memory: every answer must be the same.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
 #include <cstdio>
 #include <random>
 #include <string>
@@ -44,9 +42,10 @@ TEST_F(PdfFileSourceTest, AnswersAsQpdfsOwnSourceDoes)
 {
     const std::string content = Content();
     const wxString path = WriteFile("source.pdf", content);
-    const int fd = ::open(path.fn_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    PdfFileSource ours(fd, "ours", static_cast<qpdf_offset_t>(content.size()));
+    ReadOnlyFile file;
+    std::string reason;
+    ASSERT_TRUE(file.Open(path, reason)) << reason;
+    PdfFileSource ours(std::move(file), "ours", static_cast<qpdf_offset_t>(content.size()));
     std::vector<unsigned char> copy(content.begin(), content.end());
     Buffer buffer(copy.data(), copy.size());
     BufferInputSource reference("reference", &buffer);
@@ -113,9 +112,10 @@ TEST_F(PdfFileSourceTest, AnswersAsQpdfsOwnSourceDoes)
 TEST_F(PdfFileSourceTest, RefusesToSeekBeforeTheStart)
 {
     const wxString path = WriteFile("short.pdf", "%PDF-1.4\n");
-    const int fd = ::open(path.fn_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    PdfFileSource source(fd, "short", 9);
+    ReadOnlyFile file;
+    std::string reason;
+    ASSERT_TRUE(file.Open(path, reason)) << reason;
+    PdfFileSource source(std::move(file), "short", 9);
     EXPECT_THROW(source.seek(-1, SEEK_SET), std::runtime_error);
     EXPECT_THROW(source.seek(-10, SEEK_END), std::runtime_error);
     EXPECT_EQ(source.tell(), 0);

@@ -1,0 +1,9 @@
+#include "pages/file_buffer.h"
+
+// Windows hands out large pages only to processes holding a privilege that
+// ordinary users lack, and not for malloc'ed blocks: nothing to advise.
+void PreferHugePages(unsigned char* block, std::size_t length)
+{
+    (void)block;
+    (void)length;
+}

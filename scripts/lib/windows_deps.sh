@@ -1,0 +1,121 @@
+# The libraries that the Windows build links, built once per machine for
+# 64-bit Windows with mingw-w64 from Debian's own source packages and kept in
+# a cache outside the checkout. Sourced by scripts/make_windows.sh; not run.
+#
+# Each library lands in its own prefix named after the source version, the
+# compiler version and the configure flags, so that a change to any of them
+# builds it again and an unchanged one costs nothing.
+
+LEAFTALLY_MINGW_HOST=x86_64-w64-mingw32
+LEAFTALLY_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+                            dpkg-dev nsis wine wine64 xvfb xauth xdotool imagemagick zip unzip
+                            cmake ninja-build make nlohmann-json3-dev libgtest-dev)
+
+# Where the built libraries live: LEAFTALLY_DEPS_CACHE when set, otherwise
+# the user's cache folder.
+leaftally_deps_cache() {
+  printf '%s\n' "${LEAFTALLY_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/leaftally-deps}"
+}
+
+# apt-get source needs deb-src lines. Where the machine has none for its own
+# release, derive them from the binary lines it has, in a file of our own.
+leaftally_enable_sources() {
+  local pkg=$1
+  if [ -n "$(apt-cache showsrc "$pkg" 2>/dev/null | head -n 1)" ]; then
+    return 0
+  fi
+  leaftally_as_root || { echo "apt-get source needs root to add deb-src lines" >&2; return 1; }
+  local codename list=/etc/apt/sources.list.d/leaftally-deb-src.sources
+  codename=$(. /etc/os-release && printf '%s' "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] || { echo "cannot tell this machine's Debian release" >&2; return 1; }
+  {
+    local f
+    # deb822 files: copy every stanza of this release, as deb-src.
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] && [ "$f" != "$list" ] || continue
+      awk -v rel="$codename" '
+        function flush() { if (keep && text != "") printf "%s\n", text; text = ""; keep = 0 }
+        /^[[:space:]]*$/ { flush(); next }
+        /^Types:/ { text = text "Types: deb-src\n"; next }
+        /^Suites:/ { if ($0 ~ ("[[:space:]]" rel "([-[:space:]]|$)")) keep = 1 }
+        { text = text $0 "\n" }
+        END { flush() }' "$f"
+    done
+    # One-line files: "deb URI SUITE ..." becomes a stanza of its own.
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$f" ] || continue
+      awk -v rel="$codename" '
+        $1 == "deb" && $0 !~ /\[/ && $3 ~ ("^" rel "([-]|$)") {
+          printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:", $2, $3
+          for (i = 4; i <= NF; i++) printf " %s", $i
+          printf "\n\n"
+        }' "$f"
+    done
+  } | "${LEAFTALLY_AS_ROOT[@]}" tee "$list" >/dev/null
+  "${LEAFTALLY_AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  if [ -z "$(apt-cache showsrc "$pkg" 2>/dev/null | head -n 1)" ]; then
+    echo "no source package $pkg after adding deb-src lines to $list" >&2
+    return 1
+  fi
+}
+
+# Unpacks the source package PKG, at the version of the installed binary
+# package BIN when given, into DIR; prints the source folder.
+leaftally_fetch_source() {
+  local pkg=$1 dir=$2 version
+  leaftally_enable_sources "$pkg" >&2
+  version=$(apt-cache showsrc "$pkg" | awk '/^Version:/ { print $2; exit }')
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get source -qq "$pkg=$version" >&2)
+  find "$dir" -mindepth 1 -maxdepth 1 -type d -name "$pkg-*" | head -n 1
+}
+
+leaftally_source_version() {
+  leaftally_enable_sources "$1" >&2
+  apt-cache showsrc "$1" | awk '/^Version:/ { print $2; exit }'
+}
+
+leaftally_key() {
+  printf '%s' "$*" | sha256sum | cut -c1-12
+}
+
+# wxWidgets 3.2 for MSW, static, without the image, compression and XML
+# libraries that Debian strips from its source and that the program does not
+# use, and without the controls it does not use. Prints the prefix.
+LEAFTALLY_WX_CONFIGURE=(--disable-shared --with-msw --without-libpng --without-libjpeg
+                        --without-libtiff --without-zlib --without-expat --without-liblzma
+                        --without-libcurl --without-opengl --disable-svg --disable-xrc
+                        --disable-html --disable-webview --disable-stc --disable-aui
+                        --disable-richtext --disable-ribbon --disable-propgrid
+                        --disable-mediactrl --disable-precomp-headers)
+
+leaftally_build_wx() {
+  local cache version compiler prefix work src
+  cache=$(leaftally_deps_cache)
+  mkdir -p "$cache"
+  version=$(leaftally_source_version wxwidgets3.2)
+  compiler=$("$LEAFTALLY_MINGW_HOST-g++-posix" -dumpfullversion)
+  prefix=$cache/wx-$version-gcc$compiler-$(leaftally_key "${LEAFTALLY_WX_CONFIGURE[*]}")
+  if [ -x "$prefix/bin/wx-config" ] && [ -f "$prefix/.complete" ]; then
+    printf '%s\n' "$prefix"
+    return 0
+  fi
+  echo "Building wxWidgets $version for Windows into $prefix (about half an hour, once)" >&2
+  work=$(mktemp -d "$cache/wx-build.XXXXXX")
+  src=$(leaftally_fetch_source wxwidgets3.2 "$work")
+  rm -rf "$prefix"
+  (
+    set -e
+    mkdir -p "$work/build"
+    cd "$work/build"
+    "$src/configure" --host="$LEAFTALLY_MINGW_HOST" --prefix="$prefix" \
+      CC="$LEAFTALLY_MINGW_HOST-gcc-posix" CXX="$LEAFTALLY_MINGW_HOST-g++-posix" \
+      CFLAGS=-O2 CXXFLAGS=-O2 "${LEAFTALLY_WX_CONFIGURE[@]}" >"$work/configure.log" 2>&1 ||
+      { tail -n 40 "$work/configure.log" >&2; exit 1; }
+    make -j "$(nproc)" >"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log" >&2; exit 1; }
+    make install >"$work/install.log" 2>&1 || { tail -n 40 "$work/install.log" >&2; exit 1; }
+  ) || { echo "wxWidgets build failed; its logs are in $work" >&2; return 1; }
+  touch "$prefix/.complete"
+  rm -rf "$work"
+  printf '%s\n' "$prefix"
+}
