@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,12 +14,13 @@
 #include "pages/file_buffer.h"
 #include "pages/pdf_page_counter.h"
 #include "pages/ppt_slide_counter.h"
+#include "pages/read_only_file.h"
 
 namespace
 {
 wxString Reason(int error)
 {
-    return wxString::FromUTF8(std::strerror(error));
+    return wxString::FromUTF8(SystemErrorText(error));
 }
 
 // Workers that count the pages of the files the walk hands them, in any

@@ -1,9 +1,4 @@
 // leaftally-cli: the window's count for scripts, servers and spreadsheets.
-#include <dirent.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,9 +11,9 @@
 #include "cli/cli_count.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
-#include "cli/file_names.h"
 #include "cli/page_counters.h"
 #include "cli/report.h"
+#include "cli/terminal.h"
 
 namespace
 {
@@ -30,45 +25,6 @@ enum ExitCode
     kExitInterrupted = 130,
 };
 
-volatile sig_atomic_t g_progressShown = 0;
-
-// Ctrl-C ends the count at once, whatever a worker is reading: nothing is
-// left to save, and no totals are printed. Only async-signal-safe calls.
-extern "C" void OnInterrupt(int)
-{
-    if (g_progressShown)
-    {
-        const char erase[] = "\r\033[K";
-        (void)!::write(STDERR_FILENO, erase, sizeof erase - 1);
-    }
-    ::_exit(kExitInterrupted);
-}
-
-void CatchInterrupts()
-{
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-}
-
-// Why `folder` cannot be counted, or an empty string when it can.
-std::string FolderProblem(const wxString& folder)
-{
-    const wxCharBuffer name = folder.fn_str();
-    struct stat info;
-    if (folder.empty() || ::stat(name, &info) != 0)
-        return std::strerror(folder.empty() ? ENOENT : errno);
-    if (!S_ISDIR(info.st_mode))
-        return std::strerror(ENOTDIR);
-    DIR* dir = ::opendir(name);
-    if (!dir)
-        return std::strerror(errno);
-    ::closedir(dir);
-    return {};
-}
-
 bool WriteAll(const std::string& text)
 {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
@@ -78,7 +34,8 @@ bool WriteAll(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    CatchInterrupts();
+    CatchInterrupts(kExitInterrupted);
+    SetBinaryOutput();
 
     // wx's base library only: no display is needed, and GTK is never started.
     wxInitializer initializer(argc, argv);
@@ -112,13 +69,13 @@ int main(int argc, char** argv)
     }
 
     const bool progress = options.progress == ProgressMode::On ||
-                          (options.progress == ProgressMode::Auto && ::isatty(STDERR_FILENO));
+                          (options.progress == ProgressMode::Auto && ErrorIsTerminal());
     Console console(progress);
-    g_progressShown = progress;
+    ShowProgressLine(progress);
 
     const CliCount count =
         CountTree(options.folder, options.jobs, PageCounterFor(options.exact), console);
-    g_progressShown = 0;
+    ShowProgressLine(false);
 
     std::string report;
     switch (options.format)
@@ -135,6 +92,7 @@ int main(int argc, char** argv)
     }
     if (!WriteAll(report))
     {
+        // The C library's own error, on every platform.
         console.Message(wxString::Format("cannot write the report: %s", std::strerror(errno)));
         return kExitIncomplete;
     }

@@ -1,25 +1,14 @@
 #include "cli/console.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "cli/cli_texts.h"
+#include "cli/terminal.h"
 #include "count/result_lines.h"
 
 namespace
 {
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
-// A terminal's width, or a sensible one when it will not say.
-std::size_t TerminalColumns()
-{
-    struct winsize size;
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
-}
 
 // Control characters would move the cursor: shown as '?' on the line.
 std::string Printable(const std::string& text)
@@ -49,12 +38,6 @@ std::string FitColumns(const std::string& text, std::size_t columns)
 }
 } // namespace
 
-std::string PathBytes(const wxString& path)
-{
-    const wxCharBuffer bytes = path.fn_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
 Console::Console(bool showProgress) : m_showProgress(showProgress) {}
 
 Console::~Console()
@@ -66,7 +49,7 @@ void Console::EraseLineLocked()
 {
     if (m_lineShown)
     {
-        std::fputs("\r\033[K", stderr);
+        EraseProgressLine();
         m_lineShown = false;
     }
 }
@@ -77,8 +60,8 @@ bool Console::Problem(const wxString& path, const wxString& reason)
     if (!m_named.insert(path).second)
         return false;
     EraseLineLocked();
-    std::fprintf(stderr, "%s: %s: %s\n", kCliName, PathBytes(path).c_str(),
-                 static_cast<const char*>(reason.utf8_str()));
+    WriteError(std::string(kCliName) + ": " + PathBytes(path) + ": " +
+               std::string(reason.utf8_str()) + "\n");
     return true;
 }
 
@@ -86,7 +69,7 @@ void Console::Message(const wxString& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     EraseLineLocked();
-    std::fprintf(stderr, "%s: %s\n", kCliName, static_cast<const char*>(text.utf8_str()));
+    WriteError(std::string(kCliName) + ": " + std::string(text.utf8_str()) + "\n");
 }
 
 void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint32_t pages,
@@ -110,8 +93,9 @@ void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint32_t pa
     // One column short of the width, so the terminal never wraps the line.
     const std::size_t columns = TerminalColumns();
     m_line = FitColumns(line, columns > 1 ? columns - 1 : columns);
-    std::fprintf(stderr, "\r\033[K%s", m_line.c_str());
-    std::fflush(stderr);
+    if (m_lineShown)
+        EraseProgressLine();
+    WriteError(m_line);
     m_lineShown = true;
 }
 
@@ -119,6 +103,5 @@ void Console::ClearProgress()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     EraseLineLocked();
-    std::fflush(stderr);
     m_showProgress = false;
 }

@@ -44,6 +44,3 @@ private:
     std::chrono::steady_clock::time_point m_lastDrawn{};
     std::set<wxString> m_named;
 };
-
-// The bytes of a path as the system knows them, for messages and CSV.
-std::string PathBytes(const wxString& path);

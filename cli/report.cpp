@@ -4,6 +4,7 @@
 
 #include "cli/cli_count.h"
 #include "cli/console.h"
+#include "cli/terminal.h"
 
 namespace
 {

@@ -1,14 +1,10 @@
 #include "count/dir_traverser_counter.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include <wx/file.h>
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
 
+#include "pages/read_only_file.h"
 #include "pages/regular_file.h"
 
 namespace
@@ -17,15 +13,6 @@ namespace
 std::uint32_t KilobytesOf(std::int64_t length)
 {
     return static_cast<std::uint32_t>(length / 1024);
-}
-
-bool FolderIdentity(const wxString& path, std::pair<dev_t, ino_t>& identity)
-{
-    struct stat info;
-    if (::stat(path.fn_str(), &info) != 0)
-        return false;
-    identity = {info.st_dev, info.st_ino};
-    return true;
 }
 } // namespace
 
@@ -66,8 +53,8 @@ void wxDirTraverserCounter::BeginPass(const wxString& root, const PassSettings& 
 
     m_enteredFolders.clear();
     m_stopped = false;
-    std::pair<dev_t, ino_t> identity;
-    if (FolderIdentity(root, identity))
+    FolderIdentity identity;
+    if (IdentifyFolder(root, identity))
         m_enteredFolders.insert(identity);
 }
 
@@ -90,8 +77,8 @@ wxDirTraverseResult wxDirTraverserCounter::OnDir(const wxString& dirname)
         return wxDIR_STOP;
     }
 
-    std::pair<dev_t, ino_t> identity;
-    if (!FolderIdentity(dirname, identity))
+    FolderIdentity identity;
+    if (!IdentifyFolder(dirname, identity))
         return wxDIR_CONTINUE; // the traversal's own open fails and reports it
     if (!m_enteredFolders.insert(identity).second)
         return wxDIR_IGNORE; // reached again through a link
@@ -101,11 +88,9 @@ wxDirTraverseResult wxDirTraverserCounter::OnDir(const wxString& dirname)
 wxDirTraverseResult wxDirTraverserCounter::OnOpenError(const wxString& dirname)
 {
     // wx opens subfolders with its log silenced; ask again for the reason.
-    int error = EACCES;
-    if (DIR* dir = ::opendir(dirname.fn_str()))
-        ::closedir(dir);
-    else
-        error = errno;
+    int error = FolderOpenError(dirname);
+    if (error == 0)
+        error = kAccessDeniedError; // it could be listed a moment ago
     if (m_observer)
         m_observer->OnUnlistable(dirname, error);
     return wxDIR_IGNORE;

@@ -4,13 +4,12 @@
 #include <set>
 #include <utility>
 
-#include <sys/types.h>
-
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/string.h>
 
 #include "count/count_observer.h"
+#include "count/folder_listing.h"
 
 // Classifies a path by its last three characters, case-insensitively:
 // "PPT" before "PDF", with or without a dot in front ("archivepdf" is a PDF).
@@ -102,6 +101,6 @@ private:
 
     // Folders entered in this pass, by device and inode: links may lead back
     // into the tree, and no folder may be walked twice.
-    std::set<std::pair<dev_t, ino_t>> m_enteredFolders;
+    std::set<FolderIdentity> m_enteredFolders;
     bool m_stopped;
 };

@@ -1,59 +1,18 @@
 #include "count/tree_walk.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <utility>
 #include <vector>
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
 
+#include "count/folder_listing.h"
+
 namespace
 {
-struct Listing
-{
-    std::vector<wxString> folders; // in listing order
-    std::vector<wxString> files;   // everything else, in listing order
-};
-
-bool IsDotOrDotDot(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Lists `folder` once. A link counts as a folder when it leads to one; a
-// link that leads nowhere is listed as a file, as wx lists it.
-bool List(const wxString& folder, Listing& listing)
-{
-    DIR* dir = ::opendir(folder.fn_str());
-    if (!dir)
-        return false;
-    const int fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir))
-    {
-        if (IsDotOrDotDot(entry->d_name))
-            continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-        {
-            struct stat info;
-            isFolder = ::fstatat(fd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-        }
-        // A name that the file-name encoding cannot turn into text cannot be
-        // opened through wx either; wx's listing passes over it too.
-        wxString name(entry->d_name, *wxConvFileName);
-        if (name.empty())
-            continue;
-        (isFolder ? listing.folders : listing.files).push_back(std::move(name));
-    }
-    ::closedir(dir);
-    return true;
-}
-
 // Walks a listed folder whose paths start with `prefix`; false once the
 // sink has stopped the walk.
-bool WalkListed(const wxString& prefix, const Listing& listing, wxDirTraverser& sink)
+bool WalkListed(const wxString& prefix, const FolderListing& listing, wxDirTraverser& sink)
 {
     for (const wxString& name : listing.folders)
     {
@@ -64,8 +23,8 @@ bool WalkListed(const wxString& prefix, const Listing& listing, wxDirTraverser& 
         if (entered != wxDIR_CONTINUE)
             continue;
 
-        Listing inner;
-        bool listed = List(path, inner);
+        FolderListing inner;
+        bool listed = ListFolder(path, inner);
         while (!listed)
         {
             const wxDirTraverseResult answer = sink.OnOpenError(path);
@@ -73,7 +32,7 @@ bool WalkListed(const wxString& prefix, const Listing& listing, wxDirTraverser& 
                 return false;
             if (answer != wxDIR_CONTINUE)
                 break;
-            listed = List(path, inner);
+            listed = ListFolder(path, inner);
         }
         if (listed && !WalkListed(path + wxFILE_SEP_PATH, inner, sink))
             return false;
@@ -89,8 +48,8 @@ bool WalkListed(const wxString& prefix, const Listing& listing, wxDirTraverser& 
 
 bool WalkTree(const wxString& folder, wxDirTraverser& sink)
 {
-    Listing listing;
-    if (folder.empty() || !List(folder, listing))
+    FolderListing listing;
+    if (folder.empty() || !ListFolder(folder, listing))
         return false;
     // Paths are the folder's name as given, trailing separators dropped,
     // joined with the names below it.

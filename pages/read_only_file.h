@@ -68,8 +68,10 @@ private:
     int m_fd = -1;
 };
 
-// The system's error code for memory that could not be had.
+// The system's error codes for memory that could not be had and for a file
+// or folder that may not be read.
 extern const int kOutOfMemoryError;
+extern const int kAccessDeniedError;
 
 // Makes `error` the system's last error, where wx's wxLogSysError() and
 // wxSysErrorCode() look for it.

@@ -36,6 +36,7 @@ bool Fail(std::string& reason, int* error, int code)
 }
 } // namespace
 
+const int kAccessDeniedError = EACCES;
 const int kOutOfMemoryError = ENOMEM;
 
 void SetLastSystemError(int error)

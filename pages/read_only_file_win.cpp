@@ -45,6 +45,7 @@ bool IsFolderOrDevice(DWORD attributes)
 }
 } // namespace
 
+const int kAccessDeniedError = ERROR_ACCESS_DENIED;
 const int kOutOfMemoryError = ERROR_NOT_ENOUGH_MEMORY;
 
 void SetLastSystemError(int error)

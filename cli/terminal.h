@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <wx/string.h>
+
+// The command line's dealings with its console, its signals and its file
+// names, one implementation per platform (terminal_posix.cpp,
+// terminal_win.cpp), picked by the build.
+
+// Sets up the conversion of file names between the system and wxString.
+// On POSIX systems names are bytes: they are read in the file-name encoding
+// (G_FILENAME_ENCODING, or the locale's, or UTF-8) as the window's toolkit
+// reads them, with bytes that do not fit kept through the conversion, so
+// that names that are not valid UTF-8 are listed, opened and counted rather
+// than dropped. On Windows names are UTF-16 already. Call once, after wx is
+// initialised and before any file name is converted.
+void SetUpFileNames();
+
+// The bytes of a path as the system knows them, for messages and reports:
+// on POSIX systems the name's own bytes, on Windows its UTF-8 form (a lone
+// surrogate, which no valid UTF-8 holds, in the generalised form that keeps
+// every name distinct and recoverable).
+std::string PathBytes(const wxString& path);
+
+// Why `folder` cannot be counted (no such folder, not a folder, not
+// listable), or an empty string when it can.
+std::string FolderProblem(const wxString& folder);
+
+// Reports go out byte for byte: a report's CRLF row ends never become
+// CR CR LF.
+void SetBinaryOutput();
+
+// Whether standard error is a terminal (a console window on Windows).
+bool ErrorIsTerminal();
+
+// The terminal's width in columns, or 80 when it will not say.
+std::size_t TerminalColumns();
+
+// Writes UTF-8 text to standard error: to a console as characters, to a file
+// or pipe as bytes. Not thread-safe; the caller serialises.
+void WriteError(const std::string& text);
+
+// Takes the progress line off the terminal: back to its start, cleared.
+void EraseProgressLine();
+
+// Ctrl-C ends the program at once with `exitCode`, whatever a worker is
+// reading: nothing is left to save and no totals are printed. While
+// `ShowProgressLine(true)` holds, the progress line is erased first.
+void CatchInterrupts(int exitCode);
+void ShowProgressLine(bool shown);

@@ -1,0 +1,126 @@
+#include "cli/terminal.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include <wx/fontmap.h>
+#include <wx/intl.h>
+#include <wx/strconv.h>
+#include <wx/utils.h>
+
+#include "count/folder_listing.h"
+#include "pages/read_only_file.h"
+
+namespace
+{
+constexpr char kEraseLine[] = "\r\033[K";
+
+volatile sig_atomic_t g_progressShown = 0;
+int g_interruptExitCode = 130;
+
+// Only async-signal-safe calls.
+extern "C" void OnInterrupt(int)
+{
+    if (g_progressShown)
+        (void)!::write(STDERR_FILENO, kEraseLine, sizeof kEraseLine - 1);
+    ::_exit(g_interruptExitCode);
+}
+} // namespace
+
+void SetUpFileNames()
+{
+    std::setlocale(LC_ALL, "");
+
+    // G_FILENAME_ENCODING exists to name the encoding of file names; its
+    // first entry counts, "@locale" meaning the locale's.
+    wxString encoding;
+    wxGetEnv("G_FILENAME_ENCODING", &encoding);
+    encoding = encoding.BeforeFirst(',');
+    if (encoding.CmpNoCase("@locale") == 0)
+        encoding.clear();
+    encoding.MakeUpper();
+
+    if (encoding.empty())
+    {
+        // A locale other than plain ASCII names the encoding; else UTF-8.
+        encoding = wxLocale::GetSystemEncodingName().Upper();
+        if (!encoding.empty() &&
+            wxFontMapperBase::GetEncodingFromName(encoding) == wxFONTENCODING_DEFAULT)
+            encoding.clear();
+        if (encoding.empty())
+            encoding = "UTF-8";
+    }
+
+    // Lives as long as the program: wx keeps a pointer to it.
+    static wxConvBrokenFileNames conversion(encoding);
+    wxConvFileName = &conversion;
+}
+
+std::string PathBytes(const wxString& path)
+{
+    const wxCharBuffer bytes = path.fn_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+std::string FolderProblem(const wxString& folder)
+{
+    struct stat info;
+    if (folder.empty() || ::stat(folder.fn_str(), &info) != 0)
+        return SystemErrorText(folder.empty() ? ENOENT : errno);
+    if (!S_ISDIR(info.st_mode))
+        return SystemErrorText(ENOTDIR);
+    if (const int error = FolderOpenError(folder))
+        return SystemErrorText(error);
+    return {};
+}
+
+void SetBinaryOutput()
+{
+    // POSIX streams never translate line ends.
+}
+
+bool ErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) != 0;
+}
+
+std::size_t TerminalColumns()
+{
+    struct winsize size;
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+void WriteError(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void EraseProgressLine()
+{
+    WriteError(kEraseLine);
+}
+
+void CatchInterrupts(int exitCode)
+{
+    g_interruptExitCode = exitCode;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void ShowProgressLine(bool shown)
+{
+    g_progressShown = shown;
+}

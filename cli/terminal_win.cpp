@@ -1,0 +1,195 @@
+#include "cli/terminal.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "count/folder_listing.h"
+#include "pages/read_only_file.h"
+#include "pages/windows_path.h"
+
+namespace
+{
+constexpr char kEraseLine[] = "\r\033[K";
+
+volatile LONG g_progressShown = 0;
+int g_interruptExitCode = 130;
+
+HANDLE ErrorHandle()
+{
+    return ::GetStdHandle(STD_ERROR_HANDLE);
+}
+
+bool IsConsole(HANDLE handle)
+{
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+// A console line of blanks between two carriage returns: consoles that do
+// not take escape sequences still end up with an empty line.
+std::wstring BlankLine()
+{
+    const std::size_t columns = TerminalColumns();
+    return L"\r" + std::wstring(columns > 1 ? columns - 1 : 0, L' ') + L"\r";
+}
+
+void WriteConsoleText(HANDLE console, const std::wstring& text)
+{
+    DWORD written = 0;
+    ::WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    if (g_progressShown)
+    {
+        const HANDLE error = ErrorHandle();
+        if (IsConsole(error))
+            WriteConsoleText(error, BlankLine());
+    }
+    // The handler runs on a thread of its own: the others stop where they
+    // are, as _exit() stops them on POSIX systems.
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(g_interruptExitCode));
+    return TRUE;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80)
+        out += static_cast<char>(code);
+    else if (code < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else if (code < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+} // namespace
+
+void SetUpFileNames()
+{
+    // wxString holds the system's UTF-16 names as they are.
+}
+
+std::string PathBytes(const wxString& path)
+{
+    // UTF-16 to UTF-8 by hand, since a name may hold a lone surrogate, which
+    // a strict conversion refuses: it is encoded on its own, as three bytes
+    // that no valid UTF-8 holds, so the name stays distinct and recoverable.
+    const std::wstring wide = path.ToStdWstring();
+    std::string out;
+    out.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i)
+    {
+        std::uint32_t code = static_cast<std::uint16_t>(wide[i]);
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < wide.size())
+        {
+            const std::uint32_t low = static_cast<std::uint16_t>(wide[i + 1]);
+            if (low >= 0xDC00 && low < 0xE000)
+            {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
+std::string FolderProblem(const wxString& folder)
+{
+    if (folder.empty())
+        return SystemErrorText(ERROR_PATH_NOT_FOUND);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(WindowsLongPath(folder).c_str(), GetFileExInfoStandard, &data))
+        return SystemErrorText(static_cast<int>(::GetLastError()));
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return SystemErrorText(ERROR_DIRECTORY);
+    if (const int error = FolderOpenError(folder))
+        return SystemErrorText(error);
+    return {};
+}
+
+void SetBinaryOutput()
+{
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+}
+
+bool ErrorIsTerminal()
+{
+    return IsConsole(ErrorHandle());
+}
+
+std::size_t TerminalColumns()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (::GetConsoleScreenBufferInfo(ErrorHandle(), &info))
+    {
+        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+        if (columns > 0)
+            return static_cast<std::size_t>(columns);
+    }
+    return 80;
+}
+
+void WriteError(const std::string& text)
+{
+    const HANDLE error = ErrorHandle();
+    if (IsConsole(error))
+    {
+        WriteConsoleText(error, Wide(text));
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void EraseProgressLine()
+{
+    const HANDLE error = ErrorHandle();
+    if (IsConsole(error))
+        WriteConsoleText(error, BlankLine());
+    else
+        WriteError(kEraseLine);
+}
+
+void CatchInterrupts(int exitCode)
+{
+    g_interruptExitCode = exitCode;
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+void ShowProgressLine(bool shown)
+{
+    ::InterlockedExchange(&g_progressShown, shown ? 1 : 0);
+}
