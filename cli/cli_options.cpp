@@ -5,6 +5,7 @@
 #include <wx/cmdline.h>
 
 #include "cli/cli_texts.h"
+#include "cli/page_counters.h"
 
 namespace
 {
@@ -105,5 +106,10 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     }
 
     options.exact = parser.Found("exact");
+    if (options.exact && !ExactCountsAvailable())
+    {
+        Complain("--exact is not available in this build");
+        return ParseOutcome::UsageError;
+    }
     return ParseOutcome::Run;
 }

@@ -28,3 +28,8 @@ PageCounterFn PageCounterFor(bool exact)
 {
     return exact ? PageCounterFn(ExactPages) : PageCounterFn(EstimatePages);
 }
+
+bool ExactCountsAvailable()
+{
+    return true;
+}

@@ -5,3 +5,7 @@
 // The page counter the command line uses: the raw-byte estimate the window
 // shows or, with `exact`, the documents' own structure.
 PageCounterFn PageCounterFor(bool exact);
+
+// Whether this build can count exactly: false where it was built without the
+// document libraries, and --exact is then refused.
+bool ExactCountsAvailable();

@@ -5,4 +5,4 @@ target_link_libraries(leaftally_count_tests PRIVATE leaftally_count leaftally_te
 target_compile_definitions(leaftally_count_tests PRIVATE
                            LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
 # A hang fails within seconds, not after the suite's 300.
-gtest_discover_tests(leaftally_count_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 30)
+leaftally_add_suite(leaftally_count_tests 30)

@@ -7,9 +7,9 @@ add_executable(leaftally_exact_tests
 )
 find_package(Threads REQUIRED)
 # The file source test holds ours against qpdf's own.
-target_link_libraries(leaftally_exact_tests PRIVATE leaftally_exact leaftally_test_main
+target_link_libraries(leaftally_exact_tests PRIVATE leaftally_exact leaftally_test_main leaftally_test_tree
                       PkgConfig::QPDF Threads::Threads leaftally_warnings)
 target_compile_definitions(leaftally_exact_tests PRIVATE POINTERHOLDER_TRANSITION=4)
 target_compile_definitions(leaftally_exact_tests PRIVATE
                            LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
-gtest_discover_tests(leaftally_exact_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 30)
+leaftally_add_suite(leaftally_exact_tests 30)

@@ -1,12 +1,5 @@
 #include "tests/temp_tree.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -15,15 +8,7 @@
 
 namespace fs = std::filesystem;
 
-TempTree::TempTree()
-{
-    std::string pattern = (fs::temp_directory_path() / "leaftally-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    m_root = buffer.data();
-}
+TempTree::TempTree() : m_root(MakeTempFolder("leaftally-test-").string()) {}
 
 TempTree::~TempTree()
 {
@@ -76,29 +61,4 @@ void TempTree::AddSymlink(const std::string& relative, const std::string& target
 {
     MakeParents(relative);
     fs::create_symlink(target, PathOf(relative));
-}
-
-void TempTree::AddFifo(const std::string& relative)
-{
-    MakeParents(relative);
-    if (::mkfifo(PathOf(relative).c_str(), 0644) != 0)
-        throw std::runtime_error("cannot make FIFO " + relative);
-}
-
-void TempTree::AddSocket(const std::string& relative)
-{
-    MakeParents(relative);
-    const std::string path = PathOf(relative);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        throw std::runtime_error("socket path too long: " + relative);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        throw std::runtime_error("cannot make a socket");
-    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::close(fd);
-    if (bound != 0)
-        throw std::runtime_error("cannot bind socket " + relative);
 }

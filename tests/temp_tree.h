@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+
+// A new, empty folder under the system's temporary folder, its name starting
+// with `prefix`; throws std::runtime_error when none can be made.
+std::filesystem::path MakeTempFolder(const std::string& prefix);
 
 // A folder tree made for one test under the system's temporary folder and
 // removed with everything in it when the object goes away. Paths given to
@@ -25,6 +30,7 @@ public:
     void AddCopyOf(const std::string& relative, const std::string& sourcePath);
     void AddFolder(const std::string& relative);
     void AddSymlink(const std::string& relative, const std::string& target);
+    // POSIX systems only; these two throw elsewhere.
     void AddFifo(const std::string& relative);
     // A Unix-domain socket bound at the path; nothing listens on it.
     void AddSocket(const std::string& relative);

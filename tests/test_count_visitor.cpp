@@ -3,8 +3,10 @@
 // is needed.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -156,6 +158,7 @@ TEST(CountPass, CountsHiddenFilesAndFolders)
                                                 "  All files : 2 files / 0 pages / 3 kb  "});
 }
 
+#ifndef _WIN32 // FIFOs and symbolic links as POSIX systems make them
 TEST(CountPass, PassesOverWhatCannotBeOpenedOrIsNoRegularFile)
 {
     TempTree tree;
@@ -187,6 +190,7 @@ TEST(CountPass, FollowsLinksButEntersNoFolderTwice)
                                                 "  PDF files : 2 files / 0 pages / 2 kb  ",
                                                 "  All files : 4 files / 0 pages / 4 kb  "});
 }
+#endif
 
 TEST(CountPass, CountsNothingForAMissingOrEmptyFolder)
 {
@@ -339,6 +343,7 @@ TEST(CountRunPasses, PauseFollowsEveryFileAndAStopEndsItPromptly)
     }
 }
 
+#ifndef _WIN32 // sockets, FIFOs, file modes and users as POSIX systems have them
 namespace
 {
 // Remembers the files and folders a pass reports as unreadable or
@@ -465,3 +470,4 @@ TEST(CountPass, EntersNoFolderOnceStopped)
             return run.Counter().Stopped() ? 0 : 2;
         });
 }
+#endif

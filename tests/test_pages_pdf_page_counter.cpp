@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <random>
@@ -222,8 +224,10 @@ TEST_F(CountPdfPagesFile, GivesZeroWhenThereIsNothingToRead)
     EXPECT_EQ(CountPdfPages(100, PathOf("missing.pdf")), 0u);
     EXPECT_EQ(CountPdfPages(100, wxString::FromUTF8(m_dir.string())), 0u);
 
+#ifndef _WIN32
     // Opening a FIFO for reading would wait for a writer forever.
     ASSERT_EQ(mkfifo((m_dir / "fifo.pdf").c_str(), 0600), 0);
     EXPECT_EQ(CountPdfPages(100, PathOf("fifo.pdf")), 0u);
+#endif
 }
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -136,8 +138,10 @@ TEST_F(CountPptSlidesFile, GivesZeroWhenThereIsNothingToRead)
     EXPECT_EQ(CountPptSlides(100, PathOf("missing.ppt")), 0u);
     EXPECT_EQ(CountPptSlides(100, wxString::FromUTF8(m_dir.string())), 0u);
 
+#ifndef _WIN32
     // Opening a FIFO for reading would wait for a writer forever.
     ASSERT_EQ(mkfifo((m_dir / "fifo.ppt").c_str(), 0600), 0);
     EXPECT_EQ(CountPptSlides(100, PathOf("fifo.ppt")), 0u);
+#endif
 }
 } // namespace

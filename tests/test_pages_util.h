@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
+#include "tests/temp_tree.h"
+
 // A heap copy of some bytes, exactly as long as they are, so that a read one
 // byte past the end is a heap overflow that AddressSanitizer reports.
 class ExactBytes
@@ -45,13 +47,7 @@ template <std::size_t N> std::string Bytes(const char (&literal)[N])
 class PagesTempDir : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "leaftally-pages-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
+    void SetUp() override { m_dir = MakeTempFolder("leaftally-pages-"); }
 
     void TearDown() override
     {

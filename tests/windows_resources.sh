@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compiles resources/leaftally.rc with the MinGW-w64 resource compiler, reads
 # the result back, and checks that it holds the two icon groups (each with all
-# five sizes) and our manifest. Where the Windows SDK headers or wx's MSW
+# five sizes), the version block and our manifest; and leaftally_cli.rc, the
+# command line's icon and version block. Where the Windows SDK headers or wx's MSW
 # headers are missing, the stand-ins under tests/windres/ take their place.
 # Usage: windows_resources.sh SOURCE_DIR WINDRES [WX_INCLUDE_DIR...]
 set -euo pipefail
@@ -59,8 +60,28 @@ grep -q 'Microsoft.Windows.Common-Controls""[[:space:]]*version=""6.0.0.0""' \
   "$work/leaftally.decompiled.rc" || fail "the manifest does not ask for Common Controls 6"
 grep -q 'requestedExecutionLevel level=""asInvoker""' "$work/leaftally.decompiled.rc" ||
   fail "the manifest does not ask for the asInvoker execution level"
+grep -q 'PerMonitorV2' "$work/leaftally.decompiled.rc" ||
+  fail "the manifest does not declare per-monitor DPI awareness"
+grep -q 'longPathAware[^>]*>true<' "$work/leaftally.decompiled.rc" ||
+  fail "the manifest does not declare long paths"
+
+# The version blocks: the product, its version, each program's own name.
+"$windres" "${args[@]}" -O res -o "$work/leaftally_cli.res" "$src/resources/leaftally_cli.rc"
+"$windres" -i "$work/leaftally_cli.res" -O rc -o "$work/leaftally_cli.decompiled.rc"
+for program in leaftally leaftally_cli; do
+  rc=$work/$program.decompiled.rc
+  grep -q 'VALUE "ProductName", "LEAFTALLY' "$rc" || fail "$program: no ProductName LEAFTALLY"
+  grep -q 'VALUE "ProductVersion", "1.0' "$rc" || fail "$program: no ProductVersion 1.0"
+  grep -q 'FILEVERSION 1, 0, 0, 0' "$rc" || fail "$program: no FILEVERSION 1.0.0.0"
+  grep -q 'VALUE "LegalCopyright", "Copyright' "$rc" || fail "$program: no copyright"
+  grep -q "VALUE \"OriginalFilename\", \"${program//_/-}.exe" "$rc" ||
+    fail "$program: OriginalFilename is not ${program//_/-}.exe"
+done
+grep -q '^"AAAA" 14 ' "$work/leaftally_cli.decompiled.rc" ||
+  fail "the command line has no icon group AAAA"
 
 if [ "$status" -eq 0 ]; then
-  echo "leaftally.rc compiles: icon groups AAAA and LeafTallyIcon with 5 images each, manifest"
+  echo "leaftally.rc compiles: icon groups AAAA and LeafTallyIcon with 5 images each, manifest,"
+  echo "version block; leaftally_cli.rc: icon and version block"
 fi
 exit "$status"

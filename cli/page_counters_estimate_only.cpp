@@ -1,0 +1,13 @@
+// The page counters of a build without the document libraries: the
+// estimate only.
+#include "cli/page_counters.h"
+
+PageCounterFn PageCounterFor(bool)
+{
+    return PageCounterFn(EstimatePages);
+}
+
+bool ExactCountsAvailable()
+{
+    return false;
+}
