@@ -67,6 +67,10 @@ private:
         // Failures are reported by us, once per path; wx's log would buffer
         // them for a main loop that a command line does not run.
         wxLog::EnableLogging(false);
+        // One block per worker that grows to its largest file, so that the
+        // page faults of a fresh block are paid once, not per file.
+        FileBuffer buffer;
+        buffer.KeepBlock();
         for (;;)
         {
             FileResult* file = nullptr;
@@ -79,7 +83,7 @@ private:
                 m_queue.pop_front();
             }
 
-            const PageOutcome outcome = m_counter(*file);
+            const PageOutcome outcome = m_counter(*file, buffer);
             file->pages = outcome.pages;
             file->exact = outcome.exact;
             if (outcome.readError != 0)
@@ -154,18 +158,14 @@ private:
 };
 } // namespace
 
-PageOutcome EstimatePages(const FileResult& file)
+PageOutcome EstimatePages(const FileResult& file, FileBuffer& buffer)
 {
     PageOutcome outcome;
-    // Each worker reads into one block that grows to its largest file, so
-    // that the page faults of a fresh block are paid once, not per file.
-    thread_local FileBuffer buffer;
-    buffer.KeepBlock();
     // The window's counters take the length modulo 2^32, and so do we.
     if (!buffer.Load(file.path, static_cast<std::uint32_t>(file.length), &outcome.readError))
     {
         if (outcome.readError == 0)
-            outcome.readError = EINVAL; // no longer a regular file
+            outcome.readError = kNotRegularFileError; // no longer a regular file
         return outcome;
     }
     outcome.pages = file.kind == FileKind::Ppt

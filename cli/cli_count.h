@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "count/count_observer.h"
+#include "pages/file_buffer.h"
 
 class Console;
 
@@ -34,13 +35,14 @@ struct PageOutcome
     std::string fallbackReason;
 };
 
-// Counts the pages of one matching file. Called on worker threads, several
-// at a time on different files.
-using PageCounterFn = std::function<PageOutcome(const FileResult& file)>;
+// Counts the pages of one matching file, reading through `buffer`, which
+// belongs to the calling worker. Called on worker threads, several at a time
+// on different files.
+using PageCounterFn = std::function<PageOutcome(const FileResult& file, FileBuffer& buffer)>;
 
 // The raw-byte estimate the window shows: the file's first length-modulo-2^32
 // bytes read into memory and scanned.
-PageOutcome EstimatePages(const FileResult& file);
+PageOutcome EstimatePages(const FileResult& file, FileBuffer& buffer);
 
 // The totals of a count, as the window's result lines show them.
 struct CountTotals

@@ -49,10 +49,13 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
                    "pages and kilobytes");
     parser.SetSwitchChars("-");
 
-    switch (parser.Parse(true))
+    // Errors go to stderr through wx; the help asked for goes to stdout, so
+    // that it can be paged or searched like any other output.
+    switch (parser.Parse(false))
     {
     case -1:
-        return ParseOutcome::Done; // the help was shown
+        std::fputs(parser.GetUsageString().utf8_str(), stdout);
+        return ParseOutcome::Done;
     case 0:
         break;
     default:

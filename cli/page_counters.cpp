@@ -6,7 +6,7 @@ namespace
 {
 // The document's own figure where its structure can be read; otherwise the
 // estimate, with the reason it had to do.
-PageOutcome ExactPages(const FileResult& file)
+PageOutcome ExactPages(const FileResult& file, FileBuffer& buffer)
 {
     const ExactPageCount exact =
         file.kind == FileKind::Ppt ? CountPptSlidesExact(file.path) : CountPdfPagesExact(file.path);
@@ -17,7 +17,7 @@ PageOutcome ExactPages(const FileResult& file)
         outcome.exact = true;
         return outcome;
     }
-    PageOutcome estimate = EstimatePages(file);
+    PageOutcome estimate = EstimatePages(file, buffer);
     if (estimate.readError == 0)
         estimate.fallbackReason = exact.reason;
     return estimate;

@@ -22,3 +22,5 @@ endif()
 # Programs that a fresh Windows runs as they are: the C and C++ runtimes and
 # winpthread linked in, no DLL of the toolchain's beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Release programs without their symbol tables: a third of the size.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -68,10 +68,11 @@ private:
     int m_fd = -1;
 };
 
-// The system's error codes for memory that could not be had and for a file
-// or folder that may not be read.
+// The system's error codes for memory that could not be had, for a file or
+// folder that may not be read, and for a path that is not what it was.
 extern const int kOutOfMemoryError;
 extern const int kAccessDeniedError;
+extern const int kNotRegularFileError;
 
 // Makes `error` the system's last error, where wx's wxLogSysError() and
 // wxSysErrorCode() look for it.

@@ -37,6 +37,7 @@ bool Fail(std::string& reason, int* error, int code)
 } // namespace
 
 const int kAccessDeniedError = EACCES;
+const int kNotRegularFileError = EINVAL;
 const int kOutOfMemoryError = ENOMEM;
 
 void SetLastSystemError(int error)

@@ -46,6 +46,7 @@ bool IsFolderOrDevice(DWORD attributes)
 } // namespace
 
 const int kAccessDeniedError = ERROR_ACCESS_DENIED;
+const int kNotRegularFileError = ERROR_INVALID_PARAMETER;
 const int kOutOfMemoryError = ERROR_NOT_ENOUGH_MEMORY;
 
 void SetLastSystemError(int error)

@@ -3,7 +3,8 @@
 
 #include <wx/iconbndl.h>
 
-// Returns the application icon at 16, 32, 48, 64 and 128 pixels, decoded from
-// the PNG data embedded in the program. Works whether or not the wxImage
-// handlers have been registered.
+// Returns the application icon at 16, 32, 48, 64 and 128 pixels: on Windows
+// the icon group "LeafTallyIcon" of the program's resources, elsewhere decoded
+// from the PNG data compiled in, whether or not the wxImage handlers have
+// been registered.
 wxIconBundle LoadLeafTallyIcons();

@@ -1,5 +1,7 @@
 # Tests of the window, its dialogs and the count run under the progress
 # dialog. They need a display: each runs under its own virtual X server.
+# Under Wine the window's tests run, those of the count run under the progress
+# dialog (which drive the command line as a POSIX child process) do not.
 find_program(XVFB_RUN xvfb-run REQUIRED)
 
 add_executable(leaftally_gui_tests
@@ -8,13 +10,31 @@ add_executable(leaftally_gui_tests
   test_ui_frame.cpp
   test_ui_pause.cpp
   test_ui_about.cpp
-  test_count_run.cpp
-  process_runner.cpp
 )
 target_link_libraries(leaftally_gui_tests PRIVATE leaftally_ui leaftally_test_support
                       leaftally_test_tree leaftally_warnings)
 target_compile_definitions(leaftally_gui_tests PRIVATE
-                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}"
+                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
+if(WIN32)
+  # The window loads its icon from the program's resources.
+  enable_language(RC)
+  target_sources(leaftally_gui_tests PRIVATE ${PROJECT_SOURCE_DIR}/resources/leaftally.rc)
+  # One Wine server of its own, started under the test's virtual display.
+  set(_prefix ${CMAKE_BINARY_DIR}/wine/gui)
+  add_test(NAME Windows.WindowTests
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${CMAKE_CURRENT_SOURCE_DIR}/wine_gui.sh
+                   ${_prefix} $<TARGET_FILE:leaftally_gui_tests>)
+  add_test(NAME Windows.WindowOpensWithItsMenus
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   ${CMAKE_CURRENT_SOURCE_DIR}/windows_window.sh ${_prefix} $<TARGET_FILE:leaftally>
+                   ${CMAKE_BINARY_DIR}/screenshots)
+  set_tests_properties(Windows.WindowTests Windows.WindowOpensWithItsMenus PROPERTIES
+                       RUN_SERIAL TRUE LABELS "gui;windows" TIMEOUT 600)
+  return()
+endif()
+
+target_sources(leaftally_gui_tests PRIVATE test_count_run.cpp process_runner.cpp)
+target_compile_definitions(leaftally_gui_tests PRIVATE
                            LEAFTALLY_CLI_PATH="$<TARGET_FILE:leaftally-cli>")
 add_dependencies(leaftally_gui_tests leaftally-cli)
 set_property(TARGET leaftally_gui_tests PROPERTY CROSSCOMPILING_EMULATOR

@@ -106,7 +106,8 @@ TEST(CountPass, SumsKilobytesPerFileNotPerType)
 TEST(CountPass, CountsOnlyMatchingNames)
 {
     TempTree tree;
-    for (const char* name : {"slides.ppt", "SLIDES.PPT", "Slides.pPt", "archivepdf", "slides.pptx",
+    // Names that differ in more than case: Windows would take them for one.
+    for (const char* name : {"slides.ppt", "DECK.PPT", "Talk.pPt", "archivepdf", "slides.pptx",
                              "slides.ppt.bak", "notes.txt"})
         tree.AddFileOfSize(name, 1024);
     // A folder whose name matches is entered, not counted.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -112,10 +113,11 @@ TEST(FindBytes, EmptyNeedleGivesNull)
     EXPECT_EQ(FindBytesBaseline(0, haystack.Data(), 6, nullptr), nullptr);
 }
 
-// The block search must return exactly what the plain memchr loop and glibc's
-// memmem return. Small alphabets make near-misses and overlaps frequent;
+// The block search must return exactly what the plain memchr loop and the
+// standard library's search return. Small alphabets make near-misses and
+// overlaps frequent;
 // needles are mostly cut from the haystack so that most searches succeed.
-TEST(FindBytes, AgreesWithBaselineAndMemmemOnRandomInputs)
+TEST(FindBytes, AgreesWithBaselineAndStdSearchOnRandomInputs)
 {
     std::mt19937 random(20240613);
     for (int round = 0; round < 20000; ++round)
@@ -150,12 +152,17 @@ TEST(FindBytes, AgreesWithBaselineAndMemmemOnRandomInputs)
         const auto n = static_cast<std::uint32_t>(needleSize);
         const unsigned char* fast = FindBytes(n, haystack.Data(), length, needle.Data());
         const unsigned char* plain = FindBytesBaseline(n, haystack.Data(), length, needle.Data());
-        const void* libc = haystack.Data() == nullptr
-                               ? nullptr
-                               : memmem(haystack.Data(), static_cast<std::size_t>(length),
-                                        needle.Data(), needleSize);
+        const unsigned char* library = nullptr;
+        if (haystack.Data() != nullptr)
+        {
+            const unsigned char* end = haystack.Data() + length;
+            const unsigned char* found =
+                std::search(haystack.Data(), end, needle.Data(), needle.Data() + needleSize);
+            if (found != end || needleSize == 0)
+                library = found;
+        }
         ASSERT_EQ(fast, plain) << "round " << round;
-        ASSERT_EQ(static_cast<const void*>(fast), libc) << "round " << round;
+        ASSERT_EQ(fast, library) << "round " << round;
     }
 }
 } // namespace

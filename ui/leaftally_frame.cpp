@@ -57,14 +57,7 @@ leaftallyFrame::leaftallyFrame(const wxString& title, const wxPoint& pos, const 
       m_pauseMs(0), m_panel(nullptr), m_pauseItem(nullptr), m_folderLabel(nullptr),
       m_pptLabel(nullptr), m_pdfLabel(nullptr), m_allLabel(nullptr)
 {
-#ifdef __WXMSW__
-    // The icon group "LeafTallyIcon" of resources/leaftally.rc, at the
-    // resource's default size.
-    SetIcon(wxIcon("LeafTallyIcon", wxBITMAP_TYPE_ICO_RESOURCE, -1, -1));
-#else
-    // No icon resources outside Windows: the same pictures, compiled in.
     SetIcons(LoadLeafTallyIcons());
-#endif
     BuildLayout();
     SetAutoLayout(true);
     Layout();

@@ -119,3 +119,21 @@ leaftally_build_wx() {
   rm -rf "$work"
   printf '%s\n' "$prefix"
 }
+
+# nlohmann-json is headers only: Debian's own package serves the Windows
+# build too, copied into a prefix of its own so that the cross build finds
+# it without seeing the rest of this machine's /usr. Prints the prefix.
+leaftally_stage_json() {
+  local cache version prefix
+  cache=$(leaftally_deps_cache)
+  version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
+  prefix=$cache/nlohmann-json-$version
+  if [ ! -f "$prefix/.complete" ]; then
+    rm -rf "$prefix"
+    mkdir -p "$prefix/include" "$prefix/share/cmake"
+    cp -a /usr/include/nlohmann "$prefix/include/"
+    cp -a /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+    touch "$prefix/.complete"
+  fi
+  printf '%s\n' "$prefix"
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds LEAFTALLY for 64-bit Windows on this Debian machine: installs what is
+# missing, builds wxWidgets for Windows once per machine (about half an hour
+# on two cores; kept in ~/.cache/leaftally-deps, or LEAFTALLY_DEPS_CACHE),
+# then the programs, the installer and the portable zip:
+#   build/windows/leaftally.exe
+#   build/windows/leaftally-cli.exe
+#   build/windows/leaftally-1.0-setup.exe
+#   build/windows/leaftally-1.0-win64.zip
+# With --test, runs the Windows test suites under Wine afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib/common.sh
+source scripts/lib/windows_deps.sh
+
+run_tests=
+case ${1:-} in
+  --test) run_tests=yes ;;
+  "") ;;
+  -h | --help) sed -n '2,10s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  *) echo "make_windows.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
+esac
+
+leaftally_ensure_packages "${LEAFTALLY_WINDOWS_PACKAGES[@]}"
+wx_prefix=$(leaftally_build_wx)
+json_prefix=$(leaftally_stage_json)
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --preset windows -DLEAFTALLY_WX_PREFIX="$wx_prefix" \
+  -DLEAFTALLY_DEPS_PREFIXES="$json_prefix" >/dev/null
+cmake --build --preset windows -j "$jobs"
+ls -l build/windows/leaftally.exe build/windows/leaftally-cli.exe \
+  build/windows/leaftally-1.0-setup.exe build/windows/leaftally-1.0-win64.zip
+
+if [ -n "$run_tests" ]; then
+  ctest --preset windows -j "$jobs"
+fi

@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""leaftally-cli.exe under Wine, driven from the build machine: Unicode names,
+paths past 260 characters, the CSV's line ends, the JSON report, the exit
+codes, folders reached twice through links, hidden and system files, and the
+same report for any number of workers.
+
+Usage: windows_cli.py --wine WINE_RUN --prefix PREFIX --cli EXE --data DIR
+"""
+
+import argparse
+import csv
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+
+
+def windows_path(path):
+    """The build machine's absolute path as Wine's drive Z: shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run(*arguments, timeout=120):
+    """Runs the command line with ARGUMENTS; returns (status, stdout bytes, stderr text)."""
+    command = [ARGS.wine, "--prefix", ARGS.prefix, ARGS.cli, *arguments]
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+    return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+
+def kilobytes(path):
+    return os.path.getsize(path) // 1024
+
+
+class Tree:
+    """A folder tree under the build machine's temporary folder."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="leaftally-wine-")
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def path(self, relative):
+        return os.path.join(self.root, relative)
+
+    def copy(self, sample, relative):
+        target = self.path(relative)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(os.path.join(ARGS.data, sample), target)
+        return target
+
+    def write(self, relative, data):
+        target = self.path(relative)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "wb") as out:
+            out.write(data)
+        return target
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.tree = Tree()
+        self.addCleanup(self.tree.close)
+
+    def csv_rows(self, *arguments):
+        status, out, err = run("--csv", *arguments)
+        self.assertEqual(status, 0, err)
+        text = out.decode("utf-8")
+        # Every row ends in exactly one CRLF: no bare LF, no CR CR LF.
+        self.assertTrue(text.endswith("\r\n"), repr(text[-10:]))
+        self.assertNotIn("\r\r", text)
+        self.assertEqual(text.count("\n"), text.count("\r\n"))
+        rows = list(csv.reader(io.StringIO(text, newline="")))
+        self.assertEqual(rows[0], ["type", "pages", "kilobytes", "path"])
+        return rows[1:]
+
+    def test_unicode_names_are_found_opened_and_counted(self):
+        pdf = self.tree.copy("ten_pages.pdf", "日本/資料.pdf")
+        ppt = self.tree.copy("five_slides.ppt", "néw.ppt")
+        emoji = self.tree.copy("ten_pages.pdf", "📄 Ünïcödé/ß.PDF")
+        rows = self.csv_rows(windows_path(self.tree.root))
+        found = {row[3]: row for row in rows}
+        for path, kind, pages in ((pdf, "PDF", "10"), (ppt, "PPT", "5"), (emoji, "PDF", "10")):
+            shown = windows_path(path)
+            self.assertIn(shown, found, rows)
+            self.assertEqual(found[shown], [kind, pages, str(kilobytes(path)), shown])
+        self.assertEqual(len(rows), 3)
+
+    def test_paths_past_260_characters_are_counted(self):
+        deep = "/".join(["folder-" + "x" * 40 + "-%d" % level for level in range(8)])
+        pdf = self.tree.copy("ten_pages.pdf", deep + "/deep.pdf")
+        self.assertGreater(len(windows_path(pdf)), 300)
+        rows = self.csv_rows(windows_path(self.tree.root))
+        self.assertEqual(rows, [["PDF", "10", str(kilobytes(pdf)), windows_path(pdf)]])
+
+    def test_lines_and_json_agree_on_the_totals(self):
+        pdf = self.tree.copy("ten_pages.pdf", "a.pdf")
+        ppt = self.tree.copy("five_slides.ppt", "b/c.ppt")
+        self.tree.write("notes.txt", b"not counted")
+        pdf_kb, ppt_kb = kilobytes(pdf), kilobytes(ppt)
+
+        status, out, err = run(windows_path(self.tree.root))
+        self.assertEqual(status, 0, err)
+        self.assertEqual(
+            out.decode("utf-8").splitlines(),
+            [
+                "  PPT files : 1 files / 5 pages / %d kb  " % ppt_kb,
+                "  PDF files : 1 files / 10 pages / %d kb  " % pdf_kb,
+                "  All files : 2 files / 15 pages / %d kb  " % (pdf_kb + ppt_kb),
+            ],
+        )
+
+        status, out, err = run("--json", windows_path(self.tree.root))
+        self.assertEqual(status, 0, err)
+        report = json.loads(out.decode("utf-8"))
+        self.assertTrue(report["complete"])
+        self.assertEqual(report["folder"], windows_path(self.tree.root))
+        self.assertEqual(report["totals"]["All"], {"files": 2, "pages": 15, "kilobytes": pdf_kb + ppt_kb})
+        self.assertEqual(sorted(entry["path"] for entry in report["files"]), sorted([windows_path(pdf), windows_path(ppt)]))
+
+    def test_every_number_of_workers_gives_the_same_report(self):
+        for index in range(12):
+            self.tree.copy("ten_pages.pdf" if index % 2 else "five_slides.ppt",
+                           "d%d/f%d.%s" % (index % 3, index, "pdf" if index % 2 else "ppt"))
+        reports = set()
+        for jobs in ("1", "2", "4"):
+            status, out, err = run("--csv", "--jobs", jobs, windows_path(self.tree.root))
+            self.assertEqual(status, 0, err)
+            reports.add(out)
+        self.assertEqual(len(reports), 1)
+
+    def test_a_folder_reached_twice_through_links_is_walked_once(self):
+        pdf = self.tree.copy("ten_pages.pdf", "a/one.pdf")
+        os.symlink("..", self.tree.path("a/up"))  # a loop back to the root
+        os.symlink(self.tree.path("a"), self.tree.path("twin"))  # a second way into a/
+        rows = self.csv_rows(windows_path(self.tree.root))
+        self.assertEqual(len(rows), 1, rows)
+        self.assertEqual(rows[0][:3], ["PDF", "10", str(kilobytes(pdf))])
+
+    def test_hidden_and_system_files_are_counted(self):
+        hidden = self.tree.copy("ten_pages.pdf", "hidden.pdf")
+        self.tree.copy("five_slides.ppt", "sub/system.ppt")
+        for path in (hidden, self.tree.path("sub/system.ppt"), self.tree.path("sub")):
+            subprocess.run([ARGS.wine, "--prefix", ARGS.prefix, "cmd", "/c", "attrib", "+h", "+s",
+                            windows_path(path)], capture_output=True, timeout=120, check=True)
+        rows = self.csv_rows(windows_path(self.tree.root))
+        self.assertEqual(sorted(row[0] for row in rows), ["PDF", "PPT"])
+
+    def test_exit_codes_and_messages(self):
+        file = self.tree.write("file.pdf", b"%PDF-1.4\n")
+        cases = [
+            # arguments, status, what stderr says
+            ([windows_path(self.tree.path("missing"))], 2, "cannot count"),
+            ([windows_path(file)], 2, "cannot count"),
+            (["--jobs", "0", windows_path(self.tree.root)], 2, "--jobs"),
+            (["--exact", windows_path(self.tree.root)], 2, "--exact is not available in this build"),
+        ]
+        for arguments, status, message in cases:
+            with self.subTest(arguments=arguments):
+                got, out, err = run(*arguments)
+                self.assertEqual(got, status, err)
+                self.assertEqual(out, b"")
+                self.assertIn(message, err)
+
+        status, out, err = run("--version")
+        self.assertEqual((status, out), (0, b"leaftally-cli v1.0\n"), err)
+        status, out, err = run("--help")
+        self.assertEqual(status, 0, err)
+        self.assertIn(b"--csv", out)
+
+    def test_progress_line_is_drawn_and_cleared(self):
+        self.tree.copy("ten_pages.pdf", "a.pdf")
+        status, out, err = run("--progress", windows_path(self.tree.root))
+        self.assertEqual(status, 0, err)
+        self.assertTrue(err.startswith("( 0 / 1 ) : 0 pages counted"), repr(err))
+        # Redrawn at most ten times a second: what the line last showed is
+        # timing, but it always ends cleared, and the report is whole.
+        self.assertTrue(err.endswith("\r\033[K"), repr(err[-20:]))
+        self.assertIn(b"  PDF files : 1 files / 10 pages", out)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--data", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], "-v", *rest])
+
+
+if __name__ == "__main__":
+    main()
