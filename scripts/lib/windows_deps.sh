@@ -72,7 +72,8 @@ leaftally_fetch_source() {
 
 leaftally_source_version() {
   leaftally_enable_sources "$1" >&2
-  apt-cache showsrc "$1" | awk '/^Version:/ { print $2; exit }'
+  # Without the epoch: a colon would split a search path.
+  apt-cache showsrc "$1" | awk '/^Version:/ { sub(/^[0-9]+:/, "", $2); print $2; exit }'
 }
 
 leaftally_key() {
@@ -135,5 +136,87 @@ leaftally_stage_json() {
     cp -a /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
     touch "$prefix/.complete"
   fi
+  printf '%s\n' "$prefix"
+}
+
+# Runs "cmake configure, build TARGET, done" for a CMake source tree of a
+# dependency, cross-compiled with the project's own toolchain file; logs go
+# to the work folder and their tail to stderr on failure.
+leaftally_cmake_dep() {
+  local src=$1 build=$2 target=$3
+  shift 3
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "$@" >"$build.configure.log" 2>&1 ||
+    { tail -n 40 "$build.configure.log" >&2; return 1; }
+  cmake --build "$build" -j "$(nproc)" --target "$target" >"$build.build.log" 2>&1 ||
+    { tail -n 40 "$build.build.log" >&2; return 1; }
+}
+
+# libjpeg-turbo, static, for qpdf (which needs it to link, though a page
+# count never decodes an image). Prints the prefix.
+LEAFTALLY_JPEG_CONFIGURE=(-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF
+                          -DWITH_SIMD=OFF -DWITH_JPEG8=OFF)
+
+leaftally_build_jpeg() {
+  local cache version prefix work src
+  cache=$(leaftally_deps_cache)
+  mkdir -p "$cache"
+  version=$(leaftally_source_version libjpeg-turbo)
+  prefix=$cache/jpeg-$version-$(leaftally_key "$("$LEAFTALLY_MINGW_HOST-g++-posix" -dumpfullversion)" "${LEAFTALLY_JPEG_CONFIGURE[*]}")
+  if [ -f "$prefix/.complete" ]; then
+    printf '%s\n' "$prefix"
+    return 0
+  fi
+  echo "Building libjpeg-turbo $version for Windows into $prefix (once)" >&2
+  work=$(mktemp -d "$cache/jpeg-build.XXXXXX")
+  src=$(leaftally_fetch_source libjpeg-turbo "$work")
+  rm -rf "$prefix"
+  leaftally_cmake_dep "$src" "$work/build" all -DCMAKE_INSTALL_PREFIX="$prefix" \
+    "${LEAFTALLY_JPEG_CONFIGURE[@]}" &&
+    cmake --install "$work/build" >"$work/install.log" 2>&1 ||
+    { echo "libjpeg-turbo build failed; its logs are in $work" >&2; return 1; }
+  touch "$prefix/.complete"
+  rm -rf "$work"
+  printf '%s\n' "$prefix"
+}
+
+# libqpdf, static, with its own native crypto, zlib from Debian's mingw-w64
+# package and the libjpeg-turbo above. Only the library is built, not qpdf's
+# tools. The prefix gets a libqpdf.pc for the project's pkg-config look-up.
+# Prints the prefix.
+LEAFTALLY_QPDF_CONFIGURE=(-DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DUSE_IMPLICIT_CRYPTO=OFF
+                          -DREQUIRE_CRYPTO_NATIVE=ON -DBUILD_DOC=OFF -DINSTALL_EXAMPLES=OFF)
+
+leaftally_build_qpdf() {
+  local jpeg=$1 cache version prefix work src
+  cache=$(leaftally_deps_cache)
+  mkdir -p "$cache"
+  version=$(leaftally_source_version qpdf)
+  prefix=$cache/qpdf-$version-$(leaftally_key "$("$LEAFTALLY_MINGW_HOST-g++-posix" -dumpfullversion)" "$jpeg" "${LEAFTALLY_QPDF_CONFIGURE[*]}")
+  if [ -f "$prefix/.complete" ]; then
+    printf '%s\n' "$prefix"
+    return 0
+  fi
+  echo "Building qpdf $version for Windows into $prefix (a few minutes, once)" >&2
+  work=$(mktemp -d "$cache/qpdf-build.XXXXXX")
+  src=$(leaftally_fetch_source qpdf "$work")
+  rm -rf "$prefix"
+  PKG_CONFIG_LIBDIR="$jpeg/lib/pkgconfig:/usr/$LEAFTALLY_MINGW_HOST/lib/pkgconfig" \
+    leaftally_cmake_dep "$src" "$work/build" libqpdf "${LEAFTALLY_QPDF_CONFIGURE[@]}" \
+    -DCMAKE_PREFIX_PATH="$jpeg" ||
+    { echo "qpdf build failed; its logs are in $work" >&2; return 1; }
+  mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+  cp -a "$src/include/qpdf" "$prefix/include/"
+  cp -a "$work/build/libqpdf/libqpdf.a" "$prefix/lib/"
+  cat >"$prefix/lib/pkgconfig/libqpdf.pc" <<PC
+prefix=$prefix
+Name: libqpdf
+Description: PDF transformation library, static, for Windows
+Version: ${version%%-*}
+Cflags: -I\${prefix}/include
+Libs: -L\${prefix}/lib -lqpdf -L$jpeg/lib -ljpeg -L/usr/$LEAFTALLY_MINGW_HOST/lib -lz -ladvapi32
+PC
+  touch "$prefix/.complete"
+  rm -rf "$work"
   printf '%s\n' "$prefix"
 }
