@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds LEAFTALLY for 64-bit Windows on this Debian machine: installs what is
 # missing, builds wxWidgets for Windows once per machine (about half an hour
-# on two cores; kept in ~/.cache/leaftally-deps, or LEAFTALLY_DEPS_CACHE),
+# on two cores), libjpeg-turbo and qpdf (a few minutes), all kept in
+# ~/.cache/leaftally-deps (or LEAFTALLY_DEPS_CACHE),
 # then the programs, the installer and the portable zip:
 #   build/windows/leaftally.exe
 #   build/windows/leaftally-cli.exe
@@ -17,17 +18,31 @@ run_tests=
 case ${1:-} in
   --test) run_tests=yes ;;
   "") ;;
-  -h | --help) sed -n '2,10s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h | --help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "make_windows.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
 esac
 
 leaftally_ensure_packages "${LEAFTALLY_WINDOWS_PACKAGES[@]}"
+
+# The tests hold the Windows command line's exact counts against this
+# machine's own build of it.
+host_cli=
+if [ -n "$run_tests" ]; then
+  leaftally_ensure_packages "${LEAFTALLY_BUILD_PACKAGES[@]}"
+  cmake --preset check >/dev/null
+  cmake --build --preset check -j "$(nproc)" --target leaftally-cli
+  host_cli=$PWD/build/check/cli/leaftally-cli
+fi
 wx_prefix=$(leaftally_build_wx)
 json_prefix=$(leaftally_stage_json)
+jpeg_prefix=$(leaftally_build_jpeg)
+qpdf_prefix=$(leaftally_build_qpdf "$jpeg_prefix")
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset windows -DLEAFTALLY_WX_PREFIX="$wx_prefix" \
-  -DLEAFTALLY_DEPS_PREFIXES="$json_prefix" >/dev/null
+  -DLEAFTALLY_DEPS_PREFIXES="$json_prefix;$qpdf_prefix;$jpeg_prefix" \
+  -DLEAFTALLY_BUILD_TESTS="$([ -n "$run_tests" ] && echo ON || echo OFF)" \
+  -DLEAFTALLY_HOST_CLI="$host_cli" >/dev/null
 cmake --build --preset windows -j "$jobs"
 ls -l build/windows/leaftally.exe build/windows/leaftally-cli.exe \
   build/windows/leaftally-1.0-setup.exe build/windows/leaftally-1.0-win64.zip

@@ -15,6 +15,7 @@
 #include "pages/exact_page_count.h"
 #include "pages/pdf_page_counter.h"
 #include "pages/ppt_slide_counter.h"
+#include "pages/read_only_file.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -76,10 +77,11 @@ ExactPageCount CountExact(Kind kind, const wxString& path)
 
 std::uint32_t CountEstimate(Kind kind, const wxString& path)
 {
-    struct stat info;
-    if (::stat(path.fn_str(), &info) != 0)
+    std::int64_t size = 0;
+    int error = 0;
+    if (!ReadOnlyFile::Probe(path, &size, error))
         return 0;
-    const auto length = static_cast<std::uint32_t>(info.st_size);
+    const auto length = static_cast<std::uint32_t>(size);
     return kind == Kind::Pdf ? CountPdfPages(length, path) : CountPptSlides(length, path);
 }
 
@@ -211,7 +213,7 @@ template <typename Body> std::string CaptureOutput(const std::filesystem::path& 
 {
     std::fflush(stdout);
     std::fflush(stderr);
-    const int sink = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int sink = ::open(file.string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     EXPECT_GE(sink, 0);
     const int savedOut = ::dup(1);
     const int savedErr = ::dup(2);
@@ -286,8 +288,13 @@ TEST_F(ExactCounterFiles, GiveReasonsForWhatTheyCannotRead)
     const wxString pdf = WriteFile("doc.pdf", ReadTestData("exact/lo.pdf"));
     const wxString ppt = WriteFile("deck.ppt", deck);
     const wxString missing = PathOf("missing.pdf");
+#ifdef _WIN32
+    // Windows keeps no FIFOs in folders; its null device is as little a file.
+    const wxString fifo = "NUL";
+#else
     ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
     const wxString fifo = PathOf("fifo");
+#endif
     const wxString folder = wxString::FromUTF8(m_dir.string());
     const wxString cut = WriteFile("cut.ppt", deck.substr(0, 1000));
 

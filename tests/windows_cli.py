@@ -4,7 +4,10 @@ paths past 260 characters, the CSV's line ends, the JSON report, the exit
 codes, folders reached twice through links, hidden and system files, and the
 same report for any number of workers.
 
-Usage: windows_cli.py --wine WINE_RUN --prefix PREFIX --cli EXE --data DIR
+Usage: windows_cli.py --wine WINE_RUN --prefix PREFIX --cli EXE --data DIR --host-cli PROGRAM
+
+PROGRAM is this machine's own build of the command line: --exact must count
+every sample as it does.
 """
 
 import argparse
@@ -159,7 +162,6 @@ class CommandLine(unittest.TestCase):
             ([windows_path(self.tree.path("missing"))], 2, "cannot count"),
             ([windows_path(file)], 2, "cannot count"),
             (["--jobs", "0", windows_path(self.tree.root)], 2, "--jobs"),
-            (["--exact", windows_path(self.tree.root)], 2, "--exact is not available in this build"),
         ]
         for arguments, status, message in cases:
             with self.subTest(arguments=arguments):
@@ -185,6 +187,43 @@ class CommandLine(unittest.TestCase):
         self.assertIn(b"  PDF files : 1 files / 10 pages", out)
 
 
+class ExactCounts(unittest.TestCase):
+    """--exact reads the samples as this machine's build does: the same pages,
+    the same fallbacks, for the same reasons."""
+
+    @staticmethod
+    def normalised(rows, root, separator):
+        header, body = rows[0], rows[1:]
+        for row in body:
+            path = row[3]
+            assert path.startswith(root), (path, root)
+            row[3] = path[len(root):].replace(separator, "/")
+        return header, sorted(body)
+
+    @staticmethod
+    def reasons(stderr, root, separator):
+        lines = []
+        for line in stderr.splitlines():
+            line = line.replace(root, "").replace(separator, "/")
+            lines.append(line)
+        return sorted(lines)
+
+    def test_exact_counts_match_this_machines_build(self):
+        data = os.path.abspath(ARGS.data)
+        host = subprocess.run([ARGS.host_cli, "--exact", "--csv", "--no-progress", data],
+                              capture_output=True, timeout=120)
+        status, out, err = run("--exact", "--csv", "--no-progress", windows_path(data))
+        self.assertEqual(status, host.returncode, err)
+        windows_rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+        host_rows = list(csv.reader(io.StringIO(host.stdout.decode("utf-8"), newline="")))
+        self.assertEqual(windows_rows[0][-1], "counted")
+        self.assertGreaterEqual(len(host_rows), 10)
+        self.assertEqual(self.normalised(windows_rows, windows_path(data), "\\"),
+                         self.normalised(host_rows, data, "/"))
+        self.assertEqual(self.reasons(err, windows_path(data), "\\"),
+                         self.reasons(host.stderr.decode("utf-8"), data, "/"))
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -192,6 +231,7 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--cli", required=True)
     parser.add_argument("--data", required=True)
+    parser.add_argument("--host-cli", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], "-v", *rest])
 

@@ -177,7 +177,25 @@ leaftally_build_jpeg() {
     { echo "libjpeg-turbo build failed; its logs are in $work" >&2; return 1; }
   touch "$prefix/.complete"
   rm -rf "$work"
+  leaftally_write_qpdf_pc "$prefix" "$jpeg" "$version"
   printf '%s\n' "$prefix"
+}
+
+# The pkg-config file of the qpdf in PREFIX, linked with the libjpeg-turbo in
+# JPEG and Debian's zlib for mingw-w64, whose static archive is copied beside
+# libqpdf.a: where only archives are found, nothing is taken from a DLL.
+leaftally_write_qpdf_pc() {
+  local prefix=$1 jpeg=$2 version=$3
+  mkdir -p "$prefix/lib/pkgconfig"
+  cp -a "/usr/$LEAFTALLY_MINGW_HOST/lib/libz.a" "$prefix/lib/"
+  cat >"$prefix/lib/pkgconfig/libqpdf.pc" <<PC
+prefix=$prefix
+Name: libqpdf
+Description: PDF transformation library, static, for Windows
+Version: ${version%%-*}
+Cflags: -I\${prefix}/include
+Libs: -L\${prefix}/lib -L$jpeg/lib -lqpdf -ljpeg -lz -ladvapi32
+PC
 }
 
 # libqpdf, static, with its own native crypto, zlib from Debian's mingw-w64
@@ -194,29 +212,28 @@ leaftally_build_qpdf() {
   version=$(leaftally_source_version qpdf)
   prefix=$cache/qpdf-$version-$(leaftally_key "$("$LEAFTALLY_MINGW_HOST-g++-posix" -dumpfullversion)" "$jpeg" "${LEAFTALLY_QPDF_CONFIGURE[*]}")
   if [ -f "$prefix/.complete" ]; then
+    leaftally_write_qpdf_pc "$prefix" "$jpeg" "$version"
     printf '%s\n' "$prefix"
     return 0
   fi
   echo "Building qpdf $version for Windows into $prefix (a few minutes, once)" >&2
   work=$(mktemp -d "$cache/qpdf-build.XXXXXX")
   src=$(leaftally_fetch_source qpdf "$work")
+  # qpdf names Windows' advapi32 as "Advapi32", which a case-sensitive file
+  # system does not find among mingw-w64's libraries.
+  sed -i 's/CMAKE_REQUIRED_LIBRARIES Advapi32/CMAKE_REQUIRED_LIBRARIES advapi32/' "$src/CMakeLists.txt"
   rm -rf "$prefix"
-  PKG_CONFIG_LIBDIR="$jpeg/lib/pkgconfig:/usr/$LEAFTALLY_MINGW_HOST/lib/pkgconfig" \
+  # pkg-config answers from the Windows libraries only, never with the build
+  # machine's own zlib.
+  PKG_CONFIG_LIBDIR="$jpeg/lib/pkgconfig:/usr/$LEAFTALLY_MINGW_HOST/lib/pkgconfig" PKG_CONFIG_PATH= \
     leaftally_cmake_dep "$src" "$work/build" libqpdf "${LEAFTALLY_QPDF_CONFIGURE[@]}" \
     -DCMAKE_PREFIX_PATH="$jpeg" ||
     { echo "qpdf build failed; its logs are in $work" >&2; return 1; }
-  mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+  mkdir -p "$prefix/include" "$prefix/lib"
   cp -a "$src/include/qpdf" "$prefix/include/"
   cp -a "$work/build/libqpdf/libqpdf.a" "$prefix/lib/"
-  cat >"$prefix/lib/pkgconfig/libqpdf.pc" <<PC
-prefix=$prefix
-Name: libqpdf
-Description: PDF transformation library, static, for Windows
-Version: ${version%%-*}
-Cflags: -I\${prefix}/include
-Libs: -L\${prefix}/lib -lqpdf -L$jpeg/lib -ljpeg -L/usr/$LEAFTALLY_MINGW_HOST/lib -lz -ladvapi32
-PC
   touch "$prefix/.complete"
   rm -rf "$work"
+  leaftally_write_qpdf_pc "$prefix" "$jpeg" "$version"
   printf '%s\n' "$prefix"
 }
