@@ -7,7 +7,7 @@ add_executable(leaftally_exact_tests
 )
 find_package(Threads REQUIRED)
 # The file source test holds ours against qpdf's own.
-target_link_libraries(leaftally_exact_tests PRIVATE leaftally_exact leaftally_test_main
+target_link_libraries(leaftally_exact_tests PRIVATE leaftally_exact leaftally_hostile_files leaftally_test_main
                       PkgConfig::QPDF Threads::Threads leaftally_warnings)
 target_compile_definitions(leaftally_exact_tests PRIVATE POINTERHOLDER_TRANSITION=4)
 target_compile_definitions(leaftally_exact_tests PRIVATE
