@@ -15,6 +15,7 @@
 #include "pages/exact_page_count.h"
 #include "pages/pdf_page_counter.h"
 #include "pages/ppt_slide_counter.h"
+#include "tests/hostile_files.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -83,36 +84,10 @@ std::uint32_t CountEstimate(Kind kind, const wxString& path)
     return kind == Kind::Pdf ? CountPdfPages(length, path) : CountPptSlides(length, path);
 }
 
-// A PDF made of the given objects, numbered from 1, with a correct
-// cross-reference table; object 1 is the catalogue.
-std::string MakePdf(const std::vector<std::string>& objects)
-{
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-    {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets)
-    {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
+using hostile::MakePdf;
+using hostile::Page;
 
 const std::string kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
-std::string Page(int parent)
-{
-    return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /MediaBox [0 0 9 9] >>";
-}
-
 struct PdfCase
 {
     const char* name;
@@ -173,14 +148,35 @@ std::vector<PdfCase> PdfCases()
                   "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>", Page(4),
                   Page(4)}),
          true, 3, ""},
+        // A tree that loops or lists a node twice is no tree: readers that
+        // cope with one do not agree on what it shows.
         {"root that lists itself",
-         MakePdf({kCatalog, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", Page(2)}), true, 1,
-         ""},
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", Page(2)}), false, 0,
+         "page tree loops back on itself"},
         {"loop through an intermediate node",
          MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 9 >>",
                   "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R] /Count 7 >>", Page(2),
                   Page(3)}),
-         true, 2, ""},
+         false, 0, "page tree loops back on itself"},
+        {"root whose only kid is itself", hostile::PdfSelfKid(), false, 0,
+         "page tree loops back on itself"},
+        {"intermediate node listed twice",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 3 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 >>", Page(3)}),
+         false, 0, "no readable page tree"},
+        // A count is no more than the file's objects, however well the
+        // tree's nodes agree on it.
+        {"root and child agree on 2^32 - 1 pages and hold none",
+         hostile::PdfHugeCountWithoutPages(), false, 0, "page tree holds no pages"},
+        {"root and child agree on 7 pages and hold one", hostile::PdfChildClaimsSeven(), true, 1,
+         ""},
+        {"one page listed more often than the file has objects", hostile::PdfOnePageListedOften(5),
+         false, 0, "page tree lists more pages than the file has objects"},
+        // qpdf refuses to nest that deep and makes the root a null.
+        {"kids nested 100000 deep", hostile::PdfDeepKids(100000), false, 0,
+         "no readable page tree"},
+        {"no pages and no count", MakePdf({kCatalog, "<< /Type /Pages /Kids [] >>"}), false, 0,
+         "page tree holds no pages"},
         {"a page listed twice counts twice",
          MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 5 >>", Page(2)}), true, 2,
          ""},
@@ -192,11 +188,25 @@ std::vector<PdfCase> PdfCases()
          "no readable page tree"},
         {"no header", "Hello, world. /Type /Pages /Count 3 obj endobj trailer", false, 0,
          "not a PDF file"},
-        {"header beyond the first kilobyte",
-         std::string(1100, ' ') +
-             MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", Page(2)}),
-         false, 0, "not a PDF file"},
+        // Without a header in the first kilobyte, the file is read when qpdf
+        // can read it, and refused unread when it shows no object syntax where
+        // qpdf looks.
+        {"header beyond the first kilobyte", hostile::PdfLateHeader(1100), true, 1, ""},
+        {"header blanked out", hostile::PdfWithoutHeader(), true, 1, ""},
+        {"objects but no header in the first kilobyte, no startxref at the end",
+         std::string(2000, 'x') + "1 0 obj << /Type /Pages /Count 3 >> endobj", false, 0,
+         "not a PDF file"},
+        {"header's first kilobyte holds an object", "1 0 obj\n<< /Type /Catalog >>\nendobj\n",
+         false, 0, "damaged past repair"},
         {"empty file", "", false, 0, "not a PDF file"},
+        // What qpdf may decode and keep for one file is bounded.
+        {"cross-reference stream that inflates past the bound",
+         hostile::PdfXrefStreamBomb(std::uint64_t{80} << 20, 2), false, 0,
+         "too large to read exactly"},
+        {"cross-reference stream within the bound", hostile::PdfXrefStreamBomb(1 << 20, 1), true, 1,
+         ""},
+        {"cross-reference stream listing more objects than the file has bytes",
+         hostile::PdfXrefEntryBomb(1 << 24), false, 0, "too large to read exactly"},
         {"header and nothing else", "%PDF-1.7\n", false, 0, "damaged past repair"},
     };
 }
