@@ -2,6 +2,7 @@
 # the library they test links qpdf and libgsf.
 add_executable(leaftally_exact_tests
   test_pages_exact_counters.cpp
+  test_pages_exact_decoders.cpp
   test_pages_exact_pdf_file_source.cpp
   test_pages_exact_ppt_streams.cpp
 )
