@@ -156,7 +156,14 @@ private:
 
 PageOutcome EstimatePages(const FileResult& file)
 {
+    bool capped = false;
+    return EstimatePagesOf(file, false, capped);
+}
+
+PageOutcome EstimatePagesOf(const FileResult& file, bool atMostPageObjects, bool& capped)
+{
     PageOutcome outcome;
+    capped = false;
     // Each worker reads into one block that grows to its largest file, so
     // that the page faults of a fresh block are paid once, not per file.
     thread_local FileBuffer buffer;
@@ -168,9 +175,19 @@ PageOutcome EstimatePages(const FileResult& file)
             outcome.readError = EINVAL; // no longer a regular file
         return outcome;
     }
-    outcome.pages = file.kind == FileKind::Ppt
-                        ? CountPptSlidesInBuffer(buffer.Data(), buffer.Size())
-                        : CountPdfPagesInBuffer(buffer.Data(), buffer.Size());
+    if (file.kind == FileKind::Ppt)
+        outcome.pages = CountPptSlidesInBuffer(buffer.Data(), buffer.Size());
+    else
+    {
+        outcome.pages = CountPdfPagesInBuffer(buffer.Data(), buffer.Size());
+        if (atMostPageObjects)
+        {
+            const std::uint32_t objects = CountPdfPageObjectsInBuffer(buffer.Data(), buffer.Size());
+            capped = outcome.pages > objects;
+            if (capped)
+                outcome.pages = objects;
+        }
+    }
     return outcome;
 }
 

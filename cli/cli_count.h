@@ -42,6 +42,11 @@ using PageCounterFn = std::function<PageOutcome(const FileResult& file)>;
 // bytes read into memory and scanned.
 PageOutcome EstimatePages(const FileResult& file);
 
+// The same, but with `atMostPageObjects` a PDF's estimate never exceeds the
+// page objects the file may hold (CountPdfPageObjectsInBuffer): `capped`
+// then says whether the page objects were counted instead.
+PageOutcome EstimatePagesOf(const FileResult& file, bool atMostPageObjects, bool& capped);
+
 // The totals of a count, as the window's result lines show them.
 struct CountTotals
 {
