@@ -26,8 +26,9 @@ constexpr std::size_t kHeaderWindow = 1024;
 constexpr std::size_t kTrailerWindow = 1054;
 
 // What qpdf may decode for one file: cross-reference and object streams, not
-// content. The largest honest cross-reference streams hold a few megabytes.
-constexpr std::uint64_t kDecodeBudget = std::uint64_t{64} << 20;
+// content. The largest honest cross-reference streams hold a few megabytes;
+// qpdf holds up to three times what it decodes while it grows its buffer.
+constexpr std::uint64_t kDecodeBudget = std::uint64_t{32} << 20;
 
 // Every object a cross-reference section lists costs qpdf a hundred bytes or
 // so of memory whether it exists or not. Even the densest object streams
@@ -128,6 +129,17 @@ bool LooksLikePdf(const ReadOnlyFile& file, std::int64_t length)
     return tailGot > 0 && Contains(tail, tail + tailGot, "startxref");
 }
 
+// Sends what qpdf would say about `pdf` nowhere.
+void Silence(QPDF& pdf)
+{
+    std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
+    logger->setInfo(logger->discard());
+    logger->setWarn(logger->discard());
+    logger->setError(logger->discard());
+    pdf.setLogger(logger);
+    pdf.setSuppressWarnings(true);
+}
+
 // The offset after the last "startxref" of the file's end, or -1.
 qpdf_offset_t StartXref(InputSource& source, qpdf_offset_t length)
 {
@@ -187,6 +199,7 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
                         qpdf_offset_t length)
 {
     QPDF scratch; // only holds what the dictionaries refer to; nothing is resolved
+    Silence(scratch);
     scratch.emptyPDF();
     const long long limit =
         static_cast<long long>(static_cast<std::uint64_t>(length) / kFileBytesPerObject);
@@ -363,12 +376,7 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     // Each call has its own QPDF object and its own logger, which discards
     // what qpdf would say; nothing is shared between threads.
     QPDF pdf;
-    std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-    logger->setInfo(logger->discard());
-    logger->setWarn(logger->discard());
-    logger->setError(logger->discard());
-    pdf.setLogger(logger);
-    pdf.setSuppressWarnings(true);
+    Silence(pdf);
     pdf.processInputSource(source);
 
     QPDFObjectHandle trailer = pdf.getTrailer();

@@ -351,6 +351,11 @@ TEST_F(ExactCounterFiles, SayNothingOnTheTerminal)
     const wxString junkOle =
         WriteFile("junk.ppt", Bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + std::string(3000, 'z'));
     const wxString header = WriteFile("header.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog");
+    // A cross-reference stream whose dictionary qpdf finds fault with, read
+    // before qpdf reads the file.
+    const wxString badXref = WriteFile(
+        "xref.pdf", "%PDF-1.5\n1 0 obj\n<< 5 /Size 3 /Size 4 >>\nstream\nendstream\nendobj\n"
+                    "startxref\n9\n%%EOF\n");
     // A compound file whose directory starts at a sector that does not
     // exist, and one whose first allocation table sector does not.
     const std::string deck = ReadTestData("exact/hidden_notes.ppt");
@@ -368,6 +373,7 @@ TEST_F(ExactCounterFiles, SayNothingOnTheTerminal)
                               CountExact(sample.kind, SamplePath(sample.file));
                           CountPptSlidesExact(junkOle);
                           CountPdfPagesExact(header);
+                          CountPdfPagesExact(badXref);
                           CountPdfPagesExact(SamplePath("broken_xref.pdf"));
                       });
     EXPECT_EQ(output, "");
