@@ -16,6 +16,7 @@
 
 #include "pages/pdf_decode_bound.h"
 #include "pages/pdf_file_source.h"
+#include "pages/pdf_rebuild.h"
 #include "pages/read_only_file.h"
 
 namespace
@@ -360,34 +361,44 @@ const char* WalkPageTree(QPDFObjectHandle root, std::uint32_t& pages)
     return nullptr;
 }
 
-ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDecodeBudget& budget)
+// Counts the pages of the file `source` reads through qpdf, with or without
+// qpdf's own repair of a damaged file. `damaged` is set when the file could
+// not be read as it stands (an error, or no page tree where the trailer
+// points): a rebuilt cross-reference section may then do better.
+ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool repair,
+                             const PdfDecodeBudget& budget, bool& damaged)
 {
-    const std::int64_t length = file.Length();
-    if (length < 0)
-        return NotExact("cannot be opened");
-    if (!LooksLikePdf(file, length))
-        return NotExact(kNotPdf);
-    auto source = std::make_shared<PdfFileSource>(std::move(file), std::string(path.utf8_str()),
-                                                  static_cast<qpdf_offset_t>(length));
-    if (!CrossReferenceFits(*source, source, static_cast<qpdf_offset_t>(length)))
-        return NotExact(kTooLarge);
-    source->seek(0, SEEK_SET);
-
+    damaged = false;
     // Each call has its own QPDF object and its own logger, which discards
     // what qpdf would say; nothing is shared between threads.
     QPDF pdf;
     Silence(pdf);
-    pdf.processInputSource(source);
-
-    QPDFObjectHandle trailer = pdf.getTrailer();
-    QPDFObjectHandle catalog = trailer.isDictionary() ? trailer.getKey("/Root") : trailer;
-    QPDFObjectHandle root = catalog.isDictionary() ? catalog.getKey("/Pages") : catalog;
+    pdf.setAttemptRecovery(repair);
+    QPDFObjectHandle root;
+    try
+    {
+        source->seek(0, SEEK_SET);
+        pdf.processInputSource(source);
+        QPDFObjectHandle trailer = pdf.getTrailer();
+        QPDFObjectHandle catalog = trailer.isDictionary() ? trailer.getKey("/Root") : trailer;
+        root = catalog.isDictionary() ? catalog.getKey("/Pages") : catalog;
+    }
+    catch (const QPDFExc& e)
+    {
+        if (e.getErrorCode() == qpdf_e_password)
+            return NotExact(kEncrypted);
+        damaged = true;
+        return NotExact(budget.Exceeded() ? kTooLarge : kDamaged);
+    }
     // What qpdf could not decode it made a null: a budget that ran out
     // explains a missing page tree better than damage does.
     if (budget.Exceeded())
         return NotExact(kTooLarge);
     if (!root.isDictionary())
+    {
+        damaged = true;
         return NotExact(kNoPageTree);
+    }
 
     const std::size_t objects = pdf.getXRefTable().size();
     std::uint32_t pages = 0;
@@ -403,6 +414,41 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     if (pages == 0)
         return NotExact(kNoPages);
     return Exact(pages);
+}
+
+ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDecodeBudget& budget)
+{
+    const std::int64_t length = file.Length();
+    if (length < 0)
+        return NotExact("cannot be opened");
+    if (!LooksLikePdf(file, length))
+        return NotExact(kNotPdf);
+    auto source = std::make_shared<PdfFileSource>(std::move(file), std::string(path.utf8_str()),
+                                                  static_cast<qpdf_offset_t>(length));
+    if (!CrossReferenceFits(*source, source, static_cast<qpdf_offset_t>(length)))
+        return NotExact(kTooLarge);
+
+    // Most files read as they stand. qpdf's own repair of the others
+    // tokenises the whole file, images and all, and finds no object in an
+    // object stream; our rebuilt cross-reference section costs a few reads
+    // per object and leads qpdf to those too. qpdf may still repair what the
+    // section gets wrong.
+    bool damaged = false;
+    const ExactPageCount asItStands = CountWithQpdf(source, false, budget, damaged);
+    if (!damaged || budget.Exceeded())
+        return asItStands;
+    std::string section;
+    switch (RebuildCrossReference(*source, source, static_cast<qpdf_offset_t>(length), section))
+    {
+    case Rebuild::Rebuilt:
+        source->Append(std::move(section));
+        break;
+    case Rebuild::LeftToQpdf:
+        break;
+    case Rebuild::NothingFound:
+        return asItStands;
+    }
+    return CountWithQpdf(source, true, budget, damaged);
 }
 } // namespace
 

@@ -17,7 +17,7 @@ constexpr std::size_t kBlocks = 4;
 
 PdfFileSource::PdfFileSource(ReadOnlyFile file, std::string name, qpdf_offset_t size)
     : m_file(std::move(file)), m_name(std::move(name)), m_size(size < 0 ? 0 : size),
-      m_blocks(kBlocks)
+      m_fileSize(m_size), m_blocks(kBlocks)
 {
 }
 
@@ -38,8 +38,10 @@ const PdfFileSource::Block& PdfFileSource::BlockAt(qpdf_offset_t offset)
 
     victim->start = -1;
     victim->bytes.resize(kBlockSize);
-    const auto wanted = static_cast<std::size_t>(
+    const auto total = static_cast<std::size_t>(
         std::min<qpdf_offset_t>(static_cast<qpdf_offset_t>(kBlockSize), m_size - start));
+    const auto wanted = static_cast<std::size_t>(
+        std::clamp<qpdf_offset_t>(m_fileSize - start, 0, static_cast<qpdf_offset_t>(total)));
     std::size_t got = 0;
     while (got < wanted)
     {
@@ -52,7 +54,18 @@ const PdfFileSource::Block& PdfFileSource::BlockAt(qpdf_offset_t offset)
         got += static_cast<std::size_t>(n);
     }
     if (got < wanted)
-        m_size = start + static_cast<qpdf_offset_t>(got);
+    {
+        // The file got shorter: its end, and whatever was to follow it, is
+        // gone.
+        m_size = m_fileSize = start + static_cast<qpdf_offset_t>(got);
+        m_tail.clear();
+    }
+    else if (got < total)
+    {
+        const auto from = static_cast<std::size_t>(std::max(start, m_fileSize) - m_fileSize);
+        std::memcpy(victim->bytes.data() + got, m_tail.data() + from, total - got);
+        got = total;
+    }
     victim->start = start;
     victim->size = got;
     victim->lastUse = ++m_uses;
@@ -150,6 +163,14 @@ size_t PdfFileSource::read(char* buffer, size_t length)
         m_position += static_cast<qpdf_offset_t>(n);
     }
     return done;
+}
+
+void PdfFileSource::Append(std::string tail)
+{
+    m_tail = std::move(tail);
+    m_size = m_fileSize + static_cast<qpdf_offset_t>(m_tail.size());
+    for (Block& block : m_blocks)
+        block.start = -1; // the block at the old end lacks the tail
 }
 
 void PdfFileSource::unreadCh(char)

@@ -217,8 +217,7 @@ std::string PdfChildClaimsSeven()
 
 std::string PdfForgedCountUnreadable()
 {
-    return "%PDF-1.4\n1 0 obj\n" + kCatalog +
-           "\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 213804087 >>\nendobj\n"
+    return "%PDF-1.4\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 213804087 >>\nendobj\n"
            "3 0 obj\n" +
            Page(2) + "\nendobj\n%%EOF\n";
 }

@@ -29,7 +29,7 @@ std::string PdfHugeCountWithoutPages();
 std::string PdfChildClaimsSeven();
 
 // A root that says /Count 213804087 over one page object, in a file with no
-// trailer and no cross-reference table: qpdf cannot find its catalogue.
+// trailer, no cross-reference table and no catalogue: nothing leads to it.
 std::string PdfForgedCountUnreadable();
 
 // A /Pages node whose only kid is itself.

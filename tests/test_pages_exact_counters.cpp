@@ -197,7 +197,7 @@ std::vector<PdfCase> PdfCases()
          std::string(2000, 'x') + "1 0 obj << /Type /Pages /Count 3 >> endobj", false, 0,
          "not a PDF file"},
         {"header's first kilobyte holds an object", "1 0 obj\n<< /Type /Catalog >>\nendobj\n",
-         false, 0, "damaged past repair"},
+         false, 0, "no readable page tree"},
         {"empty file", "", false, 0, "not a PDF file"},
         // What qpdf may decode and keep for one file is bounded.
         {"cross-reference stream that inflates past the bound",
@@ -421,4 +421,53 @@ TEST(ExactCounters, GiveTheSameResultsOnSeveralThreadsAtOnce)
             EXPECT_EQ(seen[t][k].reason, expected[sample].reason);
         }
     }
+}
+
+// Damaged files that qpdf alone does not read, or reads only by tokenising
+// them whole: the rebuilt cross-reference section leads qpdf to their pages.
+TEST_F(ExactCounterFiles, ReadsDamagedFilesThroughARebuiltCrossReference)
+{
+    auto shifted = [](std::string pdf)
+    {
+        // Every offset wrong by 161 bytes.
+        return pdf.insert(pdf.find('\n') + 1, "%" + std::string(160, 'j') + "\n");
+    };
+    auto withoutStartxref = [](std::string pdf)
+    { return pdf.replace(pdf.rfind("startxref"), 9, "startxreg"); };
+    auto withoutTable = [](std::string pdf)
+    {
+        const std::size_t table = pdf.rfind("\nxref");
+        return pdf.erase(table + 1, pdf.find("trailer", table) - table - 1);
+    };
+    const std::string lo = ReadTestData("exact/lo.pdf");
+    const std::string objstm = ReadTestData("exact/objstm.pdf");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"offsets shifted", shifted(lo)},
+        {"no startxref", withoutStartxref(lo)},
+        {"table removed", withoutStartxref(withoutTable(lo))},
+        // Objects in object streams: found through the last
+        // cross-reference stream, named in the rebuilt trailer.
+        {"object streams, offsets shifted", shifted(objstm)},
+        {"object streams, no startxref", withoutStartxref(objstm)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ExactPageCount result = CountPdfPagesExact(WriteFile("damaged.pdf", c.bytes));
+        EXPECT_TRUE(result.exact) << result.reason;
+        EXPECT_EQ(result.pages, 10u);
+    }
+
+    // A catalogue found without a trailer is followed too.
+    const std::string noTrailer = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                  "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                                  "3 0 obj\n" +
+                                  Page(2) + "\nendobj\n";
+    const ExactPageCount result = CountPdfPagesExact(WriteFile("no_trailer.pdf", noTrailer));
+    EXPECT_TRUE(result.exact) << result.reason;
+    EXPECT_EQ(result.pages, 1u);
 }
