@@ -16,6 +16,8 @@
 
 #include "pages/pdf_decode_bound.h"
 #include "pages/pdf_file_source.h"
+#include "pages/pdf_page_tree.h"
+#include "pages/pdf_quick_count.h"
 #include "pages/pdf_rebuild.h"
 #include "pages/read_only_file.h"
 
@@ -234,78 +236,6 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
     return true;
 }
 
-// A node's /Count when it is an integer from 0 to 2^32 - 1.
-bool ReadCount(QPDFObjectHandle node, std::uint32_t& count)
-{
-    QPDFObjectHandle value = node.getKey("/Count");
-    if (!value.isInteger())
-        return false;
-    const long long number = value.getIntValue();
-    if (number < 0 || number > static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
-        return false;
-    count = static_cast<std::uint32_t>(number);
-    return true;
-}
-
-bool IsIntermediate(QPDFObjectHandle node)
-{
-    return node.isDictionary() && node.getKey("/Kids").isArray();
-}
-
-// Whether the first and the last few of a root's children are pages: what
-// marks the flat tree most writers make.
-bool EndsArePages(QPDFObjectHandle kids, int n, const QPDFObjGen& rootId)
-{
-    constexpr int kEnds = 4;
-    for (int i = 0; i < n; i = (i + 1 == kEnds && n > 2 * kEnds) ? n - kEnds : i + 1)
-    {
-        QPDFObjectHandle kid = kids.getArrayItem(i);
-        if (!kid.isDictionary() || (kid.isIndirect() && kid.getObjGen() == rootId) ||
-            IsIntermediate(kid))
-            return false;
-    }
-    return true;
-}
-
-// The root's /Count holds when it is no more than the file's objects (a page
-// is an object of its own) and its children account for it: every
-// intermediate child brings its own /Count, every page one. Only the root and
-// its direct children are resolved, never a content stream. A flat tree
-// whose root has as many children as its /Count, with pages at both ends, is
-// taken at its word: resolving each of hundreds of page objects would cost
-// more than everything else the count does.
-bool RootCountHolds(QPDFObjectHandle root, std::size_t objects, std::uint32_t& count)
-{
-    if (!ReadCount(root, count) || count > objects)
-        return false;
-    QPDFObjectHandle kids = root.getKey("/Kids");
-    if (!kids.isArray())
-        return false;
-    const int n = kids.getArrayNItems();
-    const QPDFObjGen rootId = root.getObjGen();
-    if (n > 0 && static_cast<std::uint32_t>(n) == count && EndsArePages(kids, n, rootId))
-        return true;
-    std::uint64_t sum = 0;
-    for (int i = 0; i < n && sum <= count; ++i)
-    {
-        QPDFObjectHandle kid = kids.getArrayItem(i);
-        if (!kid.isDictionary() || (kid.isIndirect() && kid.getObjGen() == rootId))
-            return false;
-        if (IsIntermediate(kid))
-        {
-            std::uint32_t kidCount = 0;
-            if (!ReadCount(kid, kidCount))
-                return false;
-            sum += kidCount;
-        }
-        else
-        {
-            sum += 1;
-        }
-    }
-    return sum == count;
-}
-
 // Counts the leaves under `root` without recursion, depth first. A node met
 // again while it is being walked is a loop, and one met again after it is
 // a node listed twice: both leave the tree unreadable, as the readers that
@@ -402,7 +332,8 @@ ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool 
 
     const std::size_t objects = pdf.getXRefTable().size();
     std::uint32_t pages = 0;
-    if (RootCountHolds(root, objects, pages))
+    if (RootCountHolds(
+            root, root.getObjGen(), objects, [](QPDFObjectHandle kid) { return kid; }, pages))
         return Exact(pages);
     const char* const broken = WalkPageTree(root, pages);
     if (budget.Exceeded())
@@ -428,7 +359,13 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     if (!CrossReferenceFits(*source, source, static_cast<qpdf_offset_t>(length)))
         return NotExact(kTooLarge);
 
-    // Most files read as they stand. qpdf's own repair of the others
+    // Plain files need no more than their trailer, catalogue and page tree
+    // root, looked up in place.
+    std::uint32_t pages = 0;
+    if (QuickCountPdfPages(*source, source, static_cast<qpdf_offset_t>(length), pages))
+        return Exact(pages);
+
+    // Most other files read as they stand. qpdf's own repair of the others
     // tokenises the whole file, images and all, and finds no object in an
     // object stream; our rebuilt cross-reference section costs a few reads
     // per object and leads qpdf to those too. qpdf may still repair what the

@@ -240,6 +240,14 @@ QPDFObjectHandle ReadDictionary(const std::shared_ptr<InputSource>& shared, QPDF
     return dictionary.isDictionary() ? dictionary : QPDFObjectHandle::newNull();
 }
 
+// Whether `dictionary` has `key`. qpdf's hasKey() resolves a reference to
+// see whether it is null, and nothing resolves in our scratch document.
+bool Present(QPDFObjectHandle dictionary, const char* key)
+{
+    QPDFObjectHandle value = dictionary.getKey(key);
+    return value.isIndirect() || !value.isNull();
+}
+
 std::string Entry(qpdf_offset_t offset, long generation)
 {
     char entry[21];
@@ -274,12 +282,12 @@ Rebuild RebuildCrossReference(InputSource& source, const std::shared_ptr<InputSo
     std::string trailer;
     if (keys.isDictionary())
     {
-        if (keys.hasKey("/Encrypt"))
+        if (Present(keys, "/Encrypt"))
             return Rebuild::LeftToQpdf;
         if (keys.getKey("/Root").isIndirect())
             root = keys.getKey("/Root").unparse();
         for (const char* key : {"/Info", "/ID"})
-            if (keys.hasKey(key))
+            if (Present(keys, key))
                 trailer += std::string(" ") + key + " " + keys.getKey(key).unparse();
     }
     if (root.empty() && found.catalog > 0)

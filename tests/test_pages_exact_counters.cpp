@@ -12,9 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include <qpdf/BufferInputSource.hh>
+
 #include "pages/exact_page_count.h"
+#include "pages/pdf_file_source.h"
 #include "pages/pdf_page_counter.h"
+#include "pages/pdf_quick_count.h"
 #include "pages/ppt_slide_counter.h"
+#include "pages/read_only_file.h"
 #include "tests/hostile_files.h"
 #include "tests/test_pages_util.h"
 
@@ -462,6 +467,12 @@ TEST_F(ExactCounterFiles, ReadsDamagedFilesThroughARebuiltCrossReference)
         EXPECT_EQ(result.pages, 10u);
     }
 
+    // Encrypted files keep their trailer: qpdf needs it to say so.
+    const ExactPageCount encrypted = CountPdfPagesExact(
+        WriteFile("encrypted.pdf", shifted(ReadTestData("exact/encrypted.pdf"))));
+    EXPECT_FALSE(encrypted.exact);
+    EXPECT_EQ(encrypted.reason, "encrypted with a password");
+
     // A catalogue found without a trailer is followed too.
     const std::string noTrailer = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
                                   "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
@@ -470,4 +481,79 @@ TEST_F(ExactCounterFiles, ReadsDamagedFilesThroughARebuiltCrossReference)
     const ExactPageCount result = CountPdfPagesExact(WriteFile("no_trailer.pdf", noTrailer));
     EXPECT_TRUE(result.exact) << result.reason;
     EXPECT_EQ(result.pages, 1u);
+}
+
+namespace
+{
+// The quick reading alone: true with `pages` when it answers.
+bool QuickCount(const wxString& path, std::uint32_t& pages)
+{
+    std::string reason;
+    ReadOnlyFile file;
+    if (!file.Open(path, reason))
+        return false;
+    const std::int64_t length = file.Length();
+    auto source = std::make_shared<PdfFileSource>(std::move(file), "quick", length);
+    return QuickCountPdfPages(*source, source, length, pages);
+}
+} // namespace
+
+// The quick reading of plain files answers for them, as qpdf would, and
+// leaves everything else to qpdf.
+TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
+{
+    const struct
+    {
+        const char* file;
+        bool answers;
+        std::uint32_t pages;
+    } samples[] = {
+        {"lo.pdf", true, 10},          {"incremental.pdf", true, 13}, {"deep_tree.pdf", true, 27},
+        {"linearized.pdf", true, 10},  {"objstm.pdf", false, 0}, // cross-reference stream
+        {"broken_xref.pdf", false, 0},                           // offsets wrong
+        {"encrypted.pdf", false, 0},
+    };
+    for (const auto& sample : samples)
+    {
+        SCOPED_TRACE(sample.file);
+        std::uint32_t pages = 0;
+        EXPECT_EQ(QuickCount(SamplePath(sample.file), pages), sample.answers);
+        if (sample.answers)
+        {
+            EXPECT_EQ(pages, sample.pages);
+        }
+    }
+
+    // Any byte of the tables, the trailer and the page tree may be wrong: the
+    // quick reading then gives the true count or none.
+    const std::string lo = ReadTestData("exact/lo.pdf");
+    const std::size_t table = lo.rfind("\nxref");
+    std::vector<std::size_t> positions;
+    for (std::size_t i = table; i < lo.size(); ++i)
+        positions.push_back(i);
+    for (const char* landmark : {"/Type /Pages", "/Type/Pages", "/Type /Catalog", "/Type/Catalog"})
+        for (std::size_t at = lo.find(landmark);
+             at != std::string::npos && positions.size() < 20000; at = lo.find(landmark, at + 1))
+            for (std::size_t i = at > 40 ? at - 40 : 0; i < at + 120 && i < lo.size(); ++i)
+                positions.push_back(i);
+    int answered = 0;
+    for (std::size_t i : positions)
+    {
+        for (char value : {'0', '9', ' ', 'x'})
+        {
+            std::string damaged = lo;
+            if (damaged[i] == value)
+                continue;
+            damaged[i] = value;
+            std::uint32_t pages = 0;
+            auto source = std::make_shared<BufferInputSource>("flipped", damaged);
+            if (QuickCountPdfPages(*source, source, static_cast<qpdf_offset_t>(damaged.size()),
+                                   pages))
+            {
+                ++answered;
+                EXPECT_EQ(pages, 10u) << "byte " << i << " set to " << value;
+            }
+        }
+    }
+    EXPECT_GT(answered, 0);
 }
