@@ -201,9 +201,10 @@ long long ListedObjects(QPDFObjectHandle dict)
 bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>& shared,
                         qpdf_offset_t length)
 {
-    QPDF scratch; // only holds what the dictionaries refer to; nothing is resolved
-    Silence(scratch);
-    scratch.emptyPDF();
+    // Only holds what the dictionaries refer to; nothing is resolved. Made
+    // when the first cross-reference stream is met: a file of tables needs
+    // none.
+    std::unique_ptr<QPDF> scratch;
     const long long limit =
         static_cast<long long>(static_cast<std::uint64_t>(length) / kFileBytesPerObject);
     long long listed = 0;
@@ -219,9 +220,15 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
             !tokenizer.readToken(shared, "xref", true).isInteger() ||
             !tokenizer.readToken(shared, "xref", true).isWord("obj"))
             return true;
+        if (!scratch)
+        {
+            scratch = std::make_unique<QPDF>();
+            Silence(*scratch);
+            scratch->emptyPDF();
+        }
         bool empty = false;
-        QPDFObjectHandle dict =
-            QPDFObjectHandle::parse(shared, "xref stream", tokenizer, empty, nullptr, &scratch);
+        QPDFObjectHandle dict = QPDFObjectHandle::parse(shared, "xref stream", tokenizer, empty,
+                                                        nullptr, scratch.get());
         if (!dict.isDictionary())
             return true;
         const long long objects = ListedObjects(dict);

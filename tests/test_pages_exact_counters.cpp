@@ -508,9 +508,15 @@ TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
         bool answers;
         std::uint32_t pages;
     } samples[] = {
-        {"lo.pdf", true, 10},          {"incremental.pdf", true, 13}, {"deep_tree.pdf", true, 27},
-        {"linearized.pdf", true, 10},  {"objstm.pdf", false, 0}, // cross-reference stream
-        {"broken_xref.pdf", false, 0},                           // offsets wrong
+        // Tables, an update chain, a deep tree, a linearized file.
+        {"lo.pdf", true, 10},
+        {"incremental.pdf", true, 13},
+        {"deep_tree.pdf", true, 27},
+        {"linearized.pdf", true, 10},
+        // A cross-reference stream, the page tree in object streams.
+        {"objstm.pdf", true, 10},
+        // Offsets wrong; encrypted.
+        {"broken_xref.pdf", false, 0},
         {"encrypted.pdf", false, 0},
     };
     for (const auto& sample : samples)
@@ -524,36 +530,43 @@ TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
         }
     }
 
-    // Any byte of the tables, the trailer and the page tree may be wrong: the
+    // Any byte of the tables, the trailer and the page tree may be wrong (or
+    // of the cross-reference and object streams, compressed or not): the
     // quick reading then gives the true count or none.
-    const std::string lo = ReadTestData("exact/lo.pdf");
-    const std::size_t table = lo.rfind("\nxref");
-    std::vector<std::size_t> positions;
-    for (std::size_t i = table; i < lo.size(); ++i)
-        positions.push_back(i);
-    for (const char* landmark : {"/Type /Pages", "/Type/Pages", "/Type /Catalog", "/Type/Catalog"})
-        for (std::size_t at = lo.find(landmark);
-             at != std::string::npos && positions.size() < 20000; at = lo.find(landmark, at + 1))
-            for (std::size_t i = at > 40 ? at - 40 : 0; i < at + 120 && i < lo.size(); ++i)
-                positions.push_back(i);
-    int answered = 0;
-    for (std::size_t i : positions)
+    for (const char* file : {"lo.pdf", "objstm.pdf"})
     {
-        for (char value : {'0', '9', ' ', 'x'})
+        SCOPED_TRACE(file);
+        const std::string pdf = ReadTestData((std::string("exact/") + file).c_str());
+        std::vector<std::size_t> positions;
+        const std::size_t table = pdf.rfind("\nxref");
+        for (std::size_t i = table != std::string::npos ? table : pdf.size() - 1500; i < pdf.size();
+             ++i)
+            positions.push_back(i);
+        for (const char* landmark :
+             {"/Type /Pages", "/Type/Pages", "/Type /Catalog", "/Type/Catalog", "/ObjStm"})
+            for (std::size_t at = pdf.find(landmark); at != std::string::npos;
+                 at = pdf.find(landmark, at + 1))
+                for (std::size_t i = at > 40 ? at - 40 : 0; i < at + 300 && i < pdf.size(); ++i)
+                    positions.push_back(i);
+        int answered = 0;
+        for (std::size_t i : positions)
         {
-            std::string damaged = lo;
-            if (damaged[i] == value)
-                continue;
-            damaged[i] = value;
-            std::uint32_t pages = 0;
-            auto source = std::make_shared<BufferInputSource>("flipped", damaged);
-            if (QuickCountPdfPages(*source, source, static_cast<qpdf_offset_t>(damaged.size()),
-                                   pages))
+            for (char value : {'0', '9', ' ', 'x'})
             {
-                ++answered;
-                EXPECT_EQ(pages, 10u) << "byte " << i << " set to " << value;
+                std::string damaged = pdf;
+                if (damaged[i] == value)
+                    continue;
+                damaged[i] = value;
+                std::uint32_t pages = 0;
+                auto source = std::make_shared<BufferInputSource>("flipped", damaged);
+                if (QuickCountPdfPages(*source, source, static_cast<qpdf_offset_t>(damaged.size()),
+                                       pages))
+                {
+                    ++answered;
+                    EXPECT_EQ(pages, 10u) << "byte " << i << " set to " << value;
+                }
             }
         }
+        EXPECT_GT(answered, 0);
     }
-    EXPECT_GT(answered, 0);
 }
