@@ -37,7 +37,8 @@ const PdfFileSource::Block& PdfFileSource::BlockAt(qpdf_offset_t offset)
     }
 
     victim->start = -1;
-    victim->bytes.resize(kBlockSize);
+    if (!victim->bytes)
+        victim->bytes.reset(new char[kBlockSize]); // not zeroed: only what is read is used
     const auto total = static_cast<std::size_t>(
         std::min<qpdf_offset_t>(static_cast<qpdf_offset_t>(kBlockSize), m_size - start));
     const auto wanted = static_cast<std::size_t>(
@@ -45,7 +46,7 @@ const PdfFileSource::Block& PdfFileSource::BlockAt(qpdf_offset_t offset)
     std::size_t got = 0;
     while (got < wanted)
     {
-        const std::int64_t n = m_file.ReadAt(victim->bytes.data() + got, wanted - got,
+        const std::int64_t n = m_file.ReadAt(victim->bytes.get() + got, wanted - got,
                                              start + static_cast<qpdf_offset_t>(got));
         if (n < 0)
             throw std::runtime_error(m_name + ": read error");
@@ -63,7 +64,7 @@ const PdfFileSource::Block& PdfFileSource::BlockAt(qpdf_offset_t offset)
     else if (got < total)
     {
         const auto from = static_cast<std::size_t>(std::max(start, m_fileSize) - m_fileSize);
-        std::memcpy(victim->bytes.data() + got, m_tail.data() + from, total - got);
+        std::memcpy(victim->bytes.get() + got, m_tail.data() + from, total - got);
         got = total;
     }
     victim->start = start;
@@ -88,7 +89,7 @@ qpdf_offset_t PdfFileSource::findAndSkipNextEOL()
     while (m_position < m_size)
     {
         const Block& block = BlockAt(m_position);
-        const char* const begin = block.bytes.data();
+        const char* const begin = block.bytes.get();
         const char* const end = begin + block.size;
         const char* p = begin + (m_position - block.start);
         if (eol < 0)
@@ -158,7 +159,7 @@ size_t PdfFileSource::read(char* buffer, size_t length)
         if (from >= block.size)
             break;
         const std::size_t n = std::min(length - done, block.size - from);
-        std::memcpy(buffer + done, block.bytes.data() + from, n);
+        std::memcpy(buffer + done, block.bytes.get() + from, n);
         done += n;
         m_position += static_cast<qpdf_offset_t>(n);
     }

@@ -42,7 +42,7 @@ private:
     {
         qpdf_offset_t start = -1; // -1: holds nothing yet
         std::size_t size = 0;
-        std::vector<char> bytes;
+        std::unique_ptr<char[]> bytes; // kBlockSize bytes once used
         unsigned long lastUse = 0;
     };
 

@@ -91,16 +91,9 @@ class QuickReader
 {
 public:
     QuickReader(InputSource& source, const std::shared_ptr<InputSource>& shared,
-                qpdf_offset_t length)
-        : m_source(source), m_shared(shared), m_length(length)
+                qpdf_offset_t length, QPDF& scratch)
+        : m_source(source), m_shared(shared), m_length(length), m_scratch(scratch)
     {
-        std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-        logger->setInfo(logger->discard());
-        logger->setWarn(logger->discard());
-        logger->setError(logger->discard());
-        m_scratch.setLogger(logger);
-        m_scratch.setSuppressWarnings(true);
-        m_scratch.emptyPDF();
     }
 
     bool Count(std::uint32_t& pages)
@@ -530,12 +523,35 @@ private:
     InputSource& m_source;
     const std::shared_ptr<InputSource>& m_shared;
     qpdf_offset_t m_length;
-    QPDF m_scratch; // holds what the parsed objects refer to; nothing is resolved
+    QPDF& m_scratch; // holds what the parsed objects refer to; nothing is resolved
     std::vector<Subsection> m_subsections; // newest section first
     std::vector<XrefRows> m_streams;
     std::map<long long, ObjectStream> m_objectStreams;
     bool m_failed = false;
 };
+// The document that holds what the parsed objects refer to, one per thread
+// and made anew now and then. Setting one up costs more than a quick count,
+// and nothing in it is resolved, so files can share it: a reference to
+// object 5 stands for object 5 of whatever file is being read.
+QPDF& Scratch()
+{
+    constexpr int kFilesPerScratch = 1000;
+    thread_local std::unique_ptr<QPDF> scratch;
+    thread_local int files = 0;
+    if (!scratch || ++files == kFilesPerScratch)
+    {
+        files = 0;
+        scratch = std::make_unique<QPDF>();
+        std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
+        logger->setInfo(logger->discard());
+        logger->setWarn(logger->discard());
+        logger->setError(logger->discard());
+        scratch->setLogger(logger);
+        scratch->setSuppressWarnings(true);
+        scratch->emptyPDF();
+    }
+    return *scratch;
+}
 } // namespace
 
 bool QuickCountPdfPages(InputSource& source, const std::shared_ptr<InputSource>& shared,
@@ -543,7 +559,7 @@ bool QuickCountPdfPages(InputSource& source, const std::shared_ptr<InputSource>&
 {
     try
     {
-        QuickReader reader(source, shared, length);
+        QuickReader reader(source, shared, length, Scratch());
         return reader.Count(pages);
     }
     catch (const std::exception&)
