@@ -310,6 +310,13 @@ private:
             if (!value.isNull())
                 stream.getDict().replaceKey(key, value);
         }
+        // The scratch document outlives this file: it must not keep the data.
+        struct Drop
+        {
+            QPDF& scratch;
+            QPDFObjGen id;
+            ~Drop() { scratch.replaceObject(id, QPDFObjectHandle::newNull()); }
+        } drop{m_scratch, stream.getObjGen()};
         const std::shared_ptr<Buffer> bytes = stream.getStreamData(qpdf_dl_specialized);
         decoded.assign(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
         return true;
