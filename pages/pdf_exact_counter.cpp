@@ -247,9 +247,10 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
 // again while it is being walked is a loop, and one met again after it is
 // a node listed twice: both leave the tree unreadable, as the readers that
 // cope with such a tree do not agree on what it shows. A page listed twice
-// counts twice, as readers show it twice. Returns the reason when the tree
-// gives no count.
-const char* WalkPageTree(QPDFObjectHandle root, std::uint32_t& pages)
+// counts twice, as readers show it twice; the walk stops as soon as it has
+// more pages than the file has `objects` in use. Returns the reason when the
+// tree gives no count.
+const char* WalkPageTree(QPDFObjectHandle root, std::size_t objects, std::uint32_t& pages)
 {
     struct Step
     {
@@ -276,7 +277,7 @@ const char* WalkPageTree(QPDFObjectHandle root, std::uint32_t& pages)
         QPDFObjectHandle kids = node.getKey("/Kids");
         if (!kids.isArray())
         {
-            if (++leaves > std::numeric_limits<std::uint32_t>::max())
+            if (++leaves > objects || leaves > std::numeric_limits<std::uint32_t>::max())
                 return kMorePagesThanObjects;
             continue;
         }
@@ -342,13 +343,11 @@ ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool 
     if (RootCountHolds(
             root, root.getObjGen(), objects, [](QPDFObjectHandle kid) { return kid; }, pages))
         return Exact(pages);
-    const char* const broken = WalkPageTree(root, pages);
+    const char* const broken = WalkPageTree(root, objects, pages);
     if (budget.Exceeded())
         return NotExact(kTooLarge);
     if (broken != nullptr)
         return NotExact(broken);
-    if (pages > objects)
-        return NotExact(kMorePagesThanObjects);
     if (pages == 0)
         return NotExact(kNoPages);
     return Exact(pages);
