@@ -160,7 +160,15 @@ private:
 
 PageOutcome EstimatePages(const FileResult& file, FileBuffer& buffer)
 {
+    bool capped = false;
+    return EstimatePagesOf(file, buffer, false, capped);
+}
+
+PageOutcome EstimatePagesOf(const FileResult& file, FileBuffer& buffer, bool atMostPageObjects,
+                            bool& capped)
+{
     PageOutcome outcome;
+    capped = false;
     // The window's counters take the length modulo 2^32, and so do we.
     if (!buffer.Load(file.path, static_cast<std::uint32_t>(file.length), &outcome.readError))
     {
@@ -168,9 +176,19 @@ PageOutcome EstimatePages(const FileResult& file, FileBuffer& buffer)
             outcome.readError = kNotRegularFileError; // no longer a regular file
         return outcome;
     }
-    outcome.pages = file.kind == FileKind::Ppt
-                        ? CountPptSlidesInBuffer(buffer.Data(), buffer.Size())
-                        : CountPdfPagesInBuffer(buffer.Data(), buffer.Size());
+    if (file.kind == FileKind::Ppt)
+        outcome.pages = CountPptSlidesInBuffer(buffer.Data(), buffer.Size());
+    else
+    {
+        outcome.pages = CountPdfPagesInBuffer(buffer.Data(), buffer.Size());
+        if (atMostPageObjects)
+        {
+            const std::uint32_t objects = CountPdfPageObjectsInBuffer(buffer.Data(), buffer.Size());
+            capped = outcome.pages > objects;
+            if (capped)
+                outcome.pages = objects;
+        }
+    }
     return outcome;
 }
 

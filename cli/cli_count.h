@@ -44,6 +44,12 @@ using PageCounterFn = std::function<PageOutcome(const FileResult& file, FileBuff
 // bytes read into memory and scanned.
 PageOutcome EstimatePages(const FileResult& file, FileBuffer& buffer);
 
+// The same, but with `atMostPageObjects` a PDF's estimate never exceeds the
+// page objects the file may hold (CountPdfPageObjectsInBuffer): `capped`
+// then says whether the page objects were counted instead.
+PageOutcome EstimatePagesOf(const FileResult& file, FileBuffer& buffer, bool atMostPageObjects,
+                            bool& capped);
+
 // The totals of a count, as the window's result lines show them.
 struct CountTotals
 {

@@ -5,7 +5,9 @@
 namespace
 {
 // The document's own figure where its structure can be read; otherwise the
-// estimate, with the reason it had to do.
+// estimate, with the reason it had to do. A forged page count must not come
+// through the fallback either: the estimate gives no PDF more pages than the
+// page objects it holds, and says so where that lowered it.
 PageOutcome ExactPages(const FileResult& file, FileBuffer& buffer)
 {
     const ExactPageCount exact =
@@ -17,9 +19,13 @@ PageOutcome ExactPages(const FileResult& file, FileBuffer& buffer)
         outcome.exact = true;
         return outcome;
     }
-    PageOutcome estimate = EstimatePages(file, buffer);
+    bool capped = false;
+    PageOutcome estimate = EstimatePagesOf(file, buffer, true, capped);
     if (estimate.readError == 0)
-        estimate.fallbackReason = exact.reason;
+        estimate.fallbackReason =
+            capped ? exact.reason + ", and it claims more pages than it has page objects: these "
+                                    "are counted instead"
+                   : exact.reason;
     return estimate;
 }
 } // namespace

@@ -12,19 +12,46 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
+#include "pages/pdf_decode_bound.h"
 #include "pages/pdf_file_source.h"
+#include "pages/pdf_page_tree.h"
+#include "pages/pdf_quick_count.h"
+#include "pages/pdf_rebuild.h"
 #include "pages/read_only_file.h"
 
 namespace
 {
-// Like most readers, qpdf accepts a header anywhere in the first kilobyte.
+// qpdf looks for the header in the first kilobyte and for "startxref" in
+// the last one (and a little more, for the offset after it).
 constexpr std::size_t kHeaderWindow = 1024;
+constexpr std::size_t kTrailerWindow = 1054;
+
+// What qpdf may decode for one file: cross-reference and object streams, not
+// content. The largest honest cross-reference streams hold a few megabytes;
+// qpdf holds up to three times what it decodes while it grows its buffer.
+constexpr std::uint64_t kDecodeBudget = std::uint64_t{32} << 20;
+
+// Every object a cross-reference section lists costs qpdf a hundred bytes or
+// so of memory whether it exists or not. Even the densest object streams
+// spend more than a byte of the file on each object, so sections that list
+// more objects than the file has bytes describe objects that are not there.
+constexpr std::uint64_t kFileBytesPerObject = 1;
+
+// Cross-reference sections looked at before qpdf reads them; a chain longer
+// than this is left to qpdf unchecked beyond it.
+constexpr int kSectionsChecked = 1024;
 
 const char* const kNotPdf = "not a PDF file";
 const char* const kEncrypted = "encrypted with a password";
 const char* const kDamaged = "damaged past repair";
 const char* const kNoPageTree = "no readable page tree";
+const char* const kTooLarge = "too large to read exactly";
+const char* const kOutOfMemory = "out of memory";
+const char* const kLoops = "page tree loops back on itself";
+const char* const kNoPages = "page tree holds no pages";
+const char* const kMorePagesThanObjects = "page tree lists more pages than the file has objects";
 
 ExactPageCount NotExact(std::string reason)
 {
@@ -41,179 +68,357 @@ ExactPageCount Exact(std::uint32_t pages)
     return result;
 }
 
-bool HasPdfHeader(const ReadOnlyFile& file)
+bool Contains(const char* begin, const char* end, const char* word)
+{
+    const std::size_t n = std::strlen(word);
+    for (const char* p = begin; end - p >= static_cast<std::ptrdiff_t>(n); ++p)
+        if (std::memcmp(p, word, n) == 0)
+            return true;
+    return false;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether "<number> <number> obj" starts somewhere in [begin, end).
+bool HasObjectHeader(const char* begin, const char* end)
+{
+    for (const char* p = begin; end - p >= 3; ++p)
+    {
+        if (std::memcmp(p, "obj", 3) != 0)
+            continue;
+        const char* q = p;
+        int numbers = 0;
+        while (numbers < 2 && q != begin)
+        {
+            const char* const afterNumber = q;
+            while (q != begin && (q[-1] == ' ' || q[-1] == '\r' || q[-1] == '\n'))
+                --q;
+            if (q == afterNumber)
+                break;
+            const char* const numberEnd = q;
+            while (q != begin && IsDigit(q[-1]))
+                --q;
+            if (q == numberEnd)
+                break;
+            ++numbers;
+        }
+        if (numbers == 2)
+            return true;
+    }
+    return false;
+}
+
+// Whether qpdf might read the file: a header in the first kilobyte, or
+// object syntax where qpdf looks when there is none (the first kilobyte, the
+// "startxref" at the end). Anything else is refused without qpdf, which
+// would otherwise scan the whole of a file that is no PDF for objects.
+bool LooksLikePdf(const ReadOnlyFile& file, std::int64_t length)
 {
     char head[kHeaderWindow];
     const std::int64_t got = file.ReadAt(head, sizeof head, 0);
     if (got < 5)
         return false;
-    const auto size = static_cast<std::size_t>(got);
-    for (std::size_t i = 0; i + 5 <= size; ++i)
-        if (std::memcmp(head + i, "%PDF-", 5) == 0)
-            return true;
-    return false;
-}
-
-// A node's /Count when it is an integer from 0 to 2^32 - 1.
-bool ReadCount(QPDFObjectHandle node, std::uint32_t& count)
-{
-    QPDFObjectHandle value = node.getKey("/Count");
-    if (!value.isInteger())
-        return false;
-    const long long number = value.getIntValue();
-    if (number < 0 || number > static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
-        return false;
-    count = static_cast<std::uint32_t>(number);
-    return true;
-}
-
-bool IsIntermediate(QPDFObjectHandle node)
-{
-    return node.isDictionary() && node.getKey("/Kids").isArray();
-}
-
-// Whether the first and the last few of a root's children are pages: what
-// marks the flat tree most writers make.
-bool EndsArePages(QPDFObjectHandle kids, int n, const QPDFObjGen& rootId)
-{
-    constexpr int kEnds = 4;
-    for (int i = 0; i < n; i = (i + 1 == kEnds && n > 2 * kEnds) ? n - kEnds : i + 1)
-    {
-        QPDFObjectHandle kid = kids.getArrayItem(i);
-        if (!kid.isDictionary() || (kid.isIndirect() && kid.getObjGen() == rootId) ||
-            IsIntermediate(kid))
-            return false;
-    }
-    return true;
-}
-
-// The root's /Count holds when its children account for it: every
-// intermediate child brings its own /Count, every page one. Only the root and
-// its direct children are resolved, never a content stream. A flat tree
-// whose root has as many children as its /Count, with pages at both ends, is
-// taken at its word: resolving each of hundreds of page objects would cost
-// more than everything else the count does.
-bool RootCountHolds(QPDFObjectHandle root, std::uint32_t& count)
-{
-    if (!ReadCount(root, count))
-        return false;
-    QPDFObjectHandle kids = root.getKey("/Kids");
-    if (!kids.isArray())
-        return false;
-    const int n = kids.getArrayNItems();
-    const QPDFObjGen rootId = root.getObjGen();
-    if (n > 0 && static_cast<std::uint32_t>(n) == count && EndsArePages(kids, n, rootId))
+    const char* const headEnd = head + got;
+    if (Contains(head, headEnd, "%PDF-") || HasObjectHeader(head, headEnd))
         return true;
-    std::uint64_t sum = 0;
-    for (int i = 0; i < n && sum <= count; ++i)
-    {
-        QPDFObjectHandle kid = kids.getArrayItem(i);
-        if (!kid.isDictionary() || (kid.isIndirect() && kid.getObjGen() == rootId))
-            return false;
-        if (IsIntermediate(kid))
-        {
-            std::uint32_t kidCount = 0;
-            if (!ReadCount(kid, kidCount))
-                return false;
-            sum += kidCount;
-        }
-        else
-        {
-            sum += 1;
-        }
-    }
-    return sum == count;
+    char tail[kTrailerWindow];
+    const std::int64_t tailStart = length > static_cast<std::int64_t>(sizeof tail)
+                                       ? length - static_cast<std::int64_t>(sizeof tail)
+                                       : 0;
+    const std::int64_t tailGot = file.ReadAt(tail, sizeof tail, tailStart);
+    return tailGot > 0 && Contains(tail, tail + tailGot, "startxref");
 }
 
-// Counts the leaves under `root` without recursion. An intermediate node is
-// entered once only, so a tree that loops back on itself still ends; a page
-// listed twice counts twice, as readers show it twice.
-bool WalkPageTree(QPDFObjectHandle root, std::uint32_t& pages)
+// Sends what qpdf would say about `pdf` nowhere.
+void Silence(QPDF& pdf)
 {
-    std::uint64_t leaves = 0;
-    std::set<QPDFObjGen> entered;
-    std::vector<QPDFObjectHandle> pending{root};
-    while (!pending.empty())
-    {
-        QPDFObjectHandle node = pending.back();
-        pending.pop_back();
-        if (!node.isDictionary())
-            continue;
-        QPDFObjectHandle kids = node.getKey("/Kids");
-        if (!kids.isArray())
-        {
-            if (++leaves > std::numeric_limits<std::uint32_t>::max())
-                return false;
-            continue;
-        }
-        if (node.isIndirect() && !entered.insert(node.getObjGen()).second)
-            continue;
-        const int n = kids.getArrayNItems();
-        for (int i = n - 1; i >= 0; --i)
-            pending.push_back(kids.getArrayItem(i));
-    }
-    pages = static_cast<std::uint32_t>(leaves);
-    return true;
-}
-
-ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path)
-{
-    if (!HasPdfHeader(file))
-        return NotExact(kNotPdf);
-    // Each call has its own QPDF object and its own logger, which discards
-    // what qpdf would say; nothing is shared between threads.
-    QPDF pdf;
     std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
     logger->setInfo(logger->discard());
     logger->setWarn(logger->discard());
     logger->setError(logger->discard());
     pdf.setLogger(logger);
     pdf.setSuppressWarnings(true);
+}
 
+// The offset after the last "startxref" of the file's end, or -1.
+qpdf_offset_t StartXref(InputSource& source, qpdf_offset_t length)
+{
+    char tail[kTrailerWindow];
+    const qpdf_offset_t start = length > static_cast<qpdf_offset_t>(sizeof tail)
+                                    ? length - static_cast<qpdf_offset_t>(sizeof tail)
+                                    : 0;
+    source.seek(start, SEEK_SET);
+    const std::size_t got = source.read(tail, sizeof tail);
+    for (std::size_t i = got >= 9 ? got - 9 + 1 : 0; i-- > 0;)
+    {
+        if (std::memcmp(tail + i, "startxref", 9) != 0)
+            continue;
+        std::size_t at = i + 9;
+        while (at < got && !IsDigit(tail[at]))
+            if (tail[at] == ' ' || tail[at] == '\r' || tail[at] == '\n' || tail[at] == '\t')
+                ++at;
+            else
+                return -1;
+        qpdf_offset_t offset = 0;
+        bool any = false;
+        for (; at < got && IsDigit(tail[at]) && offset < length; ++at, any = true)
+            offset = offset * 10 + (tail[at] - '0');
+        return any ? offset : -1;
+    }
+    return -1;
+}
+
+// The number of objects a cross-reference stream's dictionary lists: the
+// counts of its /Index, or its /Size; -1 when they are no numbers.
+long long ListedObjects(QPDFObjectHandle dict)
+{
+    QPDFObjectHandle index = dict.getKey("/Index");
+    if (index.isArray())
+    {
+        long long listed = 0;
+        const int n = index.getArrayNItems();
+        for (int i = 1; i < n; i += 2)
+        {
+            QPDFObjectHandle count = index.getArrayItem(i);
+            if (!count.isInteger() || count.getIntValue() < 0)
+                return -1;
+            listed += std::min<long long>(count.getIntValue(), std::numeric_limits<int>::max());
+        }
+        return listed;
+    }
+    QPDFObjectHandle size = dict.getKey("/Size");
+    return size.isInteger() && size.getIntValue() >= 0 ? size.getIntValue() : -1;
+}
+
+// Whether the cross-reference streams the file's end leads to, followed by
+// their /Prev, list no more objects than the file could hold, read before qpdf
+// reads them: qpdf keeps an entry for each listed object, and a few kilobytes
+// of stream can list hundreds of millions. Sections that are tables (one
+// line of text per object) and anything unreadable are left to qpdf.
+bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>& shared,
+                        qpdf_offset_t length)
+{
+    // Only holds what the dictionaries refer to; nothing is resolved. Made
+    // when the first cross-reference stream is met: a file of tables needs
+    // none.
+    std::unique_ptr<QPDF> scratch;
+    const long long limit =
+        static_cast<long long>(static_cast<std::uint64_t>(length) / kFileBytesPerObject);
+    long long listed = 0;
+    std::set<qpdf_offset_t> seen;
+    qpdf_offset_t offset = StartXref(source, length);
+    for (int sections = 0;
+         sections < kSectionsChecked && offset > 0 && offset < length && seen.insert(offset).second;
+         ++sections)
+    {
+        source.seek(offset, SEEK_SET);
+        QPDFTokenizer tokenizer;
+        if (!tokenizer.readToken(shared, "xref", true).isInteger() ||
+            !tokenizer.readToken(shared, "xref", true).isInteger() ||
+            !tokenizer.readToken(shared, "xref", true).isWord("obj"))
+            return true;
+        if (!scratch)
+        {
+            scratch = std::make_unique<QPDF>();
+            Silence(*scratch);
+            scratch->emptyPDF();
+        }
+        bool empty = false;
+        QPDFObjectHandle dict = QPDFObjectHandle::parse(shared, "xref stream", tokenizer, empty,
+                                                        nullptr, scratch.get());
+        if (!dict.isDictionary())
+            return true;
+        const long long objects = ListedObjects(dict);
+        if (objects < 0)
+            return true;
+        listed += objects;
+        if (listed > limit)
+            return false;
+        QPDFObjectHandle prev = dict.getKey("/Prev");
+        offset = prev.isInteger() ? static_cast<qpdf_offset_t>(prev.getIntValue()) : 0;
+    }
+    return true;
+}
+
+// Counts the leaves under `root` without recursion, depth first. A node met
+// again while it is being walked is a loop, and one met again after it is
+// a node listed twice: both leave the tree unreadable, as the readers that
+// cope with such a tree do not agree on what it shows. A page listed twice
+// counts twice, as readers show it twice; the walk stops as soon as it has
+// more pages than the file has `objects` in use. Returns the reason when the
+// tree gives no count.
+const char* WalkPageTree(QPDFObjectHandle root, std::size_t objects, std::uint32_t& pages)
+{
+    struct Step
+    {
+        QPDFObjectHandle node;
+        bool leaving; // true: its children are done
+    };
+    std::uint64_t leaves = 0;
+    std::set<QPDFObjGen> onPath;
+    std::set<QPDFObjGen> done;
+    std::vector<Step> pending{{root, false}};
+    while (!pending.empty())
+    {
+        Step step = pending.back();
+        pending.pop_back();
+        if (step.leaving)
+        {
+            onPath.erase(step.node.getObjGen());
+            done.insert(step.node.getObjGen());
+            continue;
+        }
+        QPDFObjectHandle node = step.node;
+        if (!node.isDictionary())
+            continue;
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (!kids.isArray())
+        {
+            if (++leaves > objects || leaves > std::numeric_limits<std::uint32_t>::max())
+                return kMorePagesThanObjects;
+            continue;
+        }
+        if (node.isIndirect())
+        {
+            const QPDFObjGen id = node.getObjGen();
+            if (onPath.count(id) != 0)
+                return kLoops;
+            if (done.count(id) != 0)
+                return kNoPageTree;
+            onPath.insert(id);
+            pending.push_back({node, true});
+        }
+        const int n = kids.getArrayNItems();
+        for (int i = n - 1; i >= 0; --i)
+            pending.push_back({kids.getArrayItem(i), false});
+    }
+    pages = static_cast<std::uint32_t>(leaves);
+    return nullptr;
+}
+
+// Counts the pages of the file `source` reads through qpdf, with or without
+// qpdf's own repair of a damaged file. `damaged` is set when the file could
+// not be read as it stands (an error, or no page tree where the trailer
+// points): a rebuilt cross-reference section may then do better.
+ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool repair,
+                             const PdfDecodeBudget& budget, bool& damaged)
+{
+    damaged = false;
+    // Each call has its own QPDF object and its own logger, which discards
+    // what qpdf would say; nothing is shared between threads.
+    QPDF pdf;
+    Silence(pdf);
+    pdf.setAttemptRecovery(repair);
+    QPDFObjectHandle root;
+    try
+    {
+        source->seek(0, SEEK_SET);
+        pdf.processInputSource(source);
+        QPDFObjectHandle trailer = pdf.getTrailer();
+        QPDFObjectHandle catalog = trailer.isDictionary() ? trailer.getKey("/Root") : trailer;
+        root = catalog.isDictionary() ? catalog.getKey("/Pages") : catalog;
+    }
+    catch (const QPDFExc& e)
+    {
+        if (e.getErrorCode() == qpdf_e_password)
+            return NotExact(kEncrypted);
+        damaged = true;
+        return NotExact(budget.Exceeded() ? kTooLarge : kDamaged);
+    }
+    // What qpdf could not decode it made a null: a budget that ran out
+    // explains a missing page tree better than damage does.
+    if (budget.Exceeded())
+        return NotExact(kTooLarge);
+    if (!root.isDictionary())
+    {
+        damaged = true;
+        return NotExact(kNoPageTree);
+    }
+
+    const std::size_t objects = pdf.getXRefTable().size();
+    std::uint32_t pages = 0;
+    if (RootCountHolds(
+            root, root.getObjGen(), objects, [](QPDFObjectHandle kid) { return kid; }, pages))
+        return Exact(pages);
+    const char* const broken = WalkPageTree(root, objects, pages);
+    if (budget.Exceeded())
+        return NotExact(kTooLarge);
+    if (broken != nullptr)
+        return NotExact(broken);
+    if (pages == 0)
+        return NotExact(kNoPages);
+    return Exact(pages);
+}
+
+ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDecodeBudget& budget)
+{
     const std::int64_t length = file.Length();
     if (length < 0)
         return NotExact("cannot be opened");
+    if (!LooksLikePdf(file, length))
+        return NotExact(kNotPdf);
     auto source = std::make_shared<PdfFileSource>(std::move(file), std::string(path.utf8_str()),
                                                   static_cast<qpdf_offset_t>(length));
-    pdf.processInputSource(source);
+    if (!CrossReferenceFits(*source, source, static_cast<qpdf_offset_t>(length)))
+        return NotExact(kTooLarge);
 
-    QPDFObjectHandle trailer = pdf.getTrailer();
-    QPDFObjectHandle catalog = trailer.isDictionary() ? trailer.getKey("/Root") : trailer;
-    if (!catalog.isDictionary())
-        return NotExact(kNoPageTree);
-    QPDFObjectHandle root = catalog.getKey("/Pages");
-    if (!root.isDictionary())
-        return NotExact(kNoPageTree);
-
+    // Plain files need no more than their trailer, catalogue and page tree
+    // root, looked up in place.
     std::uint32_t pages = 0;
-    if (RootCountHolds(root, pages))
+    if (QuickCountPdfPages(*source, source, static_cast<qpdf_offset_t>(length), pages))
         return Exact(pages);
-    if (WalkPageTree(root, pages))
-        return Exact(pages);
-    return NotExact(kNoPageTree);
+
+    // Most other files read as they stand. qpdf's own repair of the others
+    // tokenises the whole file, images and all, and finds no object in an
+    // object stream; our rebuilt cross-reference section costs a few reads
+    // per object and leads qpdf to those too. qpdf may still repair what the
+    // section gets wrong.
+    bool damaged = false;
+    const ExactPageCount asItStands = CountWithQpdf(source, false, budget, damaged);
+    if (!damaged || budget.Exceeded())
+        return asItStands;
+    std::string section;
+    switch (RebuildCrossReference(*source, source, static_cast<qpdf_offset_t>(length), section))
+    {
+    case Rebuild::Rebuilt:
+        source->Append(std::move(section));
+        break;
+    case Rebuild::LeftToQpdf:
+        break;
+    case Rebuild::NothingFound:
+        return asItStands;
+    }
+    return CountWithQpdf(source, true, budget, damaged);
 }
 } // namespace
 
 ExactPageCount CountPdfPagesExact(const wxString& path)
 {
+    InstallBoundedPdfDecoders();
+    PdfDecodeBudget budget(kDecodeBudget);
     try
     {
         std::string reason;
         ReadOnlyFile file;
         if (!file.Open(path, reason))
             return NotExact(reason);
-        return CountOpenPdf(std::move(file), path);
+        return CountOpenPdf(std::move(file), path, budget);
     }
     catch (const QPDFExc& e)
     {
+        if (budget.Exceeded())
+            return NotExact(kTooLarge);
         return NotExact(e.getErrorCode() == qpdf_e_password ? kEncrypted : kDamaged);
     }
     catch (const std::bad_alloc&)
     {
-        return NotExact("out of memory");
+        return NotExact(kOutOfMemory);
     }
     catch (...)
     {
-        return NotExact(kDamaged);
+        return NotExact(budget.Exceeded() ? kTooLarge : kDamaged);
     }
 }

@@ -17,7 +17,7 @@ constexpr std::size_t kBlocks = 4;
 
 PdfFileSource::PdfFileSource(ReadOnlyFile file, std::string name, qpdf_offset_t size)
     : m_file(std::move(file)), m_name(std::move(name)), m_size(size < 0 ? 0 : size),
-      m_blocks(kBlocks)
+      m_fileSize(m_size), m_blocks(kBlocks)
 {
 }
 
@@ -37,13 +37,16 @@ const PdfFileSource::Block& PdfFileSource::BlockAt(qpdf_offset_t offset)
     }
 
     victim->start = -1;
-    victim->bytes.resize(kBlockSize);
-    const auto wanted = static_cast<std::size_t>(
+    if (!victim->bytes)
+        victim->bytes.reset(new char[kBlockSize]); // not zeroed: only what is read is used
+    const auto total = static_cast<std::size_t>(
         std::min<qpdf_offset_t>(static_cast<qpdf_offset_t>(kBlockSize), m_size - start));
+    const auto wanted = static_cast<std::size_t>(
+        std::clamp<qpdf_offset_t>(m_fileSize - start, 0, static_cast<qpdf_offset_t>(total)));
     std::size_t got = 0;
     while (got < wanted)
     {
-        const std::int64_t n = m_file.ReadAt(victim->bytes.data() + got, wanted - got,
+        const std::int64_t n = m_file.ReadAt(victim->bytes.get() + got, wanted - got,
                                              start + static_cast<qpdf_offset_t>(got));
         if (n < 0)
             throw std::runtime_error(m_name + ": read error");
@@ -52,7 +55,18 @@ const PdfFileSource::Block& PdfFileSource::BlockAt(qpdf_offset_t offset)
         got += static_cast<std::size_t>(n);
     }
     if (got < wanted)
-        m_size = start + static_cast<qpdf_offset_t>(got);
+    {
+        // The file got shorter: its end, and whatever was to follow it, is
+        // gone.
+        m_size = m_fileSize = start + static_cast<qpdf_offset_t>(got);
+        m_tail.clear();
+    }
+    else if (got < total)
+    {
+        const auto from = static_cast<std::size_t>(std::max(start, m_fileSize) - m_fileSize);
+        std::memcpy(victim->bytes.get() + got, m_tail.data() + from, total - got);
+        got = total;
+    }
     victim->start = start;
     victim->size = got;
     victim->lastUse = ++m_uses;
@@ -75,7 +89,7 @@ qpdf_offset_t PdfFileSource::findAndSkipNextEOL()
     while (m_position < m_size)
     {
         const Block& block = BlockAt(m_position);
-        const char* const begin = block.bytes.data();
+        const char* const begin = block.bytes.get();
         const char* const end = begin + block.size;
         const char* p = begin + (m_position - block.start);
         if (eol < 0)
@@ -145,11 +159,19 @@ size_t PdfFileSource::read(char* buffer, size_t length)
         if (from >= block.size)
             break;
         const std::size_t n = std::min(length - done, block.size - from);
-        std::memcpy(buffer + done, block.bytes.data() + from, n);
+        std::memcpy(buffer + done, block.bytes.get() + from, n);
         done += n;
         m_position += static_cast<qpdf_offset_t>(n);
     }
     return done;
+}
+
+void PdfFileSource::Append(std::string tail)
+{
+    m_tail = std::move(tail);
+    m_size = m_fileSize + static_cast<qpdf_offset_t>(m_tail.size());
+    for (Block& block : m_blocks)
+        block.start = -1; // the block at the old end lacks the tail
 }
 
 void PdfFileSource::unreadCh(char)

@@ -32,12 +32,17 @@ public:
     size_t read(char* buffer, size_t length) override;
     void unreadCh(char ch) override;
 
+    // Serves `tail` after the file's last byte from now on, as if the file
+    // went on with it: a cross-reference section rebuilt for a damaged file
+    // is handed to qpdf this way, the file itself left untouched.
+    void Append(std::string tail);
+
 private:
     struct Block
     {
         qpdf_offset_t start = -1; // -1: holds nothing yet
         std::size_t size = 0;
-        std::vector<char> bytes;
+        std::unique_ptr<char[]> bytes; // kBlockSize bytes once used
         unsigned long lastUse = 0;
     };
 
@@ -46,7 +51,9 @@ private:
 
     ReadOnlyFile m_file;
     std::string m_name;
-    qpdf_offset_t m_size;
+    qpdf_offset_t m_size;     // of the file and the tail
+    qpdf_offset_t m_fileSize; // where the file ends and the tail begins
+    std::string m_tail;
     qpdf_offset_t m_position = 0;
     unsigned long m_uses = 0;
     std::vector<Block> m_blocks;

@@ -1,5 +1,6 @@
 #include "pages/pdf_page_counter.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "pages/file_buffer.h"
@@ -10,6 +11,8 @@ namespace
 constexpr unsigned char kHeader[] = {'%', 'P', 'D', 'F', '-'};
 constexpr unsigned char kPage[] = {'/', 'P', 'a', 'g', 'e'};
 constexpr unsigned char kCount[] = {'/', 'C', 'o', 'u', 'n', 't'};
+constexpr unsigned char kObjStm[] = {'/', 'O', 'b', 'j', 'S', 't', 'm'};
+constexpr std::ptrdiff_t kObjStmWindow = 256;
 
 bool IsAsciiLetter(unsigned char byte)
 {
@@ -176,6 +179,61 @@ std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size)
         hit = FindBytes(sizeof kPage, after + 1, end - (after + 1), kPage);
     }
     return largestTreeCount > 0 ? largestTreeCount : pageObjects;
+}
+
+std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t size)
+{
+    if (size < sizeof kHeader || std::memcmp(data, kHeader, sizeof kHeader) != 0)
+        return 0;
+    const unsigned char* const end = data + size;
+    std::uint64_t objects = 0;
+    for (const unsigned char* hit =
+             FindBytes(sizeof kPage, data, static_cast<std::ptrdiff_t>(size), kPage);
+         hit != nullptr;)
+    {
+        const unsigned char* const after = hit + sizeof kPage;
+        if (after == end)
+        {
+            ++objects;
+            break;
+        }
+        if (!IsAsciiLetter(*after))
+            ++objects;
+        hit = FindBytes(sizeof kPage, after + 1, end - (after + 1), kPage);
+    }
+    // Each object stream's dictionary (from the "<<" before its "/ObjStm"
+    // to the ">>" after it) says in /N how many objects it holds. Such a
+    // dictionary is short: looking no further than kObjStmWindow either side
+    // keeps a file full of "/ObjStm" from costing a walk per name.
+    for (const unsigned char* hit =
+             FindBytes(sizeof kObjStm, data, static_cast<std::ptrdiff_t>(size), kObjStm);
+         hit != nullptr; hit = FindBytes(sizeof kObjStm, hit + 1, end - (hit + 1), kObjStm))
+    {
+        const unsigned char* begin = hit;
+        const unsigned char* const floor = hit - data > kObjStmWindow ? hit - kObjStmWindow : data;
+        while (begin - floor >= 2 && !(begin[-1] == '<' && begin[-2] == '<'))
+            --begin;
+        const unsigned char* const ceiling = end - hit > kObjStmWindow ? hit + kObjStmWindow : end;
+        const unsigned char* close = hit;
+        while (ceiling - close >= 2 && !(close[0] == '>' && close[1] == '>'))
+            ++close;
+        for (const unsigned char* n = begin; close - n >= 3; ++n)
+        {
+            if (n[0] != '/' || n[1] != 'N' || IsAsciiLetter(n[2]))
+                continue;
+            std::uint64_t held = 0;
+            const unsigned char* digit = n + 2;
+            while (digit != close && (*digit == ' ' || *digit == '\r' || *digit == '\n'))
+                ++digit;
+            for (; digit != close && IsDigit(*digit) && held <= UINT32_MAX; ++digit)
+                held = held * 10 + static_cast<std::uint64_t>(*digit - '0');
+            objects += held;
+            break;
+        }
+        if (objects > UINT32_MAX)
+            return UINT32_MAX;
+    }
+    return objects > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(objects);
 }
 
 std::uint32_t CountPdfPages(std::uint32_t length, wxString path)

@@ -19,3 +19,10 @@ std::uint32_t CountPdfPages(std::uint32_t length, wxString path);
 // does not start with "%PDF-". Streams are not decompressed, so what they hold
 // is not seen. `data` may be null when `size` is 0.
 std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size);
+
+// The page objects a PDF held in memory may hold: its "/Page" objects (as
+// CountPdfPagesInBuffer counts them) and, as the objects in its compressed
+// object streams are not seen, the number each object stream's /N says it
+// holds. An upper bound on what a reader can show; 0 when the buffer does
+// not start with "%PDF-". `data` may be null when `size` is 0.
+std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t size);

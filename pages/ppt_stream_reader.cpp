@@ -7,7 +7,7 @@
 
 namespace
 {
-// Record types of [MS-PPT] that the count passes through.
+// Record types that the count passes through.
 constexpr std::uint16_t kRtDocument = 0x03E8;
 constexpr std::uint16_t kRtSlidePersistAtom = 0x03F3;
 constexpr std::uint16_t kRtSlideListWithText = 0x0FF0;
@@ -108,15 +108,32 @@ bool FindChild(const Stream& stream, std::size_t offset, const RecordHeader& con
     return true;
 }
 
-// Adds the entries of the PersistDirectoryAtom at `offset` to `directory`,
-// keeping entries already there: the chain is read newest first, and a newer
-// edit's entry overrides an older one.
-bool ReadPersistDirectory(const Stream& stream, std::size_t offset,
-                          std::map<std::uint32_t, std::uint32_t>& directory)
+// The persist directories of an edit chain, merged. Each directory is read
+// once, however many edits name it, and the directories read may not add up
+// to more bytes than the stream holds (in a sound file they do not overlap):
+// the work stays linear in the stream's size whatever the chain looks like.
+struct PersistDirectories
 {
+    std::map<std::uint32_t, std::uint32_t> entries; // persist id -> stream offset
+    std::set<std::size_t> read;                     // offsets of the directories read
+    std::size_t bytesRead = 0;
+};
+
+// Adds the entries of the PersistDirectoryAtom at `offset` to `directories`,
+// keeping entries already there: the chain is read newest first, and a newer
+// edit's entry overrides an older one. A directory read before adds nothing
+// new, so it is not read again.
+bool ReadPersistDirectory(const Stream& stream, std::size_t offset, PersistDirectories& directories)
+{
+    if (!directories.read.insert(offset).second)
+        return true;
     RecordHeader header;
     if (!ReadRecord(stream, offset, stream.size, header) || header.type != kRtPersistDirectoryAtom)
         return false;
+    directories.bytesRead += kHeaderSize + header.length;
+    if (directories.bytesRead > stream.size)
+        return false;
+    std::map<std::uint32_t, std::uint32_t>& directory = directories.entries;
     const unsigned char* at = stream.data + offset + kHeaderSize;
     const unsigned char* const end = at + header.length;
     while (at != end)
@@ -155,7 +172,8 @@ ExactPageCount CountSlides(const Stream& currentUser, const Stream& document)
     // Newest edit first. Each edit is visited once, so a chain that points
     // back into itself ends with an error instead of running forever; the
     // number of edits is bounded by the stream's size.
-    std::map<std::uint32_t, std::uint32_t> directory;
+    PersistDirectories directories;
+    const std::map<std::uint32_t, std::uint32_t>& directory = directories.entries;
     std::set<std::uint32_t> visited;
     std::uint32_t docPersistId = 0;
     bool hasEncryptSession = false;
@@ -177,7 +195,8 @@ ExactPageCount CountSlides(const Stream& currentUser, const Stream& document)
             if (hasEncryptSession)
                 encryptSessionId = Read32(at + kEncryptSessionOffset);
         }
-        if (!ReadPersistDirectory(document, Read32(at + kOffsetPersistDirectoryOffset), directory))
+        if (!ReadPersistDirectory(document, Read32(at + kOffsetPersistDirectoryOffset),
+                                  directories))
             return NotExact(kDamaged);
         editOffset = Read32(at + kOffsetLastEditOffset);
         if (editOffset == 0)

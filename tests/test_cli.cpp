@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/hostile_files.h"
 #include "tests/process_runner.h"
 #include "tests/temp_tree.h"
 
@@ -389,4 +390,45 @@ TEST(Cli, ExactReadsTheStructureAndFlagsWhatItEstimated)
     EXPECT_EQ(ReadCsv(estimated.out)[0],
               (std::vector<std::string>{"type", "pages", "kilobytes", "path"}));
     EXPECT_EQ(estimated.err, "");
+}
+
+TEST(Cli, ExactGivesNoFileMorePagesThanItHasPageObjects)
+{
+    TempTree tree;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* pages;
+        const char* counted;
+        const char* reason; // on stderr; empty for none
+    } cases[] = {
+        {"unreadable.pdf", hostile::PdfForgedCountUnreadable(), "1", "estimate",
+         "damaged past repair, and it claims more pages than it has page objects: these are "
+         "counted instead; its pages are estimated"},
+        {"no_pages.pdf", hostile::PdfHugeCountWithoutPages(), "0", "estimate",
+         "page tree holds no pages, and it claims more pages than it has page objects: these are "
+         "counted instead; its pages are estimated"},
+        {"seven.pdf", hostile::PdfChildClaimsSeven(), "1", "exact", ""},
+        {"listed_often.pdf", hostile::PdfOnePageListedOften(9), "1", "estimate",
+         "page tree lists more pages than the file has objects; its pages are estimated"},
+    };
+    for (const Case& c : cases)
+        tree.AddFile(c.name, c.bytes);
+
+    const ProcessResult csv = Cli({"--exact", "--csv", tree.Root()});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const auto& row : ReadCsv(csv.out))
+        rows[row[3]] = {row[1], row[4]};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rows[tree.PathOf(c.name)], (std::vector<std::string>{c.pages, c.counted}));
+        const std::string line = "leaftally-cli: " + tree.PathOf(c.name) + ": " + c.reason + "\n";
+        if (*c.reason != '\0')
+            EXPECT_NE(csv.err.find(line), std::string::npos) << csv.err;
+        else
+            EXPECT_EQ(csv.err.find(tree.PathOf(c.name)), std::string::npos) << csv.err;
+    }
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,10 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include <qpdf/BufferInputSource.hh>
+
 #include "pages/exact_page_count.h"
+#include "pages/pdf_file_source.h"
 #include "pages/pdf_page_counter.h"
+#include "pages/pdf_quick_count.h"
 #include "pages/ppt_slide_counter.h"
 #include "pages/read_only_file.h"
+#include "tests/hostile_files.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -85,36 +89,10 @@ std::uint32_t CountEstimate(Kind kind, const wxString& path)
     return kind == Kind::Pdf ? CountPdfPages(length, path) : CountPptSlides(length, path);
 }
 
-// A PDF made of the given objects, numbered from 1, with a correct
-// cross-reference table; object 1 is the catalogue.
-std::string MakePdf(const std::vector<std::string>& objects)
-{
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-    {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets)
-    {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
+using hostile::MakePdf;
+using hostile::Page;
 
 const std::string kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
-std::string Page(int parent)
-{
-    return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /MediaBox [0 0 9 9] >>";
-}
-
 struct PdfCase
 {
     const char* name;
@@ -175,14 +153,35 @@ std::vector<PdfCase> PdfCases()
                   "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>", Page(4),
                   Page(4)}),
          true, 3, ""},
+        // A tree that loops or lists a node twice is no tree: readers that
+        // cope with one do not agree on what it shows.
         {"root that lists itself",
-         MakePdf({kCatalog, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", Page(2)}), true, 1,
-         ""},
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", Page(2)}), false, 0,
+         "page tree loops back on itself"},
         {"loop through an intermediate node",
          MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 9 >>",
                   "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R] /Count 7 >>", Page(2),
                   Page(3)}),
-         true, 2, ""},
+         false, 0, "page tree loops back on itself"},
+        {"root whose only kid is itself", hostile::PdfSelfKid(), false, 0,
+         "page tree loops back on itself"},
+        {"intermediate node listed twice",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 3 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 >>", Page(3)}),
+         false, 0, "no readable page tree"},
+        // A count is no more than the file's objects, however well the
+        // tree's nodes agree on it.
+        {"root and child agree on 2^32 - 1 pages and hold none",
+         hostile::PdfHugeCountWithoutPages(), false, 0, "page tree holds no pages"},
+        {"root and child agree on 7 pages and hold one", hostile::PdfChildClaimsSeven(), true, 1,
+         ""},
+        {"one page listed more often than the file has objects", hostile::PdfOnePageListedOften(5),
+         false, 0, "page tree lists more pages than the file has objects"},
+        // qpdf refuses to nest that deep and makes the root a null.
+        {"kids nested 100000 deep", hostile::PdfDeepKids(100000), false, 0,
+         "no readable page tree"},
+        {"no pages and no count", MakePdf({kCatalog, "<< /Type /Pages /Kids [] >>"}), false, 0,
+         "page tree holds no pages"},
         {"a page listed twice counts twice",
          MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 5 >>", Page(2)}), true, 2,
          ""},
@@ -194,11 +193,25 @@ std::vector<PdfCase> PdfCases()
          "no readable page tree"},
         {"no header", "Hello, world. /Type /Pages /Count 3 obj endobj trailer", false, 0,
          "not a PDF file"},
-        {"header beyond the first kilobyte",
-         std::string(1100, ' ') +
-             MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", Page(2)}),
-         false, 0, "not a PDF file"},
+        // Without a header in the first kilobyte, the file is read when qpdf
+        // can read it, and refused unread when it shows no object syntax where
+        // qpdf looks.
+        {"header beyond the first kilobyte", hostile::PdfLateHeader(1100), true, 1, ""},
+        {"header blanked out", hostile::PdfWithoutHeader(), true, 1, ""},
+        {"objects but no header in the first kilobyte, no startxref at the end",
+         std::string(2000, 'x') + "1 0 obj << /Type /Pages /Count 3 >> endobj", false, 0,
+         "not a PDF file"},
+        {"header's first kilobyte holds an object", "1 0 obj\n<< /Type /Catalog >>\nendobj\n",
+         false, 0, "no readable page tree"},
         {"empty file", "", false, 0, "not a PDF file"},
+        // What qpdf may decode and keep for one file is bounded.
+        {"cross-reference stream that inflates past the bound",
+         hostile::PdfXrefStreamBomb(std::uint64_t{80} << 20, 2), false, 0,
+         "too large to read exactly"},
+        {"cross-reference stream within the bound", hostile::PdfXrefStreamBomb(1 << 20, 1), true, 1,
+         ""},
+        {"cross-reference stream listing more objects than the file has bytes",
+         hostile::PdfXrefEntryBomb(1 << 24), false, 0, "too large to read exactly"},
         {"header and nothing else", "%PDF-1.7\n", false, 0, "damaged past repair"},
     };
 }
@@ -348,6 +361,11 @@ TEST_F(ExactCounterFiles, SayNothingOnTheTerminal)
     const wxString junkOle =
         WriteFile("junk.ppt", Bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") + std::string(3000, 'z'));
     const wxString header = WriteFile("header.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog");
+    // A cross-reference stream whose dictionary qpdf finds fault with, read
+    // before qpdf reads the file.
+    const wxString badXref = WriteFile(
+        "xref.pdf", "%PDF-1.5\n1 0 obj\n<< 5 /Size 3 /Size 4 >>\nstream\nendstream\nendobj\n"
+                    "startxref\n9\n%%EOF\n");
     // A compound file whose directory starts at a sector that does not
     // exist, and one whose first allocation table sector does not.
     const std::string deck = ReadTestData("exact/hidden_notes.ppt");
@@ -365,6 +383,7 @@ TEST_F(ExactCounterFiles, SayNothingOnTheTerminal)
                               CountExact(sample.kind, SamplePath(sample.file));
                           CountPptSlidesExact(junkOle);
                           CountPdfPagesExact(header);
+                          CountPdfPagesExact(badXref);
                           CountPdfPagesExact(SamplePath("broken_xref.pdf"));
                       });
     EXPECT_EQ(output, "");
@@ -411,5 +430,148 @@ TEST(ExactCounters, GiveTheSameResultsOnSeveralThreadsAtOnce)
             EXPECT_EQ(seen[t][k].pages, expected[sample].pages);
             EXPECT_EQ(seen[t][k].reason, expected[sample].reason);
         }
+    }
+}
+
+// Damaged files that qpdf alone does not read, or reads only by tokenising
+// them whole: the rebuilt cross-reference section leads qpdf to their pages.
+TEST_F(ExactCounterFiles, ReadsDamagedFilesThroughARebuiltCrossReference)
+{
+    auto shifted = [](std::string pdf)
+    {
+        // Every offset wrong by 161 bytes.
+        return pdf.insert(pdf.find('\n') + 1, "%" + std::string(160, 'j') + "\n");
+    };
+    auto withoutStartxref = [](std::string pdf)
+    { return pdf.replace(pdf.rfind("startxref"), 9, "startxreg"); };
+    auto withoutTable = [](std::string pdf)
+    {
+        const std::size_t table = pdf.rfind("\nxref");
+        return pdf.erase(table + 1, pdf.find("trailer", table) - table - 1);
+    };
+    const std::string lo = ReadTestData("exact/lo.pdf");
+    const std::string objstm = ReadTestData("exact/objstm.pdf");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"offsets shifted", shifted(lo)},
+        {"no startxref", withoutStartxref(lo)},
+        {"table removed", withoutStartxref(withoutTable(lo))},
+        // Objects in object streams: found through the last
+        // cross-reference stream, named in the rebuilt trailer.
+        {"object streams, offsets shifted", shifted(objstm)},
+        {"object streams, no startxref", withoutStartxref(objstm)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ExactPageCount result = CountPdfPagesExact(WriteFile("damaged.pdf", c.bytes));
+        EXPECT_TRUE(result.exact) << result.reason;
+        EXPECT_EQ(result.pages, 10u);
+    }
+
+    // Encrypted files keep their trailer: qpdf needs it to say so.
+    const ExactPageCount encrypted = CountPdfPagesExact(
+        WriteFile("encrypted.pdf", shifted(ReadTestData("exact/encrypted.pdf"))));
+    EXPECT_FALSE(encrypted.exact);
+    EXPECT_EQ(encrypted.reason, "encrypted with a password");
+
+    // A catalogue found without a trailer is followed too.
+    const std::string noTrailer = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                  "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                                  "3 0 obj\n" +
+                                  Page(2) + "\nendobj\n";
+    const ExactPageCount result = CountPdfPagesExact(WriteFile("no_trailer.pdf", noTrailer));
+    EXPECT_TRUE(result.exact) << result.reason;
+    EXPECT_EQ(result.pages, 1u);
+}
+
+namespace
+{
+// The quick reading alone: true with `pages` when it answers.
+bool QuickCount(const wxString& path, std::uint32_t& pages)
+{
+    std::string reason;
+    ReadOnlyFile file;
+    if (!file.Open(path, reason))
+        return false;
+    const std::int64_t length = file.Length();
+    auto source = std::make_shared<PdfFileSource>(std::move(file), "quick", length);
+    return QuickCountPdfPages(*source, source, length, pages);
+}
+} // namespace
+
+// The quick reading of plain files answers for them, as qpdf would, and
+// leaves everything else to qpdf.
+TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
+{
+    const struct
+    {
+        const char* file;
+        bool answers;
+        std::uint32_t pages;
+    } samples[] = {
+        // Tables, an update chain, a deep tree, a linearized file.
+        {"lo.pdf", true, 10},
+        {"incremental.pdf", true, 13},
+        {"deep_tree.pdf", true, 27},
+        {"linearized.pdf", true, 10},
+        // A cross-reference stream, the page tree in object streams.
+        {"objstm.pdf", true, 10},
+        // Offsets wrong; encrypted.
+        {"broken_xref.pdf", false, 0},
+        {"encrypted.pdf", false, 0},
+    };
+    for (const auto& sample : samples)
+    {
+        SCOPED_TRACE(sample.file);
+        std::uint32_t pages = 0;
+        EXPECT_EQ(QuickCount(SamplePath(sample.file), pages), sample.answers);
+        if (sample.answers)
+        {
+            EXPECT_EQ(pages, sample.pages);
+        }
+    }
+
+    // Any byte of the tables, the trailer and the page tree may be wrong (or
+    // of the cross-reference and object streams, compressed or not): the
+    // quick reading then gives the true count or none.
+    for (const char* file : {"lo.pdf", "objstm.pdf"})
+    {
+        SCOPED_TRACE(file);
+        const std::string pdf = ReadTestData((std::string("exact/") + file).c_str());
+        std::vector<std::size_t> positions;
+        const std::size_t table = pdf.rfind("\nxref");
+        for (std::size_t i = table != std::string::npos ? table : pdf.size() - 1500; i < pdf.size();
+             ++i)
+            positions.push_back(i);
+        for (const char* landmark :
+             {"/Type /Pages", "/Type/Pages", "/Type /Catalog", "/Type/Catalog", "/ObjStm"})
+            for (std::size_t at = pdf.find(landmark); at != std::string::npos;
+                 at = pdf.find(landmark, at + 1))
+                for (std::size_t i = at > 40 ? at - 40 : 0; i < at + 300 && i < pdf.size(); ++i)
+                    positions.push_back(i);
+        int answered = 0;
+        for (std::size_t i : positions)
+        {
+            for (char value : {'0', '9', ' ', 'x'})
+            {
+                std::string damaged = pdf;
+                if (damaged[i] == value)
+                    continue;
+                damaged[i] = value;
+                std::uint32_t pages = 0;
+                auto source = std::make_shared<BufferInputSource>("flipped", damaged);
+                if (QuickCountPdfPages(*source, source, static_cast<qpdf_offset_t>(damaged.size()),
+                                       pages))
+                {
+                    ++answered;
+                    EXPECT_EQ(pages, 10u) << "byte " << i << " set to " << value;
+                }
+            }
+        }
+        EXPECT_GT(answered, 0);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pages/ppt_stream_reader.h"
+#include "tests/hostile_files.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -234,6 +235,20 @@ std::vector<StreamCase> StreamCases()
         const std::uint32_t newer = static_cast<std::uint32_t>(s.document.size()) - (8 + 0x1C);
         s.document.replace(newer + 16, 4, U32(0x7FFFFFF0));
         notExact("an older edit past the stream's end", s, kDamaged);
+    }
+
+    {
+        // Every edit names the same directory: it is read once, not once per
+        // edit (which made a megabyte deck take minutes).
+        const hostile::PptStreams chain = hostile::PptSharedDirectoryChain(20000, 20000, 3);
+        exact("twenty thousand edits share one directory", {chain.currentUser, chain.document}, 3);
+    }
+    {
+        // Directories that overlap add up to more bytes than the stream has.
+        const hostile::PptStreams overlap = hostile::PptOverlappingDirectories(200);
+        notExact("directories that overlap", {overlap.currentUser, overlap.document}, kDamaged);
+        const hostile::PptStreams one = hostile::PptOverlappingDirectories(1);
+        exact("one directory of the same layout", {one.currentUser, one.document}, 2);
     }
 
     // Offsets and lengths that leave their stream.

@@ -231,3 +231,31 @@ TEST_F(CountPdfPagesFile, GivesZeroWhenThereIsNothingToRead)
 #endif
 }
 } // namespace
+
+TEST(CountPdfPageObjectsInBuffer, CountsPageObjectsAndWhatObjectStreamsHold)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::uint32_t objects;
+    } cases[] = {
+        {"no header", "<< /Type /Page >>", 0},
+        {"page objects, not the tree's count",
+         "%PDF-1.4 << /Type /Pages /Count 999 >> << /Type /Page >> << /Type /Page>>", 2},
+        {"a name that only starts like a page", "%PDF-1.4 /PageLabels /Pages /Page", 1},
+        {"an object stream says how many objects it holds",
+         "%PDF-1.5 << /Type /Page >> << /Type /ObjStm /N 12 /First 80 >> stream", 13},
+        {"/N before /Type, with a line break", "%PDF-1.5 << /N\n7 /Type /ObjStm >>", 7},
+        {"a /N past the dictionary's end is not its own",
+         "%PDF-1.5 << /Type /ObjStm >> << /N 40 >>", 0},
+        {"/N beyond 32 bits", "%PDF-1.5 << /Type /ObjStm /N 99999999999 >>", UINT32_MAX},
+        {"object stream at the buffer's end", "%PDF-1.5 << /N 3 /Type /ObjStm", 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ExactBytes bytes(c.bytes);
+        EXPECT_EQ(CountPdfPageObjectsInBuffer(bytes.Data(), bytes.Size()), c.objects);
+    }
+}

@@ -1,0 +1,48 @@
+// The exact PDF counter through the real file path: each input is written to
+// a file of its own and counted as the command line counts it, qpdf, the
+// bounded decoders and the page-tree checks included. Run it with an RSS
+// limit (-rss_limit_mb=256) so that an input qpdf would decode or keep
+// without bound shows up as a crash, not as a slow machine.
+//
+// The result must hold together: an exact count has no reason, a fallback
+// has one.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "pages/exact_page_count.h"
+
+namespace
+{
+// One file per fuzzing process, rewritten for each input and removed at exit.
+const std::string& InputPath()
+{
+    static const std::string path = []
+    {
+        std::string pattern = "/tmp/leaftally-fuzz-pdf-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            std::abort();
+        ::close(fd);
+        std::atexit([] { std::remove(InputPath().c_str()); });
+        return pattern;
+    }();
+    return path;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    {
+        std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    const ExactPageCount result = CountPdfPagesExact(wxString::FromUTF8(InputPath()));
+    if (result.exact != result.reason.empty())
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// qpdf decodes a stream whole, with no limit on what its Flate filter
+// inflates: a small cross-reference or object stream can stand for gigabytes.
+// The exact counter therefore puts its own decoders in place of qpdf's for
+// the filters that expand (Flate and run-length), and these charge every
+// byte they put out to the budget of the thread that decodes. A decoder over
+// budget throws, and the budget remembers that it ran out, so the counter
+// can tell "too large" from "damaged" whatever qpdf makes of the exception.
+//
+// Decoding on a thread without a budget is not limited.
+
+// Puts the bounded decoders in place of qpdf's, once for the process. To be
+// called before any QPDF object of the process decodes a stream: qpdf's
+// table of filters is not guarded against a change while another thread
+// reads it.
+void InstallBoundedPdfDecoders();
+
+// The budget of the thread that creates it, for as long as it lives. Budgets
+// do not nest.
+class PdfDecodeBudget
+{
+public:
+    explicit PdfDecodeBudget(std::uint64_t bytes);
+    ~PdfDecodeBudget();
+    PdfDecodeBudget(const PdfDecodeBudget&) = delete;
+    PdfDecodeBudget& operator=(const PdfDecodeBudget&) = delete;
+
+    // Whether a decoder asked for more than was left.
+    bool Exceeded() const { return m_exceeded; }
+
+    // Takes `bytes` from the budget of the calling thread, if it has one.
+    // Throws std::length_error when they are more than it has left; from
+    // then on every charge, however small, throws too.
+    static void Charge(std::size_t bytes);
+
+private:
+    std::uint64_t m_left;
+    bool m_exceeded = false;
+};

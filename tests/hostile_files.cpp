@@ -1,0 +1,361 @@
+#include "tests/hostile_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include <zlib.h>
+
+namespace hostile
+{
+namespace
+{
+const std::string kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
+
+std::string Offset10(std::size_t offset)
+{
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    return entry;
+}
+
+// Deflates what `next` hands out, piece by piece, until it returns false.
+template <typename Next> std::string DeflatePieces(Next next)
+{
+    z_stream z{};
+    if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("deflateInit");
+    std::string out;
+    std::string piece;
+    unsigned char buffer[1 << 16];
+    bool more = true;
+    while (more)
+    {
+        piece.clear();
+        more = next(piece);
+        z.next_in = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_in = static_cast<uInt>(piece.size());
+        const int flush = more ? Z_NO_FLUSH : Z_FINISH;
+        do
+        {
+            z.next_out = buffer;
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(reinterpret_cast<char*>(buffer), sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// One page, with its objects' offsets, ready for a cross-reference section.
+struct Body
+{
+    std::string bytes;
+    std::vector<std::size_t> offsets;
+
+    void Add(const std::string& object)
+    {
+        offsets.push_back(bytes.size());
+        bytes += std::to_string(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
+    }
+};
+
+Body OnePage()
+{
+    Body body;
+    body.bytes = "%PDF-1.5\n";
+    body.Add(kCatalog);
+    body.Add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    body.Add(Page(2));
+    return body;
+}
+
+// Ends `body` with a cross-reference stream (object 4) of the given
+// dictionary entries and data.
+std::string WithXrefStream(Body body, const std::string& dictionary, const std::string& data)
+{
+    const std::size_t xref = body.bytes.size();
+    body.bytes += "4 0 obj\n<< /Type /XRef /Root 1 0 R " + dictionary + " /Length " +
+                  std::to_string(data.size()) + " >>\nstream\n" + data +
+                  "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return body.bytes;
+}
+
+std::string U16(std::uint16_t value)
+{
+    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+std::string U32(std::uint32_t value)
+{
+    return U16(static_cast<std::uint16_t>(value)) + U16(static_cast<std::uint16_t>(value >> 16));
+}
+
+std::string Record(std::uint16_t versionInstance, std::uint16_t type, const std::string& body,
+                   std::uint32_t length)
+{
+    return U16(versionInstance) + U16(type) + U32(length) + body;
+}
+
+std::string Record(std::uint16_t versionInstance, std::uint16_t type, const std::string& body)
+{
+    return Record(versionInstance, type, body, static_cast<std::uint32_t>(body.size()));
+}
+
+constexpr std::uint16_t kRtDocument = 0x03E8;
+constexpr std::uint16_t kRtDocumentAtom = 0x03E9;
+constexpr std::uint16_t kRtSlidePersistAtom = 0x03F3;
+constexpr std::uint16_t kRtSlideListWithText = 0x0FF0;
+constexpr std::uint16_t kRtUserEditAtom = 0x0FF5;
+constexpr std::uint16_t kRtCurrentUserAtom = 0x0FF6;
+constexpr std::uint16_t kRtPersistDirectoryAtom = 0x1772;
+
+std::string DocumentWithSlides(int slides)
+{
+    std::string list;
+    for (int i = 0; i < slides; ++i)
+        list += Record(0, kRtSlidePersistAtom,
+                       U32(static_cast<std::uint32_t>(10 + i)) + U32(0) + U32(1) +
+                           U32(static_cast<std::uint32_t>(256 + i)) + U32(0));
+    return Record(0xF, kRtDocument,
+                  Record(1, kRtDocumentAtom, std::string(40, '\0')) +
+                      Record(0xF, kRtSlideListWithText, list));
+}
+
+std::string UserEdit(std::uint32_t lastEdit, std::uint32_t directory)
+{
+    return Record(0, kRtUserEditAtom,
+                  U32(256) + U16(0) + std::string("\x00\x03", 2) + U32(lastEdit) + U32(directory) +
+                      U32(1) + U32(20) + U16(1) + U16(0));
+}
+
+std::string CurrentUser(std::uint32_t editOffset)
+{
+    const std::string name = "hostile";
+    return Record(0, kRtCurrentUserAtom,
+                  U32(0x14) + U32(0xE391C05F) + U32(editOffset) +
+                      U16(static_cast<std::uint16_t>(name.size())) + U16(0x03F4) +
+                      std::string("\x03\x00\x00\x00", 4) + name + U32(8));
+}
+
+// Appends edits, oldest first, naming the directories `directory(i)`; the
+// newest becomes the current edit.
+template <typename Directory> void AppendEdits(PptStreams& s, int edits, Directory directory)
+{
+    std::uint32_t last = 0;
+    for (int i = 0; i < edits; ++i)
+    {
+        const auto at = static_cast<std::uint32_t>(s.document.size());
+        s.document += UserEdit(last, directory(i));
+        last = at;
+    }
+    s.currentUser = CurrentUser(last);
+}
+} // namespace
+
+std::string MakePdf(const std::vector<std::string>& objects)
+{
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets)
+        pdf += Offset10(offset);
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+std::string Page(int parent)
+{
+    return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /MediaBox [0 0 9 9] >>";
+}
+
+std::string DeflatedZeros(std::uint64_t zeros)
+{
+    const std::string block(1 << 20, '\0');
+    return DeflatePieces(
+        [&](std::string& piece)
+        {
+            const std::uint64_t n = std::min<std::uint64_t>(zeros, block.size());
+            piece.assign(block, 0, static_cast<std::size_t>(n));
+            zeros -= n;
+            return zeros > 0;
+        });
+}
+
+std::string Deflate(const std::string& bytes)
+{
+    bool given = false;
+    return DeflatePieces(
+        [&](std::string& piece)
+        {
+            if (!given)
+                piece = bytes;
+            given = true;
+            return false;
+        });
+}
+
+std::string PdfHugeCountWithoutPages()
+{
+    return MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 4294967295 >>",
+                    "<< /Type /Pages /Parent 2 0 R /Kids [] /Count 4294967295 >>"});
+}
+
+std::string PdfChildClaimsSeven()
+{
+    return MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 7 >>",
+                    "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 7 >>", Page(3)});
+}
+
+std::string PdfForgedCountUnreadable()
+{
+    return "%PDF-1.4\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 213804087 >>\nendobj\n"
+           "3 0 obj\n" +
+           Page(2) + "\nendobj\n%%EOF\n";
+}
+
+std::string PdfSelfKid()
+{
+    return MakePdf({kCatalog, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"});
+}
+
+std::string PdfDeepKids(int depth)
+{
+    return MakePdf({kCatalog,
+                    "<< /Type /Pages /Kids " + std::string(depth, '[') + "3 0 R" +
+                        std::string(depth, ']') + " /Count 1 >>",
+                    Page(2)});
+}
+
+std::string PdfOnePageListedOften(int times)
+{
+    std::string kids;
+    for (int i = 0; i < times; ++i)
+        kids += "3 0 R ";
+    return MakePdf({kCatalog, "<< /Type /Pages /Kids [" + kids + "] >>", Page(2)});
+}
+
+std::string PdfWithoutHeader()
+{
+    // The header is blanked out rather than cut, so that the offsets hold.
+    std::string pdf = MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", Page(2)});
+    std::fill(pdf.begin(), pdf.begin() + static_cast<std::ptrdiff_t>(pdf.find('\n')), ' ');
+    return pdf;
+}
+
+std::string PdfLateHeader(std::size_t junk)
+{
+    return std::string(junk, ' ') +
+           MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", Page(2)});
+}
+
+std::string PdfXrefStreamBomb(std::uint64_t inflated, int layers)
+{
+    Body body = OnePage();
+    // The honest entries for objects 0 to 4, then zeros to `inflated`.
+    std::string entries = std::string("\x00\x00\x00\x00", 4);
+    for (std::size_t offset : body.offsets)
+        entries += std::string("\x01", 1) + static_cast<char>(offset >> 8) +
+                   static_cast<char>(offset & 0xFF) + '\0';
+    entries += std::string("\x01", 1) + static_cast<char>(body.bytes.size() >> 8) +
+               static_cast<char>(body.bytes.size() & 0xFF) + '\0';
+    std::uint64_t zeros = inflated > entries.size() ? inflated - entries.size() : 0;
+    const std::string block(1 << 20, '\0');
+    bool first = true;
+    std::string data = DeflatePieces(
+        [&](std::string& piece)
+        {
+            if (first)
+            {
+                piece = entries;
+                first = false;
+                return zeros > 0;
+            }
+            const std::uint64_t n = std::min<std::uint64_t>(zeros, block.size());
+            piece.assign(block, 0, static_cast<std::size_t>(n));
+            zeros -= n;
+            return zeros > 0;
+        });
+    std::string filters = "/FlateDecode";
+    for (int i = 1; i < layers; ++i)
+    {
+        data = Deflate(data);
+        filters += " /FlateDecode";
+    }
+    return WithXrefStream(body, "/Size 5 /W [1 2 1] /Filter [" + filters + "]", data);
+}
+
+std::string PdfXrefEntryBomb(std::uint32_t entries)
+{
+    const std::string ones(1 << 20, '\x01');
+    std::uint64_t left = entries;
+    const std::string data = DeflatePieces(
+        [&](std::string& piece)
+        {
+            const std::uint64_t n = std::min<std::uint64_t>(left, ones.size());
+            piece.assign(ones, 0, static_cast<std::size_t>(n));
+            left -= n;
+            return left > 0;
+        });
+    return WithXrefStream(
+        OnePage(), "/Size " + std::to_string(entries) + " /W [1 0 0] /Filter /FlateDecode", data);
+}
+
+PptStreams PptSharedDirectoryChain(int edits, int entries, int slides)
+{
+    PptStreams s;
+    s.document = DocumentWithSlides(slides);
+    std::string body = U32(1u | 1u << 20) + U32(0); // persist id 1: the document at 0
+    for (int id = 2; id < entries + 2;)
+    {
+        const int run = std::min(entries + 2 - id, 4095);
+        body += U32(static_cast<std::uint32_t>(id) | static_cast<std::uint32_t>(run) << 20);
+        for (int i = 0; i < run; ++i)
+            body += U32(0);
+        id += run;
+    }
+    const auto directory = static_cast<std::uint32_t>(s.document.size());
+    s.document += Record(0, kRtPersistDirectoryAtom, body);
+    AppendEdits(s, edits, [&](int) { return directory; });
+    return s;
+}
+
+PptStreams PptOverlappingDirectories(int edits)
+{
+    // Block k holds directory k: its header read as an entry by the
+    // directories before it is 375 offsets long (0x1772 >> 4), and its own
+    // first entry (373 offsets) ends where block k + 1 starts, so every
+    // directory runs cleanly from its start to the common end.
+    constexpr std::size_t kBlock = 4 + 375 * 4;
+    PptStreams s;
+    s.document = DocumentWithSlides(2);
+    const std::size_t start = s.document.size();
+    const std::size_t end = start + kBlock * static_cast<std::size_t>(edits);
+    for (int k = 0; k < edits; ++k)
+    {
+        const std::size_t at = start + kBlock * static_cast<std::size_t>(k);
+        const std::uint32_t firstId = k + 1 == edits ? 1 : 2; // the last names the document
+        std::string block = U16(0) + U16(kRtPersistDirectoryAtom) +
+                            U32(static_cast<std::uint32_t>(end - at - 8)) +
+                            U32(firstId | 373u << 20);
+        block += std::string(373 * 4, '\0');
+        s.document += block;
+    }
+    AppendEdits(s, edits,
+                [&](int i)
+                {
+                    // The newest edit names block 0, the oldest the last one.
+                    return static_cast<std::uint32_t>(
+                        start + kBlock * static_cast<std::size_t>(edits - 1 - i));
+                });
+    return s;
+}
+} // namespace hostile

@@ -1,0 +1,74 @@
+#pragma once
+
+// Files made to fool, stall or bloat the exact counters, built in memory.
+// The tests count them, tests/make_hostile_files writes them out for the
+// benchmarks and the fuzzers' seeds. Each says what it holds; the counts a
+// careful reader should give are in the tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostile
+{
+// A PDF made of the given objects, numbered from 1, with a correct
+// cross-reference table; object 1 is the catalogue.
+std::string MakePdf(const std::vector<std::string>& objects);
+
+// A page dictionary whose parent is object `parent`.
+std::string Page(int parent);
+
+// zlib data of `zeros` zero bytes, deflated in pieces (never held whole).
+std::string DeflatedZeros(std::uint64_t zeros);
+std::string Deflate(const std::string& bytes);
+
+// No page at all: the root and its only child both say /Count 4294967295.
+std::string PdfHugeCountWithoutPages();
+
+// One page under a root and a child that both say /Count 7.
+std::string PdfChildClaimsSeven();
+
+// A root that says /Count 213804087 over one page object, in a file with no
+// trailer, no cross-reference table and no catalogue: nothing leads to it.
+std::string PdfForgedCountUnreadable();
+
+// A /Pages node whose only kid is itself.
+std::string PdfSelfKid();
+
+// A root whose /Kids nest `depth` arrays deep in one object.
+std::string PdfDeepKids(int depth);
+
+// A root that lists its one page `times` times.
+std::string PdfOnePageListedOften(int times);
+
+// One page, the header cut off, or pushed past the first kilobyte by
+// `junk` bytes of text.
+std::string PdfWithoutHeader();
+std::string PdfLateHeader(std::size_t junk);
+
+// One page whose cross-reference stream is /FlateDecode `layers` times over
+// and decodes to `inflated` bytes: a few kilobytes of file (two layers) for
+// gigabytes of data. Its /Size is honest: the bytes after the entries are
+// padding.
+std::string PdfXrefStreamBomb(std::uint64_t inflated, int layers);
+
+// One page whose cross-reference stream lists `entries` objects with
+// /W [1 0 0] (one byte each, all "in use at offset 0"): little data, an
+// entry per object in qpdf's memory.
+std::string PdfXrefEntryBomb(std::uint32_t entries);
+
+// The two streams of a presentation of `slides` slides whose current edit
+// is the last of a chain of `edits` UserEditAtoms that all name one persist
+// directory of `entries` entries.
+struct PptStreams
+{
+    std::string currentUser;
+    std::string document;
+};
+PptStreams PptSharedDirectoryChain(int edits, int entries, int slides);
+
+// The same chain, but each edit names its own directory and every
+// directory starts 8 bytes after the previous one and runs to the same end:
+// directories that overlap, each as long as all the others.
+PptStreams PptOverlappingDirectories(int edits);
+} // namespace hostile

@@ -1,0 +1,196 @@
+// The stream decoders the exact PDF counter puts in place of qpdf's: what
+// they decode, and the budget they answer to.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "pages/pdf_decode_bound.h"
+#include "tests/hostile_files.h"
+
+namespace
+{
+std::string Decode(const std::string& data, const std::string& filter,
+                   const std::string& parms = "null")
+{
+    InstallBoundedPdfDecoders();
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf, data);
+    stream.replaceDict(
+        QPDFObjectHandle::parse("<< /Filter " + filter + " /DecodeParms " + parms + " >>"));
+    const std::shared_ptr<Buffer> decoded = stream.getStreamData(qpdf_dl_specialized);
+    return std::string(reinterpret_cast<const char*>(decoded->getBuffer()), decoded->getSize());
+}
+
+std::string RandomBytes(std::size_t n, unsigned seed, int spread)
+{
+    std::mt19937 random(seed);
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i)
+        bytes +=
+            static_cast<char>('a' + static_cast<int>(random() % static_cast<unsigned>(spread)));
+    return bytes;
+}
+
+// PNG-predicts `rows` of `width` bytes (pixels of `pixel` bytes), row i with
+// filter i % 5, as an encoder would.
+std::string PngEncode(const std::string& raw, std::size_t width, std::size_t pixel)
+{
+    std::string out;
+    std::string previous(width, '\0');
+    for (std::size_t row = 0; row * width < raw.size(); ++row)
+    {
+        const std::string line = raw.substr(row * width, width);
+        const int filter = static_cast<int>(row % 5);
+        out += static_cast<char>(filter);
+        for (std::size_t i = 0; i < width; ++i)
+        {
+            const int x = static_cast<unsigned char>(line[i]);
+            const int left = i >= pixel ? static_cast<unsigned char>(line[i - pixel]) : 0;
+            const int up = static_cast<unsigned char>(previous[i]);
+            const int upLeft = i >= pixel ? static_cast<unsigned char>(previous[i - pixel]) : 0;
+            int predicted = 0;
+            if (filter == 1)
+                predicted = left;
+            else if (filter == 2)
+                predicted = up;
+            else if (filter == 3)
+                predicted = (left + up) / 2;
+            else if (filter == 4)
+            {
+                const int p = left + up - upLeft;
+                const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
+                predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+            }
+            out += static_cast<char>(x - predicted);
+        }
+        previous = line;
+    }
+    return out;
+}
+
+// LZW as PDF writers encode it: 9- to 12-bit codes, most significant bit
+// first, widened one code early, the table cleared when full.
+std::string LzwEncode(const std::string& raw)
+{
+    std::string out;
+    unsigned long bits = 0;
+    int bitCount = 0;
+    int width = 9;
+    auto put = [&](unsigned code)
+    {
+        bits = (bits << width) | code;
+        bitCount += width;
+        while (bitCount >= 8)
+        {
+            bitCount -= 8;
+            out += static_cast<char>((bits >> bitCount) & 0xFF);
+        }
+    };
+    std::map<std::string, unsigned> table;
+    auto reset = [&]
+    {
+        table.clear();
+        for (unsigned i = 0; i < 256; ++i)
+            table[std::string(1, static_cast<char>(i))] = i;
+        width = 9;
+    };
+    reset();
+    put(256);
+    std::string current;
+    for (char c : raw)
+    {
+        if (table.count(current + c) != 0)
+        {
+            current += c;
+            continue;
+        }
+        put(table[current]);
+        const unsigned next = static_cast<unsigned>(table.size()) + 2;
+        table[current + c] = next;
+        if (next + 1 >= 4096)
+        {
+            put(256);
+            reset();
+        }
+        else if (next + 1 >= 2048)
+            width = 12;
+        else if (next + 1 >= 1024)
+            width = 11;
+        else if (next + 1 >= 512)
+            width = 10;
+        current = std::string(1, c);
+    }
+    if (!current.empty())
+        put(table[current]);
+    put(257);
+    if (bitCount > 0)
+        out += static_cast<char>((bits << (8 - bitCount)) & 0xFF);
+    return out;
+}
+} // namespace
+
+TEST(BoundedPdfDecoders, DecodeWhatWritersEncode)
+{
+    const std::string text = RandomBytes(20000, 7, 6);
+    const std::string rows = RandomBytes(7 * 400, 8, 256);
+    EXPECT_EQ(Decode(hostile::Deflate(text), "/FlateDecode"), text);
+    EXPECT_EQ(Decode(hostile::Deflate(hostile::Deflate(text)), "[/FlateDecode /Fl]"), text);
+    for (int pixel : {1, 3})
+    {
+        SCOPED_TRACE(pixel);
+        const int columns = 7 / pixel;
+        const std::string parms = "<< /Predictor 12 /Columns " + std::to_string(columns) +
+                                  " /Colors " + std::to_string(pixel) + " >>";
+        const auto width = static_cast<std::size_t>(columns * pixel);
+        const std::string raw = rows.substr(0, width * 400);
+        EXPECT_EQ(Decode(hostile::Deflate(PngEncode(raw, width, static_cast<std::size_t>(pixel))),
+                         "/FlateDecode", parms),
+                  raw);
+    }
+    // The TIFF predictor: each byte adds the one before it in its row.
+    EXPECT_EQ(Decode(hostile::Deflate(std::string("\x01\x01\x01\x05\x00\x01", 6)), "/FlateDecode",
+                     "<< /Predictor 2 /Columns 3 >>"),
+              std::string("\x01\x02\x03\x05\x05\x06", 6));
+    // Long enough to widen the codes to 12 bits and clear the table.
+    const std::string lzwText = RandomBytes(200000, 9, 4);
+    EXPECT_EQ(Decode(LzwEncode(lzwText), "/LZWDecode"), lzwText);
+    EXPECT_EQ(Decode(std::string("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", 9), "/LZWDecode"),
+              "-----A---B");
+    EXPECT_EQ(Decode(std::string("\x02"
+                                 "abc"
+                                 "\xFE"
+                                 "z"
+                                 "\x80",
+                                 7),
+                     "/RunLengthDecode"),
+              "abczzz");
+}
+
+TEST(BoundedPdfDecoders, StopAtTheBudgetOfTheirThread)
+{
+    const std::string zeros = hostile::DeflatedZeros(1 << 20);
+    {
+        PdfDecodeBudget budget((1 << 20) - 1);
+        EXPECT_ANY_THROW(Decode(zeros, "/FlateDecode"));
+        EXPECT_TRUE(budget.Exceeded());
+        // Once out, nothing more is decoded, however small.
+        EXPECT_ANY_THROW(Decode(hostile::Deflate("x"), "/FlateDecode"));
+    }
+    {
+        PdfDecodeBudget budget(1 << 20);
+        EXPECT_EQ(Decode(zeros, "/FlateDecode").size(), std::size_t{1} << 20);
+        EXPECT_FALSE(budget.Exceeded());
+    }
+    // A thread without a budget decodes without a limit.
+    EXPECT_EQ(Decode(zeros, "/FlateDecode").size(), std::size_t{1} << 20);
+}
