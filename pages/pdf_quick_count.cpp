@@ -7,6 +7,8 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -536,29 +538,82 @@ private:
     std::map<long long, ObjectStream> m_objectStreams;
     bool m_failed = false;
 };
-// The document that holds what the parsed objects refer to, one per thread
-// and made anew now and then. Setting one up costs more than a quick count,
-// and nothing in it is resolved, so files can share it: a reference to
-// object 5 stands for object 5 of whatever file is being read.
-QPDF& Scratch()
+// The document that holds what the parsed objects refer to, made anew now
+// and then. Setting one up costs more than a quick count, and nothing in it
+// is resolved, so files can share it: a reference to object 5 stands for
+// object 5 of whatever file is being read. Idle ones wait in a pool for the
+// next file on any thread (not in thread_local storage, whose destructors
+// some Windows toolchains run unreliably at thread exit).
+struct Scratch
 {
-    constexpr int kFilesPerScratch = 1000;
-    thread_local std::unique_ptr<QPDF> scratch;
-    thread_local int files = 0;
-    if (!scratch || ++files == kFilesPerScratch)
-    {
-        files = 0;
-        scratch = std::make_unique<QPDF>();
-        std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-        logger->setInfo(logger->discard());
-        logger->setWarn(logger->discard());
-        logger->setError(logger->discard());
-        scratch->setLogger(logger);
-        scratch->setSuppressWarnings(true);
-        scratch->emptyPDF();
-    }
-    return *scratch;
+    std::unique_ptr<QPDF> document;
+    int files = 0;
+};
+
+// Never destroyed: at exit qpdf's own statics may be gone before ours, and
+// a document must not outlive them.
+struct ScratchPool
+{
+    std::mutex mutex;
+    std::vector<Scratch> idle;
+};
+
+ScratchPool& Pool()
+{
+    static ScratchPool* const pool = new ScratchPool;
+    return *pool;
 }
+
+// One scratch document for the length of one count, back to the pool after.
+class ScratchLease
+{
+public:
+    ScratchLease()
+    {
+        {
+            ScratchPool& pool = Pool();
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            if (!pool.idle.empty())
+            {
+                m_scratch = std::move(pool.idle.back());
+                pool.idle.pop_back();
+            }
+        }
+        constexpr int kFilesPerScratch = 1000;
+        if (!m_scratch.document || ++m_scratch.files == kFilesPerScratch)
+        {
+            m_scratch.files = 0;
+            m_scratch.document = std::make_unique<QPDF>();
+            std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
+            logger->setInfo(logger->discard());
+            logger->setWarn(logger->discard());
+            logger->setError(logger->discard());
+            m_scratch.document->setLogger(logger);
+            m_scratch.document->setSuppressWarnings(true);
+            m_scratch.document->emptyPDF();
+        }
+    }
+    ~ScratchLease()
+    {
+        try
+        {
+            ScratchPool& pool = Pool();
+            std::lock_guard<std::mutex> lock(pool.mutex);
+            pool.idle.push_back(std::move(m_scratch));
+        }
+        catch (...)
+        {
+            // No room to keep it: the document simply goes.
+        }
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+
+    QPDF& Document() { return *m_scratch.document; }
+
+private:
+    Scratch m_scratch;
+};
 } // namespace
 
 bool QuickCountPdfPages(InputSource& source, const std::shared_ptr<InputSource>& shared,
@@ -566,7 +621,8 @@ bool QuickCountPdfPages(InputSource& source, const std::shared_ptr<InputSource>&
 {
     try
     {
-        QuickReader reader(source, shared, length, Scratch());
+        ScratchLease scratch;
+        QuickReader reader(source, shared, length, scratch.Document());
         return reader.Count(pages);
     }
     catch (const std::exception&)
