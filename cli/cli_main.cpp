@@ -14,6 +14,7 @@
 #include "cli/page_counters.h"
 #include "cli/report.h"
 #include "cli/terminal.h"
+#include "cli/utf8_text.h"
 
 namespace
 {
@@ -38,7 +39,10 @@ int main(int argc, char** argv)
     SetBinaryOutput();
 
     // wx's base library only: no display is needed, and GTK is never started.
-    wxInitializer initializer(argc, argv);
+    // The arguments are read by ParseCliOptions() in the file-name encoding;
+    // wx would read them in the locale's and warn about a name that does not
+    // fit it.
+    wxInitializer initializer;
     if (!initializer.IsOk())
     {
         std::fprintf(stderr, "leaftally-cli: wxWidgets could not be initialised\n");
@@ -54,7 +58,15 @@ int main(int argc, char** argv)
     switch (ParseCliOptions(argc, argv, processors, options))
     {
     case ParseOutcome::Done:
-        return std::fflush(stdout) == 0 ? kExitComplete : kExitIncomplete;
+        // The help or the version: a script that asked for it must learn
+        // that it never arrived.
+        if (std::ferror(stdout) || std::fflush(stdout) != 0)
+        {
+            std::fprintf(stderr, "leaftally-cli: cannot write to standard output: %s\n",
+                         std::strerror(errno));
+            return kExitIncomplete;
+        }
+        return kExitComplete;
     case ParseOutcome::UsageError:
         return kExitUsage;
     case ParseOutcome::Run:
@@ -64,7 +76,8 @@ int main(int argc, char** argv)
     if (const std::string problem = FolderProblem(options.folder); !problem.empty())
     {
         std::fprintf(stderr, "leaftally-cli: cannot count '%s': %s\n",
-                     PathBytes(options.folder).c_str(), problem.c_str());
+                     TerminalSafe(PathBytes(options.folder), TerminalIsUtf8()).c_str(),
+                     problem.c_str());
         return kExitUsage;
     }
 

@@ -1,11 +1,13 @@
 #include "cli/cli_options.h"
 
 #include <cstdio>
+#include <vector>
 
 #include <wx/cmdline.h>
 
 #include "cli/cli_texts.h"
 #include "cli/page_counters.h"
+#include "cli/terminal.h"
 
 namespace
 {
@@ -43,7 +45,14 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
         {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
     };
 
-    wxCmdLineParser parser(kEntries, argc, argv);
+    // wx would read `argv` in the locale's encoding, and drop a FOLDER that
+    // does not fit it.
+    std::vector<wxString> arguments = CommandLineArguments(argc, argv);
+    std::vector<wxChar*> pointers;
+    for (wxString& argument : arguments)
+        pointers.push_back(const_cast<wxChar*>(argument.wc_str()));
+    pointers.push_back(nullptr);
+    wxCmdLineParser parser(kEntries, static_cast<int>(arguments.size()), pointers.data());
     parser.SetLogo(wxString(kCliName) + " " + kCliVersion +
                    " - counts the PowerPoint 97-2003 and PDF files of a folder tree, their "
                    "pages and kilobytes");

@@ -4,20 +4,18 @@
 
 #include "cli/cli_texts.h"
 #include "cli/terminal.h"
+#include "cli/utf8_text.h"
 #include "count/result_lines.h"
 
 namespace
 {
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
-// Control characters would move the cursor: shown as '?' on the line.
-std::string Printable(const std::string& text)
+// A name or reason as the terminal may be shown it: no control character,
+// escape sequence or reordering of the line comes through.
+std::string Shown(const std::string& bytes)
 {
-    std::string shown = text;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    return shown;
+    return TerminalSafe(bytes, TerminalIsUtf8());
 }
 
 // Cuts `text` to `columns` characters (UTF-8 aware enough for a status line:
@@ -60,8 +58,8 @@ bool Console::Problem(const wxString& path, const wxString& reason)
     if (!m_named.insert(path).second)
         return false;
     EraseLineLocked();
-    WriteError(std::string(kCliName) + ": " + PathBytes(path) + ": " +
-               std::string(reason.utf8_str()) + "\n");
+    WriteError(std::string(kCliName) + ": " + Shown(PathBytes(path)) + ": " +
+               Shown(reason.utf8_string()) + "\n");
     return true;
 }
 
@@ -69,7 +67,7 @@ void Console::Message(const wxString& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     EraseLineLocked();
-    WriteError(std::string(kCliName) + ": " + std::string(text.utf8_str()) + "\n");
+    WriteError(std::string(kCliName) + ": " + Shown(text.utf8_string()) + "\n");
 }
 
 void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint32_t pages,
@@ -89,7 +87,7 @@ void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint32_t pa
                                                           static_cast<unsigned long>(total),
                                                           static_cast<unsigned long>(pages))
                                              .utf8_str()) +
-                             Printable(PathBytes(ShownName(path)));
+                             Shown(PathBytes(ShownName(path)));
     // One column short of the width, so the terminal never wraps the line.
     const std::size_t columns = TerminalColumns();
     m_line = FitColumns(line, columns > 1 ? columns - 1 : columns);

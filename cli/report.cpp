@@ -5,6 +5,7 @@
 #include "cli/cli_count.h"
 #include "cli/console.h"
 #include "cli/terminal.h"
+#include "cli/utf8_text.h"
 
 namespace
 {
@@ -18,62 +19,21 @@ nlohmann::ordered_json Totals(std::uint32_t files, std::uint32_t pages, std::uin
     return {{"files", files}, {"pages", pages}, {"kilobytes", kb}};
 }
 
-// Adds `bytes` under `key`, with a flag beside it when bad bytes had to be
-// replaced to make it valid JSON.
-void AddPath(nlohmann::ordered_json& object, const char* key, const std::string& bytes)
+// Adds `bytes` under `key` as text. Bytes that are not valid UTF-8 have each
+// bad stretch replaced by U+FFFD, which can make two names read the same, so
+// they are flagged and given again, whole, in base64 under `<key>_bytes`.
+void AddPath(nlohmann::ordered_json& object, const std::string& key, const std::string& bytes)
 {
-    object[key] = bytes;
-    if (!IsValidUtf8(bytes))
-        object[std::string(key) + "_not_utf8"] = true;
+    if (IsValidUtf8(bytes))
+    {
+        object[key] = bytes;
+        return;
+    }
+    object[key] = ValidUtf8(bytes);
+    object[key + "_not_utf8"] = true;
+    object[key + "_bytes"] = Base64(bytes);
 }
 } // namespace
-
-bool IsValidUtf8(const std::string& bytes)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end)
-    {
-        const unsigned char lead = *p;
-        std::size_t extra = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (lead < 0x80)
-            extra = 0;
-        else if (lead >= 0xC2 && lead <= 0xDF)
-            extra = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-        {
-            extra = 2;
-            if (lead == 0xE0)
-                low = 0xA0; // no overlong forms
-            else if (lead == 0xED)
-                high = 0x9F; // no surrogates
-        }
-        else if (lead >= 0xF0 && lead <= 0xF4)
-        {
-            extra = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F; // nothing past U+10FFFF
-        }
-        else
-            return false;
-
-        if (static_cast<std::size_t>(end - p) <= extra)
-            return false;
-        for (std::size_t i = 1; i <= extra; ++i)
-        {
-            const unsigned char next = p[i];
-            const unsigned char lo = i == 1 ? low : 0x80;
-            const unsigned char hi = i == 1 ? high : 0xBF;
-            if (next < lo || next > hi)
-                return false;
-        }
-        p += extra + 1;
-    }
-    return true;
-}
 
 std::string CsvField(const std::string& field)
 {
@@ -142,5 +102,7 @@ std::string ReportJson(const wxString& folder, const CliCount& count, bool exact
     }
     document["files"] = std::move(files);
     document["complete"] = !count.incomplete;
+    // Every string is valid UTF-8 by now, by our own decoder; the handler
+    // only keeps a disagreement of nlohmann's from ending the program.
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

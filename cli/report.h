@@ -18,11 +18,11 @@ std::string ReportCsv(const CliCount& count, bool exact);
 
 // One JSON document: the folder, the totals per type ("PPT", "PDF", "All":
 // files, pages, kilobytes) and the files as in the CSV. A path that is not
-// valid UTF-8 is written with its bad bytes replaced by U+FFFD and flagged.
+// valid UTF-8 is written with its bad bytes replaced by U+FFFD, flagged
+// ("path_not_utf8", "folder_not_utf8") and given whole in base64
+// ("path_bytes", "folder_bytes"). "complete" is false when anything could not
+// be read.
 std::string ReportJson(const wxString& folder, const CliCount& count, bool exact);
 
 // Quotes one CSV field where it needs it.
 std::string CsvField(const std::string& field);
-
-// Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(const std::string& bytes);

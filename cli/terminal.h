@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -17,6 +18,13 @@
 // than dropped. On Windows names are UTF-16 already. Call once, after wx is
 // initialised and before any file name is converted.
 void SetUpFileNames();
+
+// The program's arguments (the program's name first) as the system gave
+// them: on POSIX systems `argv` read in the file-name encoding, so that a
+// FOLDER whose name is not valid in the locale's encoding still names it; on
+// Windows the UTF-16 command line, which `argv` holds only in the ANSI code
+// page. Call after SetUpFileNames().
+std::vector<wxString> CommandLineArguments(int argc, char** argv);
 
 // The bytes of a path as the system knows them, for messages and reports:
 // on POSIX systems the name's own bytes, on Windows its UTF-8 form (a lone
@@ -34,6 +42,10 @@ void SetBinaryOutput();
 
 // Whether standard error is a terminal (a console window on Windows).
 bool ErrorIsTerminal();
+
+// Whether the terminal reads UTF-8 (and a plain ASCII locale is taken to),
+// rather than an 8-bit character set in which every byte is a character.
+bool TerminalIsUtf8();
 
 // The terminal's width in columns, or 80 when it will not say.
 std::size_t TerminalColumns();

@@ -1,5 +1,6 @@
 #include "cli/terminal.h"
 
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <wx/fontmap.h>
 #include <wx/intl.h>
@@ -63,6 +65,14 @@ void SetUpFileNames()
     wxConvFileName = &conversion;
 }
 
+std::vector<wxString> CommandLineArguments(int argc, char** argv)
+{
+    std::vector<wxString> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(argv[i], *wxConvFileName);
+    return arguments;
+}
+
 std::string PathBytes(const wxString& path)
 {
     const wxCharBuffer bytes = path.fn_str();
@@ -89,6 +99,13 @@ void SetBinaryOutput()
 bool ErrorIsTerminal()
 {
     return ::isatty(STDERR_FILENO) != 0;
+}
+
+bool TerminalIsUtf8()
+{
+    // The locale was set up by SetUpFileNames().
+    const std::string codeset = ::nl_langinfo(CODESET);
+    return codeset == "UTF-8" || codeset == "ANSI_X3.4-1968";
 }
 
 std::size_t TerminalColumns()

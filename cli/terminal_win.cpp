@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -101,6 +103,22 @@ void SetUpFileNames()
     // wxString holds the system's UTF-16 names as they are.
 }
 
+std::vector<wxString> CommandLineArguments(int argc, char** argv)
+{
+    std::vector<wxString> arguments;
+    int count = 0;
+    if (LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count))
+    {
+        for (int i = 0; i < count; ++i)
+            arguments.emplace_back(wide[i]);
+        ::LocalFree(wide);
+        return arguments;
+    }
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    return arguments;
+}
+
 std::string PathBytes(const wxString& path)
 {
     // UTF-16 to UTF-8 by hand, since a name may hold a lone surrogate, which
@@ -148,6 +166,12 @@ void SetBinaryOutput()
 bool ErrorIsTerminal()
 {
     return IsConsole(ErrorHandle());
+}
+
+bool TerminalIsUtf8()
+{
+    // WriteError() turns UTF-8 into the console's own characters.
+    return true;
 }
 
 std::size_t TerminalColumns()

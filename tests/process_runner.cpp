@@ -25,6 +25,17 @@ long MsSince(Clock::time_point start)
 [[noreturn]] void RunChild(const std::vector<std::string>& argv, const ProcessOptions& options,
                            int outFd, int errFd)
 {
+    if (!options.stdoutPath.empty())
+    {
+        const int file = ::open(options.stdoutPath.c_str(), O_WRONLY | O_TRUNC);
+        if (file < 0)
+        {
+            std::fprintf(stderr, "cannot open %s: %s\n", options.stdoutPath.c_str(),
+                         std::strerror(errno));
+            ::_exit(127);
+        }
+        outFd = file;
+    }
     ::dup2(outFd, STDOUT_FILENO);
     ::dup2(errFd, STDERR_FILENO);
     const int devNull = ::open("/dev/null", O_RDONLY);

@@ -15,6 +15,9 @@ struct ProcessOptions
     bool asNobody = false;
     // Send SIGINT this long after the start; negative: never.
     int interruptAfterMs = -1;
+    // Standard output goes to this file (opened for writing, say /dev/full)
+    // instead of being captured; empty: captured.
+    std::string stdoutPath;
     // Killed after this long, and the result says so.
     int timeoutMs = 60000;
 };

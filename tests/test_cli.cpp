@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -64,6 +66,141 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& csv)
     return nlohmann::json::parse(python.out).get<std::vector<std::vector<std::string>>>();
 }
 
+// Parses CSV by the letter of RFC 4180 and fails the test at the first
+// departure: a record not ended by CRLF, a bare CR or LF outside quotes, a
+// quote inside an unquoted field, anything but a comma or CRLF after a
+// closing quote. Unlike a lenient reader it lets nothing through.
+std::vector<std::vector<std::string>> ParseCsvStrictly(const std::string& csv)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::size_t i = 0;
+    while (i < csv.size())
+    {
+        std::string field;
+        if (csv[i] == '"')
+        {
+            for (++i;; ++i)
+            {
+                if (i >= csv.size())
+                {
+                    ADD_FAILURE() << "a quoted field runs to the end";
+                    return {};
+                }
+                if (csv[i] == '"')
+                {
+                    if (i + 1 < csv.size() && csv[i + 1] == '"')
+                    {
+                        field += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += csv[i];
+            }
+        }
+        else
+        {
+            for (; i < csv.size() && csv[i] != ','; ++i)
+            {
+                if (csv[i] == '"' || csv[i] == '\r' || csv[i] == '\n')
+                {
+                    if (csv.compare(i, 2, "\r\n") == 0)
+                        break;
+                    ADD_FAILURE() << "byte " << i << " may only stand inside quotes";
+                    return {};
+                }
+                field += csv[i];
+            }
+        }
+        row.push_back(field);
+        if (i < csv.size() && csv[i] == ',')
+        {
+            ++i;
+            if (i == csv.size())
+                ADD_FAILURE() << "the last record ends in a comma";
+            continue;
+        }
+        if (csv.compare(i, 2, "\r\n") != 0)
+        {
+            ADD_FAILURE() << "byte " << i << " follows a field but is no comma or CRLF";
+            return {};
+        }
+        i += 2;
+        rows.push_back(std::move(row));
+        row.clear();
+    }
+    if (!row.empty())
+        ADD_FAILURE() << "the last record does not end in CRLF";
+    return rows;
+}
+
+std::string DecodeBase64(const std::string& text)
+{
+    static const std::string kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    EXPECT_EQ(text.size() % 4, 0u) << text;
+    std::string bytes;
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (char c : text)
+    {
+        if (c == '=')
+            break;
+        const auto digit = kDigits.find(c);
+        EXPECT_NE(digit, std::string::npos) << text;
+        bits = (bits << 6) | static_cast<std::uint32_t>(digit);
+        held += 6;
+        if (held >= 8)
+        {
+            held -= 8;
+            bytes += static_cast<char>((bits >> held) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+// The name a JSON record stands for: its bytes when given, else its text.
+std::string RecordBytes(const nlohmann::json& record, const std::string& key)
+{
+    if (record.contains(key + "_bytes"))
+        return DecodeBase64(record[key + "_bytes"].get<std::string>());
+    return record[key].get<std::string>();
+}
+
+// What a terminal must never be sent inside a name: C0 controls but the
+// line end, DEL, C1 controls in UTF-8, the bidirectional overrides and
+// isolates, and bytes that are not UTF-8 (which an 8-bit terminal may read
+// as C1 controls). The program's own "erase the line" is taken out first.
+// Returns what was found, or an empty string.
+std::string TerminalHazard(std::string text)
+{
+    for (std::size_t at; (at = text.find("\r\033[K")) != std::string::npos;)
+        text.erase(at, 4);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7f)
+            return "control byte " + std::to_string(byte) + " at " + std::to_string(i);
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return "C1 control at " + std::to_string(i);
+        for (const char* bidi : {"\xe2\x80\xae", "\xe2\x80\xad", "\xe2\x81\xa6", "\xe2\x81\xa7"})
+            if (text.compare(i, 3, bidi) == 0)
+                return "bidirectional control at " + std::to_string(i);
+    }
+    try
+    {
+        (void)nlohmann::json(text).dump(); // throws on bytes that are not UTF-8
+    }
+    catch (const nlohmann::json::exception&)
+    {
+        return "bytes that are not UTF-8";
+    }
+    return {};
+}
+
 // The tree most tests count: two PDFs of 10 pages, a deck of 5 slides and a
 // file that does not match.
 void AddSampleFiles(TempTree& tree)
@@ -94,9 +231,11 @@ TEST(Cli, PrintsTheThreeResultLines)
 TEST(Cli, CsvReadsBackWithACsvReader)
 {
     TempTree tree;
-    const std::vector<std::string> names = {"plain.pdf",          "comma, in it.pdf",
-                                            "quote \"here\".ppt", "line\nbreak.pdf",
-                                            "cr\rreturn.PDF",     "ünïcödé.pdf"};
+    const std::vector<std::string> names = {
+        "plain.pdf",       "comma, in it.pdf", "quote \"here\".ppt",
+        "line\nbreak.pdf", "cr\rreturn.PDF",   "ünïcödé.pdf",
+        "\"leading.pdf",   "trail\",.pdf",     "\"\".ppt",
+        "crlf\r\n.pdf",    "a\"b.pdf"};
     for (const std::string& name : names)
         tree.AddFile(name, name.find("ppt") != std::string::npos ? "" : SmallPdf(3));
     tree.AddFileOfSize("big/large.pdf", 5000);
@@ -104,6 +243,8 @@ TEST(Cli, CsvReadsBackWithACsvReader)
     const ProcessResult run = Cli({"--csv", tree.Root()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto rows = ReadCsv(run.out);
+    // Python's reader forgives a bare quote or a lone LF; this one does not.
+    EXPECT_EQ(ParseCsvStrictly(run.out), rows);
     ASSERT_EQ(rows.size(), names.size() + 2);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"type", "pages", "kilobytes", "path"}));
 
@@ -131,6 +272,13 @@ TEST(Cli, JsonHoldsTheTotalsAndEveryFile)
 {
     TempTree tree;
     AddSampleFiles(tree);
+    // Kilobytes are the length divided by 1024, the remainder dropped.
+    const std::map<std::string, std::uint64_t> sized = {{"k/under.pdf", 1023},
+                                                        {"k/one.pdf", 1024},
+                                                        {"k/almost-two.ppt", 2047},
+                                                        {"k/five.pdf", 5000}};
+    for (const auto& [name, size] : sized)
+        tree.AddFileOfSize(name, size);
     const ProcessResult run = Cli({"--json", tree.Root()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -139,22 +287,30 @@ TEST(Cli, JsonHoldsTheTotalsAndEveryFile)
     const auto pptKb = std::stoul(Kb(kFiveSlides));
     const auto pdfKb = 2 * std::stoul(Kb(kTenPages));
     EXPECT_EQ(doc["totals"]["PPT"],
-              (nlohmann::json{{"files", 1}, {"pages", 5}, {"kilobytes", pptKb}}));
+              (nlohmann::json{{"files", 2}, {"pages", 5}, {"kilobytes", pptKb + 1}}));
     EXPECT_EQ(doc["totals"]["PDF"],
-              (nlohmann::json{{"files", 2}, {"pages", 20}, {"kilobytes", pdfKb}}));
+              (nlohmann::json{{"files", 5}, {"pages", 20}, {"kilobytes", pdfKb + 5}}));
     EXPECT_EQ(doc["totals"]["All"],
-              (nlohmann::json{{"files", 3}, {"pages", 25}, {"kilobytes", pptKb + pdfKb}}));
+              (nlohmann::json{{"files", 7}, {"pages", 25}, {"kilobytes", pptKb + pdfKb + 6}}));
     EXPECT_EQ(doc["complete"], true);
 
-    std::set<std::string> paths;
+    std::map<std::string, std::uint64_t> kilobytes;
     for (const auto& file : doc["files"])
     {
-        paths.insert(file["path"].get<std::string>());
-        EXPECT_EQ(file["pages"], file["type"] == "PPT" ? 5 : 10);
+        const std::string path = file["path"].get<std::string>();
+        kilobytes[path] = file["kilobytes"].get<std::uint64_t>();
+        const bool sample = path.find("/k/") == std::string::npos;
+        EXPECT_EQ(file["pages"], !sample ? 0 : file["type"] == "PPT" ? 5 : 10) << path;
         EXPECT_FALSE(file.contains("path_not_utf8"));
+        EXPECT_FALSE(file.contains("path_bytes"));
     }
-    EXPECT_EQ(paths, (std::set<std::string>{tree.PathOf("a.pdf"), tree.PathOf("sub/b.PDF"),
-                                            tree.PathOf("sub/deeper/deck.ppt")}));
+    std::map<std::string, std::uint64_t> expected = {
+        {tree.PathOf("a.pdf"), std::stoul(Kb(kTenPages))},
+        {tree.PathOf("sub/b.PDF"), std::stoul(Kb(kTenPages))},
+        {tree.PathOf("sub/deeper/deck.ppt"), std::stoul(Kb(kFiveSlides))}};
+    for (const auto& [name, size] : sized)
+        expected[tree.PathOf(name)] = size / 1024;
+    EXPECT_EQ(kilobytes, expected);
 }
 
 TEST(Cli, SameOutputForEveryNumberOfJobs)
@@ -221,9 +377,39 @@ TEST(Cli, VersionAndHelp)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "leaftally-cli v1.0\n");
 
+    // The help asked for is output, not a complaint: on stdout only.
     const ProcessResult help = Cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE((help.out + help.err).find("--jobs"), std::string::npos);
+    EXPECT_NE(help.out.find("--jobs"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+}
+
+TEST(Cli, OutputThatCannotBeWrittenExitsWithOneAndSaysSo)
+{
+    TempTree tree;
+    AddSampleFiles(tree);
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--version"},
+         "leaftally-cli: cannot write to standard output: No space left on device\n"},
+        {{"--help"}, "leaftally-cli: cannot write to standard output: No space left on device\n"},
+        {{tree.Root()}, "leaftally-cli: cannot write the report: No space left on device\n"},
+        {{"--csv", tree.Root()},
+         "leaftally-cli: cannot write the report: No space left on device\n"},
+        {{"--json", tree.Root()},
+         "leaftally-cli: cannot write the report: No space left on device\n"},
+    };
+    ProcessOptions full;
+    full.stdoutPath = "/dev/full";
+    for (const auto& c : cases)
+    {
+        const ProcessResult run = Cli(c.args, full);
+        EXPECT_EQ(run.exitCode, 1) << c.args.front();
+        EXPECT_EQ(run.err, c.message) << c.args.front();
+    }
 }
 
 TEST(Cli, NamesWhatCannotBeReadOnceAndStillPrintsTheTotals)
@@ -238,22 +424,55 @@ TEST(Cli, NamesWhatCannotBeReadOnceAndStillPrintsTheTotals)
     ::chmod(tree.PathOf("locked.pdf").c_str(), 0);
     ::chmod(tree.PathOf("closed").c_str(), 0);
 
-    ProcessOptions asNobody;
-    asNobody.asNobody = true;
-    const ProcessResult run = Cli({"--progress", tree.Root()}, asNobody);
-    if (run.execFailed)
-        GTEST_SKIP() << "cannot run the program as nobody here: " << run.err;
+    // Mode 000 stops an ordinary user, but not root: root runs the program
+    // as nobody instead.
+    ProcessOptions unprivileged;
+    unprivileged.asNobody = ::geteuid() == 0;
+    const std::vector<std::string> named = {
+        "leaftally-cli: " + tree.PathOf("locked.pdf") + ": Permission denied\n",
+        "leaftally-cli: " + tree.PathOf("closed") + ": Permission denied\n"};
 
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("  All files : 3 files / 25 pages / "), std::string::npos) << run.out;
-    for (const char* path : {"locked.pdf", "closed"})
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--progress"},
+                                               {"--no-progress"},
+                                               {"--csv"},
+                                               {"--csv", "--progress"},
+                                               {"--json"},
+                                               {"--json", "--progress"}})
     {
-        const std::string line = "leaftally-cli: " + tree.PathOf(path) + ": Permission denied\n";
-        const auto first = run.err.find(line);
-        ASSERT_NE(first, std::string::npos) << run.err;
-        // Named once, though the progress line makes the tree walked twice.
-        EXPECT_EQ(run.err.find(line, first + 1), std::string::npos) << run.err;
+        std::vector<std::string> all = args;
+        all.push_back(tree.Root());
+        const ProcessResult run = Cli(all, unprivileged);
+        ASSERT_FALSE(run.execFailed) << run.err;
+        const std::string what = args.size() == 2 ? args[0] + " " + args[1] : args[0];
+
+        EXPECT_EQ(run.exitCode, 1) << what;
+        if (args[0] == "--json")
+        {
+            const auto doc = nlohmann::json::parse(run.out);
+            EXPECT_EQ(doc["complete"], false) << what;
+            EXPECT_EQ(doc["totals"]["All"]["files"], 3) << what;
+        }
+        else if (args[0] == "--csv")
+            EXPECT_EQ(ParseCsvStrictly(run.out).size(), 4u) << what << run.out;
+        else
+            EXPECT_NE(run.out.find("  All files : 3 files / 25 pages / "), std::string::npos)
+                << what << run.out;
+        for (const std::string& line : named)
+        {
+            const auto first = run.err.find(line);
+            ASSERT_NE(first, std::string::npos) << what << run.err;
+            // Named once, though the progress line makes the tree walked twice.
+            EXPECT_EQ(run.err.find(line, first + 1), std::string::npos) << what << run.err;
+        }
     }
+
+    // A FOLDER that cannot be listed is no count at all.
+    const ProcessResult closed = Cli({"--json", tree.PathOf("closed")}, unprivileged);
+    EXPECT_EQ(closed.exitCode, 2);
+    EXPECT_EQ(closed.out, "");
+    EXPECT_EQ(closed.err,
+              "leaftally-cli: cannot count '" + tree.PathOf("closed") + "': Permission denied\n");
 }
 
 TEST(Cli, InterruptEndsAHeldUpCountAtOnce)
@@ -431,4 +650,181 @@ TEST(Cli, ExactGivesNoFileMorePagesThanItHasPageObjects)
         else
             EXPECT_EQ(csv.err.find(tree.PathOf(c.name)), std::string::npos) << csv.err;
     }
+}
+
+TEST(Cli, JsonFlagsEveryPathThatIsNotUtf8AndKeepsItsBytes)
+{
+    const struct
+    {
+        const char* name;
+        bool utf8;
+    } cases[] = {
+        {"overlong-\xc0\xaf.pdf", false},           // '/' in two bytes
+        {"overlong3-\xe0\x80\xaf.pdf", false},      // and in three
+        {"overlong4-\xf0\x80\x80\xaf.pdf", false},  // and in four
+        {"past-max-\xf4\x90\x80\x80.pdf", false},   // U+110000
+        {"f5-\xf5\x80\x80\x80.pdf", false},         // no lead byte past F4
+        {"high-surrogate-\xed\xa0\x80.pdf", false}, // lone surrogates as UTF-8 bytes
+        {"low-surrogate-\xed\xbf\xbf.pdf", false},
+        {"pair-\xed\xa0\xbd\xed\xb2\xa9.pdf", false}, // a surrogate pair, each half alone
+        {"cut-\xe2\x82.pdf", false},                  // a sequence cut short
+        {"cut4-\xf0\x9f\x93.pdf", false},
+        {"continuation-\x80.pdf", false},
+        {"latin1-caf\xe9.pdf", false},
+        {"latin1-caf\xe8.pdf", false}, // the same text once replaced
+        {"replaced-\xff.pdf", false},
+        {"replaced-\xef\xbf\xbd.pdf", true}, // U+FFFD itself, the same text again
+        {"max-\xf4\x8f\xbf\xbf.pdf", true},  // U+10FFFF
+        {"before-surrogates-\xed\x9f\xbf.pdf", true},
+        {"after-surrogates-\xee\x80\x80.pdf", true},
+        {"first-two-byte-\xc2\x80.pdf", true},
+        {"emoji-\xf0\x9f\x93\x84.pdf", true},
+    };
+    TempTree tree;
+    std::map<std::string, bool> expected;
+    for (const auto& c : cases)
+    {
+        tree.AddFile(std::string("n/") + c.name, SmallPdf(1));
+        expected[tree.PathOf(std::string("n/") + c.name)] = c.utf8;
+    }
+
+    const ProcessResult run = Cli({"--json", tree.PathOf("n")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto doc = nlohmann::json::parse(run.out); // throws on bytes that are not UTF-8
+    EXPECT_FALSE(doc.contains("folder_not_utf8"));
+    EXPECT_FALSE(doc.contains("folder_bytes"));
+
+    std::map<std::string, bool> found;
+    std::set<std::string> records;
+    for (const auto& file : doc["files"])
+    {
+        const std::string bytes = RecordBytes(file, "path");
+        const bool flagged = file.value("path_not_utf8", false);
+        EXPECT_EQ(flagged, file.contains("path_bytes")) << bytes;
+        if (flagged)
+            EXPECT_NE(file["path"].get<std::string>().find("\xef\xbf\xbd"), std::string::npos);
+        else
+            EXPECT_EQ(file["path"], bytes);
+        found[bytes] = !flagged;
+        records.insert(file.dump());
+    }
+    EXPECT_EQ(found, expected);
+    // No two names give the same record.
+    EXPECT_EQ(records.size(), std::size(cases));
+
+    // The folder itself, ending in a sequence cut short.
+    tree.AddFile("dir-\xe2\x82/x.pdf", SmallPdf(1));
+    const ProcessResult folder = Cli({"--json", tree.PathOf("dir-\xe2\x82")});
+    ASSERT_EQ(folder.exitCode, 0) << folder.err;
+    const auto folderDoc = nlohmann::json::parse(folder.out);
+    EXPECT_EQ(folderDoc["folder_not_utf8"], true);
+    EXPECT_EQ(RecordBytes(folderDoc, "folder"), tree.PathOf("dir-\xe2\x82"));
+    EXPECT_EQ(folderDoc["folder"], tree.PathOf("dir-\xef\xbf\xbd"));
+    ASSERT_EQ(folderDoc["files"].size(), 1u);
+    EXPECT_EQ(RecordBytes(folderDoc["files"][0], "path"), tree.PathOf("dir-\xe2\x82/x.pdf"));
+}
+
+// Names that would move the cursor, clear the screen or reorder the line,
+// with the '?'s the terminal gets instead.
+const struct
+{
+    const char* name;
+    const char* shown;
+} kHostileNames[] = {
+    {"esc-\x1b[2J.pdf", "esc-?[2J.pdf"},
+    {"bell-\x07.pdf", "bell-?.pdf"},
+    {"del-\x7f.pdf", "del-?.pdf"},
+    {"newline-\n.pdf", "newline-?.pdf"},
+    {"return-\r.pdf", "return-?.pdf"},
+    {"csi-\xc2\x9b"
+     "2J.pdf",
+     "csi-?2J.pdf"}, // U+009B
+    {"raw-csi-\x9b"
+     "2J.pdf",
+     "raw-csi-?2J.pdf"}, // 0x9B on its own
+    {"override-\xe2\x80\xae"
+     "fdp.ppt",
+     "override-?fdp.ppt"},                           // U+202E
+    {"isolate-\xe2\x81\xa6x.pdf", "isolate-?x.pdf"}, // U+2066
+    {"fine-\xc3\xa9.pdf", "fine-\xc3\xa9.pdf"},      // kept as it is
+};
+
+TEST(Cli, NoControlCharacterOfANameReachesTheProgressLine)
+{
+    // Every hostile part in each name, short enough for the line's width.
+    std::string name, shown;
+    for (const auto& c : kHostileNames)
+    {
+        const std::string part = c.name, shownPart = c.shown;
+        name += part.substr(part.find('-') + 1, part.rfind('.') - part.find('-') - 1);
+        shown += shownPart.substr(shownPart.find('-') + 1,
+                                  shownPart.rfind('.') - shownPart.find('-') - 1);
+    }
+    // Each file takes longer to read than the line's redraw interval, so the
+    // names after the first are drawn.
+    TempTree tree;
+    for (const char* first : {"1", "2", "3"})
+        tree.AddSparseFile(first + name + ".pdf", std::uint64_t{256} << 20);
+    ProcessOptions options;
+    options.setEnv = {{"LC_ALL", "C.UTF-8"}};
+    const ProcessResult run = Cli({"--progress", "--jobs", "1", tree.Root()}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(TerminalHazard(run.err), "") << run.err;
+    const std::regex drawn("pages counted  [123]" +
+                           std::regex_replace(shown, std::regex(R"([\[\]?.])"), R"(\$&)") +
+                           R"(\.pdf)");
+    EXPECT_TRUE(std::regex_search(run.err, drawn)) << shown << " not in " << run.err;
+}
+
+TEST(Cli, NoControlCharacterOfANameReachesAProblemLine)
+{
+    // Links that lead nowhere cannot be read, and are named.
+    TempTree tree;
+    for (const auto& c : kHostileNames)
+        tree.AddSymlink(c.name, tree.PathOf("nowhere"));
+    ProcessOptions options;
+    options.setEnv = {{"LC_ALL", "C.UTF-8"}};
+    const ProcessResult run = Cli({"--csv", tree.Root()}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(TerminalHazard(run.err), "") << run.err;
+    for (const auto& c : kHostileNames)
+        EXPECT_NE(run.err.find("leaftally-cli: " + tree.PathOf(c.shown) +
+                               ": No such file or directory\n"),
+                  std::string::npos)
+            << c.shown << " in " << run.err;
+
+    // The same for a FOLDER that cannot be counted.
+    const ProcessResult folder = Cli({tree.PathOf(kHostileNames[0].name)}, options);
+    EXPECT_EQ(folder.exitCode, 2);
+    EXPECT_EQ(folder.err, "leaftally-cli: cannot count '" + tree.PathOf(kHostileNames[0].shown) +
+                              "': No such file or directory\n");
+}
+
+TEST(Cli, FollowsLinksOutOfTheTreeButCountsNoFolderTwice)
+{
+    // root/ is counted; outside/ beside it is reached only through a link.
+    TempTree tree;
+    tree.AddCopyOf("root/a.pdf", kTenPages);
+    tree.AddCopyOf("root/sub/deck.ppt", kFiveSlides);
+    tree.AddSymlink("root/sub/up", "..");                         // a loop to the root
+    tree.AddSymlink("root/twin", tree.PathOf("root/sub"));        // a second way into sub/
+    tree.AddSymlink("root/out", tree.PathOf("outside"));          // a folder outside the tree
+    tree.AddSymlink("root/alias.pdf", tree.PathOf("root/a.pdf")); // a link to a file
+    tree.AddFile("outside/far.pdf", SmallPdf(3));
+
+    const ProcessResult run = Cli({"--csv", tree.PathOf("root")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, std::string> pages;
+    for (const auto& row : ParseCsvStrictly(run.out))
+        pages[row[3]] = row[1];
+    // Paths are as the walk reached them, links not resolved; sub/ is
+    // reached as sub/ or as twin/, whichever the listing gives first.
+    const std::string deck = pages.count(tree.PathOf("root/sub/deck.ppt"))
+                                 ? tree.PathOf("root/sub/deck.ppt")
+                                 : tree.PathOf("root/twin/deck.ppt");
+    EXPECT_EQ(pages, (std::map<std::string, std::string>{{"path", "pages"},
+                                                         {tree.PathOf("root/a.pdf"), "10"},
+                                                         {tree.PathOf("root/alias.pdf"), "10"},
+                                                         {deck, "5"},
+                                                         {tree.PathOf("root/out/far.pdf"), "3"}}));
 }

@@ -177,19 +177,22 @@ TEST(CountPass, PassesOverWhatCannotBeOpenedOrIsNoRegularFile)
 
 TEST(CountPass, FollowsLinksButEntersNoFolderTwice)
 {
+    // The counted tree is root/; outside/ sits beside it, so its file is
+    // reached only by following the link to it.
     TempTree tree;
-    tree.AddFileOfSize("top.pdf", 1024);
-    tree.AddFileOfSize("a/deep.ppt", 1024);
-    tree.AddSymlink("a/up", "..");               // a loop back to the root
-    tree.AddSymlink("a/self", ".");              // a loop onto itself
-    tree.AddSymlink("twin", tree.PathOf("a"));   // a second way into a/
-    tree.AddFileOfSize("outside/far.pdf", 1024); // reached only by a link below
-    tree.AddSymlink("a/far", tree.PathOf("outside"));
-    tree.AddSymlink("alias.ppt", tree.PathOf("a/deep.ppt")); // a link to a file counts as it
+    tree.AddFileOfSize("root/top.pdf", 1024);
+    tree.AddFileOfSize("root/a/deep.ppt", 1024);
+    tree.AddSymlink("root/a/up", "..");                  // a loop back to the root
+    tree.AddSymlink("root/a/self", ".");                 // a loop onto itself
+    tree.AddSymlink("root/twin", tree.PathOf("root/a")); // a second way into a/
+    tree.AddFileOfSize("outside/far.pdf", 2048);         // reached only by a link below
+    tree.AddSymlink("root/a/far", tree.PathOf("outside"));
+    tree.AddSymlink("root/alias.ppt", tree.PathOf("root/a/deep.ppt")); // counts as the file
 
-    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 2 files / 0 pages / 2 kb  ",
-                                                "  PDF files : 2 files / 0 pages / 2 kb  ",
-                                                "  All files : 4 files / 0 pages / 4 kb  "});
+    ExpectLines(CountPass(tree.PathOf("root"), false),
+                {"  PPT files : 2 files / 0 pages / 2 kb  ",
+                 "  PDF files : 2 files / 0 pages / 3 kb  ",
+                 "  All files : 4 files / 0 pages / 5 kb  "});
 }
 #endif
 

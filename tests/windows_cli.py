@@ -36,6 +36,70 @@ def run(*arguments, timeout=120):
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
 
+def run_to(stdout, *arguments, timeout=120):
+    """Runs the command line with its stdout on the open file STDOUT; returns (status, stderr text)."""
+    command = [ARGS.wine, "--prefix", ARGS.prefix, ARGS.cli, *arguments]
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=timeout)
+    return done.returncode, done.stderr.decode("utf-8", "replace")
+
+
+def parse_csv_strictly(text):
+    """Rows of TEXT read by the letter of RFC 4180: every record ends in CRLF,
+    a quote inside a field is doubled and only stands in a quoted field.
+    Raises ValueError at the first departure."""
+    rows, row, i = [], [], 0
+    while i < len(text):
+        field = ""
+        if text[i] == '"':
+            i += 1
+            while True:
+                if i >= len(text):
+                    raise ValueError("a quoted field runs to the end")
+                if text[i] == '"':
+                    if text[i + 1:i + 2] == '"':
+                        field += '"'
+                        i += 2
+                        continue
+                    i += 1
+                    break
+                field += text[i]
+                i += 1
+        else:
+            while i < len(text) and text[i] != "," and not text.startswith("\r\n", i):
+                if text[i] in '"\r\n':
+                    raise ValueError("%r at %d outside quotes" % (text[i], i))
+                field += text[i]
+                i += 1
+        row.append(field)
+        if text.startswith(",", i):
+            i += 1
+            if i == len(text):
+                raise ValueError("the last record ends in a comma")
+            continue
+        if not text.startswith("\r\n", i):
+            raise ValueError("%r at %d follows a field" % (text[i:i + 1], i))
+        i += 2
+        rows.append(row)
+        row = []
+    if row:
+        raise ValueError("the last record does not end in CRLF")
+    return rows
+
+
+def terminal_hazard(text):
+    """What a terminal must never get inside a name, found in TEXT once the
+    program's own "erase the line" is taken out; None when there is none."""
+    text = text.replace("\r\033[K", "")
+    for index, char in enumerate(text):
+        code = ord(char)
+        if (code < 0x20 and char != "\n") or 0x7F <= code <= 0x9F:
+            return "control %#x at %d" % (code, index)
+        if code in (0x061C, 0x200E, 0x200F) or 0x202A <= code <= 0x202E or 0x2066 <= code <= 0x2069:
+            return "bidirectional control %#x at %d" % (code, index)
+    return None
+
+
 def kilobytes(path):
     return os.path.getsize(path) // 1024
 
@@ -80,6 +144,8 @@ class CommandLine(unittest.TestCase):
         self.assertNotIn("\r\r", text)
         self.assertEqual(text.count("\n"), text.count("\r\n"))
         rows = list(csv.reader(io.StringIO(text, newline="")))
+        # The lenient reader and a strict one agree.
+        self.assertEqual(parse_csv_strictly(text), rows)
         self.assertEqual(rows[0], ["type", "pages", "kilobytes", "path"])
         return rows[1:]
 
@@ -139,12 +205,18 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(len(reports), 1)
 
     def test_a_folder_reached_twice_through_links_is_walked_once(self):
-        pdf = self.tree.copy("ten_pages.pdf", "a/one.pdf")
-        os.symlink("..", self.tree.path("a/up"))  # a loop back to the root
-        os.symlink(self.tree.path("a"), self.tree.path("twin"))  # a second way into a/
-        rows = self.csv_rows(windows_path(self.tree.root))
-        self.assertEqual(len(rows), 1, rows)
-        self.assertEqual(rows[0][:3], ["PDF", "10", str(kilobytes(pdf))])
+        # root/ is counted; outside/ beside it is reached only through a link.
+        pdf = self.tree.copy("ten_pages.pdf", "root/a/one.pdf")
+        far = self.tree.copy("five_slides.ppt", "outside/far.ppt")
+        os.symlink("..", self.tree.path("root/a/up"))  # a loop back to the root
+        os.symlink(self.tree.path("root/a"), self.tree.path("root/twin"))  # a second way into a/
+        os.symlink(self.tree.path("outside"), self.tree.path("root/out"))
+        rows = self.csv_rows(windows_path(self.tree.path("root")))
+        self.assertEqual(len(rows), 2, rows)
+        found = {row[0]: row for row in rows}
+        self.assertEqual(found["PDF"][:3], ["PDF", "10", str(kilobytes(pdf))])
+        self.assertEqual(found["PPT"], ["PPT", "5", str(kilobytes(far)),
+                                        windows_path(self.tree.path("root/out/far.ppt"))])
 
     def test_hidden_and_system_files_are_counted(self):
         hidden = self.tree.copy("ten_pages.pdf", "hidden.pdf")
@@ -175,6 +247,29 @@ class CommandLine(unittest.TestCase):
         status, out, err = run("--help")
         self.assertEqual(status, 0, err)
         self.assertIn(b"--csv", out)
+        self.assertEqual(err, "")
+
+    def test_output_that_cannot_be_written_exits_with_one_and_says_so(self):
+        self.tree.copy("ten_pages.pdf", "a.pdf")
+        for arguments in (["--version"], ["--help"], [windows_path(self.tree.root)],
+                          ["--json", windows_path(self.tree.root)]):
+            with self.subTest(arguments=arguments), open("/dev/full", "wb") as full:
+                status, err = run_to(full, *arguments)
+                self.assertEqual(status, 1, err)
+                self.assertIn("leaftally-cli: cannot write", err)
+
+    def test_no_control_character_of_a_name_reaches_the_progress_line(self):
+        # Names Windows allows: a C1 control, a right-to-left override, an
+        # isolate. Each file takes longer to read than the line's redraw
+        # interval, so the names after the first are drawn.
+        name = "csi\u009b2J-rlo\u202efdp-lri\u2066x-\u00e9"
+        for first in "123":
+            with open(self.tree.path(first + name + ".pdf"), "wb") as out:
+                out.truncate(256 << 20)
+        status, out, err = run("--progress", "--jobs", "1", windows_path(self.tree.root))
+        self.assertEqual(status, 0, err)
+        self.assertIsNone(terminal_hazard(err), repr(err))
+        self.assertRegex(err, r"pages counted  [123]csi\?2J-rlo\?fdp-lri\?x-\u00e9\.pdf")
 
     def test_progress_line_is_drawn_and_cleared(self):
         self.tree.copy("ten_pages.pdf", "a.pdf")
