@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "pages/file_buffer.h"
 #include "pages/find_bytes.h"
+#include "pages/page_estimate.h"
+#include "pages/read_only_file.h"
 
 namespace
 {
@@ -180,8 +181,11 @@ std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size)
 
 std::uint32_t CountPdfPages(std::uint32_t length, wxString path)
 {
-    FileBuffer buffer;
-    if (!buffer.Load(path, length))
+    ReadOnlyFile file;
+    std::string reason;
+    int error = 0;
+    if (!file.Open(path, reason, &error))
         return 0;
-    return CountPdfPagesInBuffer(buffer.Data(), buffer.Size());
+    ReadBlock block;
+    return EstimatePagesOf(FileKind::Pdf, file.Descriptor(), length, block).pages;
 }

@@ -8,8 +8,9 @@
 // Estimates the pages of the PDF file at `path` from its first `length` bytes
 // (the length the caller measured; the file is not measured again). Returns
 // the count of CountPdfPagesInBuffer, or 0 when the file cannot be opened or
-// is no regular file, the buffer cannot be allocated or the read fails. When
-// the file delivers fewer than `length` bytes, only those are scanned.
+// is no regular file, the read block cannot be allocated or a read fails.
+// The file is read in blocks of bounded size, whatever its length. When the
+// file delivers fewer than `length` bytes, only those are scanned.
 std::uint32_t CountPdfPages(std::uint32_t length, wxString path);
 
 // Estimates the pages of a PDF held in memory without parsing it: the largest
