@@ -6,7 +6,7 @@ namespace
 {
 // The document's own figure where its structure can be read; otherwise the
 // estimate, with the reason it had to do.
-PageOutcome ExactPages(const FileResult& file, FileBuffer& buffer)
+PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
 {
     const ExactPageCount exact =
         file.kind == FileKind::Ppt ? CountPptSlidesExact(file.path) : CountPdfPagesExact(file.path);

@@ -124,3 +124,8 @@ void ShowProgressLine(bool shown)
 {
     g_progressShown = shown;
 }
+
+void IgnoreClosedPipes()
+{
+    ::signal(SIGPIPE, SIG_IGN);
+}

@@ -25,6 +25,10 @@ namespace
 // windows repaint, while the process sleeps the rest of the time.
 constexpr long kPauseSliceMs = 20;
 
+// The dialog's times are redrawn only when it is updated; during a pause it
+// is updated this often, with its bar and text as they are.
+constexpr long kClockTickMs = 500;
+
 // Stands for a line break in a file name, which would otherwise push the
 // name's second half over the progress bar.
 const wxString kLineBreakSymbol = wxString::FromUTF8("\xE2\x86\xB5"); // U+21B5
@@ -55,6 +59,12 @@ wxGauge* FindGauge(wxWindow* dialog)
     return nullptr;
 }
 } // namespace
+
+void ProgressDialogObserver::OnFirstPassEnded(const wxDirTraverserCounter& counter)
+{
+    if (m_onFirstPass)
+        m_onFirstPass(counter);
+}
 
 void ProgressDialogObserver::SetDialog(wxProgressDialog* dialog)
 {
@@ -158,8 +168,19 @@ void ProgressDialogObserver::WaitDuringPause(long remainingMs)
         menus->Enable(false);
 
     wxStopWatch watch;
+    long lastTick = 0;
     for (long elapsed = 0; elapsed < remainingMs && !StopRequested(); elapsed = watch.Time())
     {
+        if (m_dialog && elapsed - lastTick >= kClockTickMs)
+        {
+            lastTick = elapsed;
+            if (m_pending)
+                Refresh(*m_pending);
+            else if (m_dialog->GetValue() < m_dialog->GetRange())
+                // An empty message keeps the text; at its maximum the dialog
+                // would hide itself, so a bar with no room left stays as it is.
+                m_dialog->Update(m_dialog->GetValue(), wxEmptyString, nullptr);
+        }
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
             loop->Yield(true);
         if (StopRequested())
