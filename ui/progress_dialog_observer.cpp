@@ -5,6 +5,7 @@
 #include <climits>
 #include <utility>
 
+#include <wx/app.h>
 #include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
@@ -69,6 +70,7 @@ void ProgressDialogObserver::OnFirstPassEnded(const wxDirTraverserCounter& count
 void ProgressDialogObserver::SetDialog(wxProgressDialog* dialog)
 {
     m_dialog = dialog;
+    m_countedInPass = 0;
     m_pending.reset();
     m_refreshed = false;
 }
@@ -121,7 +123,14 @@ bool ProgressDialogObserver::Refresh(const Reported& reported)
     const CountProgress shown{reported.filesDone, reported.expected, reported.pagesSoFar, name};
     // The dialog's label takes '&' as a mnemonic marker.
     const wxString message = wxControl::EscapeMnemonics(FormatProgressMessage(shown));
-    return m_dialog->Update(std::min(value, m_dialog->GetRange() - 1), message, nullptr);
+    const bool goOn = m_dialog->Update(std::min(value, m_dialog->GetRange() - 1), message, nullptr);
+    // The dialog takes its own events at an update, but events queued for
+    // the windows (the main window's close request) wait for a main loop
+    // that does not run until the count ends: handle them here, so that closing the
+    // window stops the run at the next file, pause or no pause.
+    if (m_window && wxTheApp && wxTheApp->HasPendingEvents())
+        wxTheApp->ProcessPendingEvents();
+    return goOn;
 }
 
 wxString ProgressDialogObserver::DisplayName(const wxString& path) const
@@ -144,6 +153,23 @@ wxString ProgressDialogObserver::DisplayName(const wxString& path) const
     wxClientDC dc(m_dialog);
     dc.SetFont(m_dialog->GetFont());
     return wxControl::Ellipsize(name, dc, wxELLIPSIZE_MIDDLE, width, wxELLIPSIZE_FLAGS_NONE);
+}
+
+void ProgressDialogObserver::TickClock()
+{
+    // The dialog redraws its times only at an update to a value above 0; the
+    // bar then shows the files counted so far, short of the maximum, where
+    // the dialog would hide itself. Before the first file is counted, or
+    // with no room on the bar, a pulse redraws the elapsed time instead.
+    const int range = m_dialog->GetRange();
+    const std::uint64_t counted = m_countedInPass;
+    const int value = range > 0 ? static_cast<int>(std::min<std::uint64_t>(
+                                      counted, static_cast<std::uint64_t>(range - 1)))
+                                : 0;
+    if (value > 0)
+        m_dialog->Update(value, wxEmptyString, nullptr);
+    else
+        m_dialog->Pulse(wxEmptyString, nullptr);
 }
 
 void ProgressDialogObserver::OnUnreadable(const wxString& path, int error)
@@ -176,10 +202,8 @@ void ProgressDialogObserver::WaitDuringPause(long remainingMs)
             lastTick = elapsed;
             if (m_pending)
                 Refresh(*m_pending);
-            else if (m_dialog->GetValue() < m_dialog->GetRange())
-                // An empty message keeps the text; at its maximum the dialog
-                // would hide itself, so a bar with no room left stays as it is.
-                m_dialog->Update(m_dialog->GetValue(), wxEmptyString, nullptr);
+            else
+                TickClock();
         }
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
             loop->Yield(true);

@@ -54,6 +54,7 @@ public:
     void OnFirstPassEnded(const wxDirTraverserCounter& counter) override;
     void OnRunEnded() override { ShowLastReported(); }
     bool OnProgress(const CountProgress& progress) override;
+    void OnCounted(const CountedFile&) override { ++m_countedInPass; }
     void OnUnreadable(const wxString& path, int error) override;
     // A closed window, or the dialog's Cancel (also when pressed during a
     // pause, when no progress is being reported).
@@ -73,6 +74,8 @@ private:
     };
 
     bool Refresh(const Reported& reported);
+    // Redraws the dialog's times while nothing new is reported.
+    void TickClock();
     // The file's name as the dialog shows it: line breaks as a visible
     // symbol, shortened in the middle to the dialog's width.
     wxString DisplayName(const wxString& path) const;
@@ -81,6 +84,8 @@ private:
     wxProgressDialog* m_dialog = nullptr;
     std::function<void(const wxDirTraverserCounter&)> m_onFirstPass;
     bool m_stopRequested = false;
+    // Files counted since the dialog was set.
+    std::uint32_t m_countedInPass = 0;
     // What was last reported but not shown yet.
     std::optional<Reported> m_pending;
     // Time since the dialog was last refreshed; not running before the first.
