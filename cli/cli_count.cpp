@@ -1,19 +1,8 @@
 #include "cli/cli_count.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#include <vector>
-
-#include <wx/log.h>
-
 #include "cli/console.h"
 #include "count/count_run.h"
 #include "count/result_lines.h"
-#include "pages/file_buffer.h"
-#include "pages/pdf_page_counter.h"
-#include "pages/ppt_slide_counter.h"
 #include "pages/read_only_file.h"
 
 namespace
@@ -23,204 +12,92 @@ wxString Reason(int error)
     return wxString::FromUTF8(SystemErrorText(error));
 }
 
-// Workers that count the pages of the files the walk hands them, in any
-// order; each result lands in its own file's entry.
-class PagePool
+// Shows the run on the console and hands its files on.
+class CliObserver : public CountObserver
 {
 public:
-    PagePool(unsigned jobs, const PageCounterFn& counter, Console& console, std::uint32_t total)
-        : m_counter(counter), m_console(console), m_total(total)
+    // `firstPass`: the run walks once for the progress line's total before
+    // it counts pages; only what the page-counting pass counts is handed on.
+    CliObserver(Console& console, const FileSink& sink, CliCount& result, bool firstPass)
+        : m_console(console), m_sink(sink), m_result(result), m_countingPages(!firstPass)
     {
-        for (unsigned i = 0; i < jobs; ++i)
-            m_workers.emplace_back([this] { Work(); });
     }
 
-    ~PagePool() { Finish(); }
-
-    void Push(FileResult* file)
+    void OnFirstPassEnded(const wxDirTraverserCounter& counter) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(file);
-        }
-        m_wake.notify_one();
+        m_countingPages = true;
+        m_console.Progress(0, counter.m_files, 0, wxString(), true);
     }
 
-    // Waits until every file handed over has been counted.
-    void Finish()
+    bool OnProgress(const CountProgress& progress) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_closed = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& worker : m_workers)
-            worker.join();
-        m_workers.clear();
-    }
-
-    bool Failed() const { return m_failed; }
-
-private:
-    void Work()
-    {
-        // Failures are reported by us, once per path; wx's log would buffer
-        // them for a main loop that a command line does not run.
-        wxLog::EnableLogging(false);
-        // One block per worker that grows to its largest file, so that the
-        // page faults of a fresh block are paid once, not per file.
-        FileBuffer buffer;
-        buffer.KeepBlock();
-        for (;;)
-        {
-            FileResult* file = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_closed || !m_queue.empty(); });
-                if (m_queue.empty())
-                    return;
-                file = m_queue.front();
-                m_queue.pop_front();
-            }
-
-            const PageOutcome outcome = m_counter(*file, buffer);
-            file->pages = outcome.pages;
-            file->exact = outcome.exact;
-            if (outcome.readError != 0)
-            {
-                m_failed = true;
-                m_console.Problem(file->path, Reason(outcome.readError));
-            }
-            else if (!outcome.fallbackReason.empty())
-                m_console.Problem(file->path, wxString::FromUTF8(outcome.fallbackReason) +
-                                                  "; its pages are estimated");
-
-            const std::uint32_t done = ++m_done;
-            const std::uint32_t pages = m_pages += outcome.pages;
-            m_console.Progress(done, m_total, pages, file->path);
-        }
-    }
-
-    const PageCounterFn& m_counter;
-    Console& m_console;
-    const std::uint32_t m_total;
-    std::vector<std::thread> m_workers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<FileResult*> m_queue;
-    bool m_closed = false;
-    std::atomic<std::uint32_t> m_done{0};
-    std::atomic<std::uint32_t> m_pages{0};
-    std::atomic<bool> m_failed{false};
-};
-
-// Sees the walk: hands each counted file to the pool, names what could not
-// be read.
-class WalkObserver : public CountObserver
-{
-public:
-    WalkObserver(Console& console, std::deque<FileResult>* files, PagePool* pool)
-        : m_console(console), m_files(files), m_pool(pool)
-    {
+        m_console.Progress(progress.filesDone, progress.expected, progress.pagesSoFar,
+                           progress.path);
+        return !m_result.stopped;
     }
 
     void OnCounted(const CountedFile& counted) override
     {
-        if (!m_files)
+        if (!m_countingPages)
             return;
-        FileResult& file = m_files->emplace_back();
+        FileResult file;
         file.kind = counted.kind;
         file.path = counted.path;
         file.length = counted.length;
         file.kb = counted.kb;
-        m_pool->Push(&file);
+        file.pages = counted.pages;
+        if (counted.outcome)
+        {
+            file.exact = counted.outcome->exact;
+            if (!counted.outcome->fallbackReason.empty())
+                m_console.Problem(file.path, wxString::FromUTF8(counted.outcome->fallbackReason) +
+                                                 "; its pages are estimated");
+        }
+        if (!m_sink)
+            m_result.files.push_back(std::move(file));
+        else if (!m_sink(file))
+            m_result.stopped = true;
     }
 
     void OnUnreadable(const wxString& path, int error) override
     {
-        m_failed = true;
+        m_result.incomplete = true;
         m_console.Problem(path, Reason(error));
     }
 
     void OnUnlistable(const wxString& path, int error) override
     {
-        m_failed = true;
+        m_result.incomplete = true;
         m_console.Problem(path, Reason(error));
     }
 
-    bool Failed() const { return m_failed; }
+    bool StopRequested() const override { return m_result.stopped; }
 
 private:
     Console& m_console;
-    std::deque<FileResult>* m_files;
-    PagePool* m_pool;
-    bool m_failed = false;
+    const FileSink& m_sink;
+    CliCount& m_result;
+    bool m_countingPages;
 };
 } // namespace
 
-PageOutcome EstimatePages(const FileResult& file, FileBuffer& buffer)
-{
-    bool capped = false;
-    return EstimatePagesOf(file, buffer, false, capped);
-}
-
-PageOutcome EstimatePagesOf(const FileResult& file, FileBuffer& buffer, bool atMostPageObjects,
-                            bool& capped)
-{
-    PageOutcome outcome;
-    capped = false;
-    // The window's counters take the length modulo 2^32, and so do we.
-    if (!buffer.Load(file.path, static_cast<std::uint32_t>(file.length), &outcome.readError))
-    {
-        if (outcome.readError == 0)
-            outcome.readError = kNotRegularFileError; // no longer a regular file
-        return outcome;
-    }
-    if (file.kind == FileKind::Ppt)
-        outcome.pages = CountPptSlidesInBuffer(buffer.Data(), buffer.Size());
-    else
-    {
-        outcome.pages = CountPdfPagesInBuffer(buffer.Data(), buffer.Size());
-        if (atMostPageObjects)
-        {
-            const std::uint32_t objects = CountPdfPageObjectsInBuffer(buffer.Data(), buffer.Size());
-            capped = outcome.pages > objects;
-            if (capped)
-                outcome.pages = objects;
-        }
-    }
-    return outcome;
-}
-
 CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& counter,
-                   Console& console)
+                   Console& console, const FileSink& sink)
 {
     CliCount result;
-
+    RunSettings settings;
     // The total for the progress line needs a walk of its own.
-    std::uint32_t total = 0;
-    if (console.ShowsProgress())
-    {
-        WalkObserver observer(console, nullptr, nullptr);
-        CountRun first(folder, &observer);
-        first.FirstPass();
-        total = first.Counter().m_files;
-        result.incomplete = observer.Failed();
-        console.Progress(0, total, 0, wxString(), true);
-    }
-
-    PagePool pool(jobs, counter, console, total);
-    WalkObserver observer(console, &result.files, &pool);
+    settings.firstPass = console.ShowsProgress();
+    CliObserver observer(console, sink, result, settings.firstPass);
     CountRun run(folder, &observer);
-    run.FirstPass();
-    pool.Finish();
 
-    // The walk counted files and kilobytes; the pages join them in the
-    // walk's order, so the sums wrap exactly as the window's do.
-    wxDirTraverserCounter& c = run.Counter();
-    for (const FileResult& file : result.files)
-        c.AddPages(file.kind, file.pages);
+    // One job is the walking thread alone: a worker beside it would only
+    // wait for the walk.
+    settings.workers = jobs > 1 ? jobs : 0;
+    settings.counter = counter;
+    run.Run(settings);
 
+    const wxDirTraverserCounter& c = run.Counter();
     CountTotals& t = result.totals;
     t.pptFiles = c.m_pptFiles;
     t.pdfFiles = c.m_pdfFiles;
@@ -235,7 +112,6 @@ CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& c
     t.pdfLine = FormatPdfLine(c);
     t.allLine = FormatAllLine(c);
 
-    result.incomplete = result.incomplete || observer.Failed() || pool.Failed();
     console.ClearProgress();
     return result;
 }

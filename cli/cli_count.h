@@ -8,7 +8,7 @@
 #include <wx/string.h>
 
 #include "count/count_observer.h"
-#include "pages/file_buffer.h"
+#include "count/page_counting.h"
 
 class Console;
 
@@ -24,32 +24,6 @@ struct FileResult
     bool exact = false;
 };
 
-// What one file's pages came to, as a page counter reports it.
-struct PageOutcome
-{
-    std::uint32_t pages = 0;
-    // The file could not be read: a system error number, else 0.
-    int readError = 0;
-    bool exact = false;
-    // Why an exact count fell back on the estimate; empty otherwise.
-    std::string fallbackReason;
-};
-
-// Counts the pages of one matching file, reading through `buffer`, which
-// belongs to the calling worker. Called on worker threads, several at a time
-// on different files.
-using PageCounterFn = std::function<PageOutcome(const FileResult& file, FileBuffer& buffer)>;
-
-// The raw-byte estimate the window shows: the file's first length-modulo-2^32
-// bytes read into memory and scanned.
-PageOutcome EstimatePages(const FileResult& file, FileBuffer& buffer);
-
-// The same, but with `atMostPageObjects` a PDF's estimate never exceeds the
-// page objects the file may hold (CountPdfPageObjectsInBuffer): `capped`
-// then says whether the page objects were counted instead.
-PageOutcome EstimatePagesOf(const FileResult& file, FileBuffer& buffer, bool atMostPageObjects,
-                            bool& capped);
-
 // The totals of a count, as the window's result lines show them.
 struct CountTotals
 {
@@ -62,15 +36,23 @@ struct CountTotals
 struct CliCount
 {
     CountTotals totals;
-    // Every counted file, in the order of the walk.
+    // Every counted file, in the order of the walk, when no sink took them.
     std::deque<FileResult> files;
     // Some file or folder could not be read.
     bool incomplete = false;
+    // The sink refused a file: the count stopped there.
+    bool stopped = false;
 };
 
-// Counts the tree below `folder` (which the caller has found listable): one
-// walk that finds and measures the matching files while `jobs` workers count
-// their pages with `counter`. With a progress line, a first walk finds the
-// total first, as the window's first pass does. Problems go to `console`.
+// Takes each counted file in the walk's order, as soon as it and every file
+// before it are counted; false (the output is gone) stops the count.
+using FileSink = std::function<bool(const FileResult& file)>;
+
+// Counts the tree below `folder` (which the caller has found listable) with
+// the count run both front ends share: one walk while `jobs` workers count
+// the pages with `counter` (empty: the estimate). With a progress line, a
+// first walk finds the total first, as the window's first pass does.
+// Problems go to `console`. Files go to `sink` or, without one, into the
+// result.
 CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& counter,
-                   Console& console);
+                   Console& console, const FileSink& sink = {});

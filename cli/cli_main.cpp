@@ -31,11 +31,42 @@ bool WriteAll(const std::string& text)
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
            std::fflush(stdout) == 0;
 }
+
+// The report's output, written part by part. The first failure is kept: a
+// reader that went away (EPIPE) ends the count quietly, anything else is
+// named once.
+class ReportOutput
+{
+public:
+    bool Write(const std::string& text)
+    {
+        if (m_error != 0)
+            return false;
+        errno = 0;
+        if (WriteAll(text))
+            return true;
+        m_error = errno != 0 ? errno : EIO;
+        return false;
+    }
+
+    bool Failed() const { return m_error != 0; }
+    // Names the failure on `console`, unless the reader just went away.
+    void Report(Console& console) const
+    {
+        if (m_error != 0 && m_error != EPIPE)
+            console.Message(
+                wxString::Format("cannot write the report: %s", std::strerror(m_error)));
+    }
+
+private:
+    int m_error = 0;
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
     CatchInterrupts(kExitInterrupted);
+    IgnoreClosedPipes();
     SetBinaryOutput();
 
     // wx's base library only: no display is needed, and GTK is never started.
@@ -86,27 +117,34 @@ int main(int argc, char** argv)
     Console console(progress);
     ShowProgressLine(progress);
 
+    // CSV rows go out as they are counted; the lines need the totals, and
+    // the JSON document has them before its files, so both wait for the end.
+    ReportOutput output;
+    FileSink sink;
+    if (options.format == OutputFormat::Csv)
+    {
+        output.Write(CsvHeader(options.exact));
+        sink = [&output, &options](const FileResult& file)
+        { return output.Write(CsvRow(file, options.exact)); };
+    }
+    else if (options.format == OutputFormat::Lines)
+    {
+        sink = [](const FileResult&) { return true; };
+    }
+
     const CliCount count =
-        CountTree(options.folder, options.jobs, PageCounterFor(options.exact), console);
+        output.Failed()
+            ? CliCount{}
+            : CountTree(options.folder, options.jobs, PageCounterFor(options.exact), console, sink);
     ShowProgressLine(false);
 
-    std::string report;
-    switch (options.format)
+    if (options.format == OutputFormat::Lines)
+        output.Write(ReportLines(count));
+    else if (options.format == OutputFormat::Json)
+        output.Write(ReportJson(options.folder, count, options.exact));
+    if (output.Failed())
     {
-    case OutputFormat::Lines:
-        report = ReportLines(count);
-        break;
-    case OutputFormat::Csv:
-        report = ReportCsv(count, options.exact);
-        break;
-    case OutputFormat::Json:
-        report = ReportJson(options.folder, count, options.exact);
-        break;
-    }
-    if (!WriteAll(report))
-    {
-        // The C library's own error, on every platform.
-        console.Message(wxString::Format("cannot write the report: %s", std::strerror(errno)));
+        output.Report(console);
         return kExitIncomplete;
     }
     return count.incomplete ? kExitIncomplete : kExitComplete;

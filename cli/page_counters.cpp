@@ -1,6 +1,7 @@
 #include "cli/page_counters.h"
 
 #include "pages/exact_page_count.h"
+#include "pages/pdf_page_counter.h"
 
 namespace
 {
@@ -8,7 +9,7 @@ namespace
 // estimate, with the reason it had to do. A forged page count must not come
 // through the fallback either: the estimate gives no PDF more pages than the
 // page objects it holds, and says so where that lowered it.
-PageOutcome ExactPages(const FileResult& file, FileBuffer& buffer)
+PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
 {
     const ExactPageCount exact =
         file.kind == FileKind::Ppt ? CountPptSlidesExact(file.path) : CountPdfPagesExact(file.path);
@@ -19,8 +20,16 @@ PageOutcome ExactPages(const FileResult& file, FileBuffer& buffer)
         outcome.exact = true;
         return outcome;
     }
+    PageOutcome estimate = EstimatePages(file, buffer);
     bool capped = false;
-    PageOutcome estimate = EstimatePagesOf(file, buffer, true, capped);
+    if (estimate.readError == 0 && file.kind == FileKind::Pdf && estimate.pages > 0)
+    {
+        const std::uint32_t objects =
+            CountPdfPageObjects(file.file, static_cast<std::uint32_t>(file.length));
+        capped = estimate.pages > objects;
+        if (capped)
+            estimate.pages = objects;
+    }
     if (estimate.readError == 0)
         estimate.fallbackReason =
             capped ? exact.reason + ", and it claims more pages than it has page objects: these "

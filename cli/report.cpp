@@ -62,23 +62,31 @@ std::string ReportLines(const CliCount& count)
     return text;
 }
 
+std::string CsvHeader(bool exact)
+{
+    return exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
+}
+
+std::string CsvRow(const FileResult& file, bool exact)
+{
+    std::string text = TypeName(file.kind);
+    text += ',';
+    text += std::to_string(file.pages);
+    text += ',';
+    text += std::to_string(file.kb);
+    text += ',';
+    text += CsvField(PathBytes(file.path));
+    if (exact)
+        text += file.exact ? ",exact" : ",estimate";
+    text += "\r\n";
+    return text;
+}
+
 std::string ReportCsv(const CliCount& count, bool exact)
 {
-    std::string text =
-        exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
+    std::string text = CsvHeader(exact);
     for (const FileResult& file : count.files)
-    {
-        text += TypeName(file.kind);
-        text += ',';
-        text += std::to_string(file.pages);
-        text += ',';
-        text += std::to_string(file.kb);
-        text += ',';
-        text += CsvField(PathBytes(file.path));
-        if (exact)
-            text += file.exact ? ",exact" : ",estimate";
-        text += "\r\n";
-    }
+        text += CsvRow(file, exact);
     return text;
 }
 

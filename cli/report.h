@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 struct CliCount;
+struct FileResult;
 
 // The three result lines, exactly as the window shows them, one per line.
 std::string ReportLines(const CliCount& count);
@@ -15,6 +16,10 @@ std::string ReportLines(const CliCount& count);
 // Paths are written as the system's bytes; fields that hold a comma, a
 // double quote, CR or LF are quoted, with quotes doubled. Rows end in CRLF.
 std::string ReportCsv(const CliCount& count, bool exact);
+// The same report in parts, for writing it as the files are counted: the
+// header, then a row per file.
+std::string CsvHeader(bool exact);
+std::string CsvRow(const FileResult& file, bool exact);
 
 // One JSON document: the folder, the totals per type ("PPT", "PDF", "All":
 // files, pages, kilobytes) and the files as in the CSV. A path that is not

@@ -62,3 +62,7 @@ void EraseProgressLine();
 // `ShowProgressLine(true)` holds, the progress line is erased first.
 void CatchInterrupts(int exitCode);
 void ShowProgressLine(bool shown);
+
+// A reader that has gone away (a closed pipe) makes writes fail with EPIPE
+// instead of ending the program, so that the count ends quietly.
+void IgnoreClosedPipes();

@@ -141,3 +141,8 @@ void ShowProgressLine(bool shown)
 {
     g_progressShown = shown;
 }
+
+void IgnoreClosedPipes()
+{
+    ::signal(SIGPIPE, SIG_IGN);
+}

@@ -217,3 +217,9 @@ void ShowProgressLine(bool shown)
 {
     ::InterlockedExchange(&g_progressShown, shown ? 1 : 0);
 }
+
+void IgnoreClosedPipes()
+{
+    // Windows raises no signal: a write to a closed pipe fails with
+    // ERROR_NO_DATA, which the C runtime gives as EPIPE.
+}

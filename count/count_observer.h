@@ -1,16 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <wx/string.h>
 
-// What a visited file is, judged by the last three characters of its path.
-enum class FileKind
-{
-    Other,
-    Ppt,
-    Pdf,
-};
+#include "pages/file_kind.h"
 
 // Where a page-counting pass stands when it is about to count a matching
 // file: what the window's progress dialog and the command line's progress
@@ -23,6 +18,18 @@ struct CountProgress
     const wxString& path;     // the file about to be counted, as the walk reached it
 };
 
+// What one file's pages came to.
+struct PageOutcome
+{
+    std::uint32_t pages = 0;
+    // The file could not be read: the system's error code, else 0.
+    int readError = 0;
+    // The pages were read from the document's structure, not estimated.
+    bool exact = false;
+    // Why an exact count fell back on the estimate; empty otherwise.
+    std::string fallbackReason;
+};
+
 // A matching file that a pass has counted.
 struct CountedFile
 {
@@ -31,7 +38,11 @@ struct CountedFile
     std::int64_t length;  // in bytes, -1 when it could not be found
     std::uint32_t kb;     // what the file added to its kind's kilobytes
     std::uint32_t pages;  // what it added to the pages; 0 in a pass that counts no pages
+    // How its pages were counted; null in a pass that counts no pages.
+    const PageOutcome* outcome = nullptr;
 };
+
+class wxDirTraverserCounter;
 
 // What a count run tells whoever shows it, and asks of them. Every function
 // has a default that does nothing, so a front end overrides only what it
@@ -49,11 +60,19 @@ public:
         return true;
     }
 
+    // The first of the run's two passes has measured the tree: `counter`
+    // holds its files and kilobytes, and its file count is the total of the
+    // page-counting pass that follows.
+    virtual void OnFirstPassEnded(const wxDirTraverserCounter& counter) { (void)counter; }
+
+    // The page-counting pass has ended, completed or stopped.
+    virtual void OnRunEnded() {}
+
     // A matching file has been counted, with its kilobytes (and pages, in a
     // page-counting pass).
     virtual void OnCounted(const CountedFile& file) { (void)file; }
 
-    // A file could not be opened; `error` is the system's error number. The
+    // A file could not be opened or read; `error` is the system's error number. The
     // file adds nothing and the pass goes on.
     virtual void OnUnreadable(const wxString& path, int error)
     {

@@ -28,3 +28,33 @@ void CountRun::PageCountingPass(std::int32_t pauseMs)
     settings.pauseMs = pauseMs;
     Pass(settings);
 }
+
+bool CountRun::Run(const RunSettings& settings)
+{
+    // A folder that cannot be listed still goes through both passes: the
+    // window shows its empty results and dialog as for any other.
+    std::uint32_t expected = 0;
+    if (settings.firstPass)
+    {
+        FirstPass();
+        expected = m_counter.m_files;
+        if (m_observer)
+            m_observer->OnFirstPassEnded(m_counter);
+    }
+
+    PageCounting pages(settings.workers, settings.counter);
+    PassSettings pass;
+    pass.countPages = true;
+    pass.expected = expected;
+    pass.pauseMs = settings.pauseMs;
+    pass.pageCounting = &pages;
+    const bool listed = Pass(pass);
+    // A stopped run gives nothing more back: its observer asked for no more.
+    if (m_counter.Stopped())
+        pages.Abandon();
+    else
+        pages.Finish();
+    if (m_observer)
+        m_observer->OnRunEnded();
+    return listed;
+}

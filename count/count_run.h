@@ -5,20 +5,41 @@
 #include <wx/string.h>
 
 #include "count/dir_traverser_counter.h"
+#include "count/page_counting.h"
 
 class CountObserver;
 
+// How a whole run goes, for either front end.
+struct RunSettings
+{
+    // Measure the tree first, as the window does, so that the page-counting
+    // pass has a total to report against; without it, one walk does all.
+    bool firstPass = true;
+    // Wait after each visited file in the page-counting pass, in ms.
+    std::int32_t pauseMs = 0;
+    // Threads that count pages beside the walk; 0 counts on the walk's own.
+    unsigned workers = 0;
+    // The page counter; empty means the raw-byte estimate.
+    PageCounterFn counter;
+};
+
 // One count of a folder tree, in the two passes the window shows: a first
 // pass that finds and measures the matching files, then a page-counting pass
-// that reports each of them against the first pass's total. The command
-// line drives the same passes. The run's counters are those of the pass last
-// made.
+// that reports each of them against the first pass's total. Both front ends
+// start it with Run() and show what it reports to their observer. The run's
+// counters are those of the pass last made.
 class CountRun
 {
 public:
     // `observer` (not owned, may be null) sees the page-counting pass and
     // every unreadable file or folder, and can stop either pass.
     CountRun(const wxString& folder, CountObserver* observer);
+
+    // The whole run: the first pass when asked for, the observer's
+    // OnFirstPassEnded(), the page-counting pass with its files given back in
+    // the walk's order, then OnRunEnded(). Returns whether the folder could
+    // be listed.
+    bool Run(const RunSettings& settings);
 
     // Files and kilobytes only: no progress, no pause, no page counting.
     // Returns whether the folder could be listed (an empty name cannot).

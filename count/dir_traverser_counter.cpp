@@ -1,9 +1,9 @@
 #include "count/dir_traverser_counter.h"
 
-#include <wx/file.h>
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
 
+#include "count/page_counting.h"
 #include "pages/read_only_file.h"
 #include "pages/regular_file.h"
 
@@ -53,6 +53,20 @@ void wxDirTraverserCounter::BeginPass(const wxString& root, const PassSettings& 
 
     m_enteredFolders.clear();
     m_stopped = false;
+
+    m_pageCounting = settings.pageCounting;
+    if (!m_pageCounting)
+    {
+        if (!m_ownPageCounting)
+            m_ownPageCounting = std::make_unique<PageCounting>();
+        m_pageCounting = m_ownPageCounting.get();
+    }
+    m_pageCounting->SetSink(
+        [this](const PageJob& job, const PageOutcome& outcome)
+        {
+            OnPagesCounted(job, outcome);
+            return !StopRequested();
+        });
     FolderIdentity identity;
     if (IdentifyFolder(root, identity))
         m_enteredFolders.insert(identity);
@@ -119,19 +133,18 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
     }
     else if (m_countPages)
     {
-        wxFile file;
-        std::int64_t length = -1;
-        if (OpenRegularFile(filename, file, &length, &error))
+        ReadOnlyFile file;
+        std::string reason;
+        if (file.Open(filename, reason, &error))
         {
             if (!ReportProgress(filename))
             {
                 m_stopped = true;
                 return wxDIR_STOP; // this file stays uncounted, and no pause follows
             }
+            const std::int64_t length = file.Length();
             const std::uint32_t kb = AddFile(kind, length);
-            const std::uint32_t pages = CountPagesOf(file, length, kind);
-            if (m_observer)
-                m_observer->OnCounted({kind, filename, length, kb, pages});
+            m_pageCounting->Submit(PageJob{kind, filename, length, kb, std::move(file)});
         }
     }
     else
@@ -146,6 +159,8 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
     }
     if (error != 0 && m_observer)
         m_observer->OnUnreadable(filename, error);
+    if (m_countPages)
+        m_pageCounting->GiveBackDone();
 
     // A stop requested during the pause (Cancel, a closed window) ends the
     // walk here rather than at the next file.
@@ -155,6 +170,16 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
         return wxDIR_STOP;
     }
     return wxDIR_CONTINUE;
+}
+
+void wxDirTraverserCounter::OnPagesCounted(const PageJob& job, const PageOutcome& outcome)
+{
+    AddPages(job.kind, outcome.pages);
+    if (!m_observer)
+        return;
+    if (outcome.readError != 0)
+        m_observer->OnUnreadable(job.path, outcome.readError);
+    m_observer->OnCounted({job.kind, job.path, job.length, job.kb, outcome.pages, &outcome});
 }
 
 std::uint32_t wxDirTraverserCounter::AddFile(FileKind kind, std::int64_t length)

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include <wx/dir.h>
-#include <wx/file.h>
 #include <wx/string.h>
 
 #include "count/count_observer.h"
 #include "count/folder_listing.h"
+
+class PageCounting;
+struct PageJob;
 
 // Classifies a path by its last three characters, case-insensitively:
 // "PPT" before "PDF", with or without a dot in front ("archivepdf" is a PDF).
@@ -25,6 +28,9 @@ struct PassSettings
     std::uint32_t expected = 0;
     // Wait after each visited file, in milliseconds; 0 or less means none.
     std::int32_t pauseMs = 0;
+    // The run's page step, not owned; null counts every file's pages on the
+    // walking thread with the estimate.
+    PageCounting* pageCounting = nullptr;
 };
 
 // The count run's directory visitor. It counts the PPT and PDF files of a
@@ -89,10 +95,8 @@ private:
     // kilobytes; returns the kilobytes it added.
     std::uint32_t AddFile(FileKind kind, std::int64_t length);
 
-    // Counts the pages of a counted matching file of `length` bytes, read
-    // through `file` (open at its start), with the counter of its kind; adds
-    // them and returns them.
-    std::uint32_t CountPagesOf(wxFile& file, std::int64_t length, FileKind kind);
+    // Takes a file back from the page step, counted, in the walk's order.
+    void OnPagesCounted(const PageJob& job, const PageOutcome& outcome);
 
     // Waits m_pauseMs, or until a stop is requested; returns false then.
     bool WaitOutPause();
@@ -103,4 +107,7 @@ private:
     // into the tree, and no folder may be walked twice.
     std::set<FolderIdentity> m_enteredFolders;
     bool m_stopped;
+    // Where the pass's pages are counted: the run's step, or our own.
+    PageCounting* m_pageCounting = nullptr;
+    std::unique_ptr<PageCounting> m_ownPageCounting;
 };

@@ -1,10 +1,13 @@
 #include "pages/pdf_page_counter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
-#include "pages/file_buffer.h"
 #include "pages/find_bytes.h"
+#include "pages/page_estimate.h"
+#include "pages/read_only_file.h"
 
 namespace
 {
@@ -181,20 +184,32 @@ std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size)
     return largestTreeCount > 0 ? largestTreeCount : pageObjects;
 }
 
-std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t size)
+namespace
 {
-    if (size < sizeof kHeader || std::memcmp(data, kHeader, sizeof kHeader) != 0)
-        return 0;
+// Adds up what CountPdfPageObjectsInBuffer() counts for the names that start
+// in [from, to) of `data`, a stretch of `size` bytes of the file that holds
+// at least kObjStmWindow + 8 bytes on either side of that range (or the
+// file's start or end, `atEnd` saying whether its end is the file's).
+// `resume` is the first offset a "/Page" may start at, moved past each one
+// found, so that a file read in stretches skips what the whole-file search
+// skips.
+void TallyPageObjects(const unsigned char* data, std::size_t size, std::size_t from, std::size_t to,
+                      bool atEnd, std::size_t& resume, std::uint64_t& objects)
+{
     const unsigned char* const end = data + size;
-    std::uint64_t objects = 0;
+    const std::size_t first = resume > from ? resume : from;
     for (const unsigned char* hit =
-             FindBytes(sizeof kPage, data, static_cast<std::ptrdiff_t>(size), kPage);
-         hit != nullptr;)
+             first < size ? FindBytes(sizeof kPage, data + first,
+                                      static_cast<std::ptrdiff_t>(size - first), kPage)
+                          : nullptr;
+         hit != nullptr && static_cast<std::size_t>(hit - data) < to;)
     {
         const unsigned char* const after = hit + sizeof kPage;
+        resume = static_cast<std::size_t>(after - data) + 1;
         if (after == end)
         {
-            ++objects;
+            if (atEnd)
+                ++objects;
             break;
         }
         if (!IsAsciiLetter(*after))
@@ -205,9 +220,10 @@ std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t
     // to the ">>" after it) says in /N how many objects it holds. Such a
     // dictionary is short: looking no further than kObjStmWindow either side
     // keeps a file full of "/ObjStm" from costing a walk per name.
-    for (const unsigned char* hit =
-             FindBytes(sizeof kObjStm, data, static_cast<std::ptrdiff_t>(size), kObjStm);
-         hit != nullptr; hit = FindBytes(sizeof kObjStm, hit + 1, end - (hit + 1), kObjStm))
+    for (const unsigned char* hit = FindBytes(sizeof kObjStm, data + from,
+                                              static_cast<std::ptrdiff_t>(size - from), kObjStm);
+         hit != nullptr && static_cast<std::size_t>(hit - data) < to;
+         hit = FindBytes(sizeof kObjStm, hit + 1, end - (hit + 1), kObjStm))
     {
         const unsigned char* begin = hit;
         const unsigned char* const floor = hit - data > kObjStmWindow ? hit - kObjStmWindow : data;
@@ -231,15 +247,77 @@ std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t
             break;
         }
         if (objects > UINT32_MAX)
-            return UINT32_MAX;
+            return;
     }
+}
+
+std::uint32_t Clamp(std::uint64_t objects)
+{
     return objects > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(objects);
+}
+} // namespace
+
+std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t size)
+{
+    if (size < sizeof kHeader || std::memcmp(data, kHeader, sizeof kHeader) != 0)
+        return 0;
+    std::size_t resume = 0;
+    std::uint64_t objects = 0;
+    TallyPageObjects(data, size, 0, size, true, resume, objects);
+    return Clamp(objects);
+}
+
+std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length, std::size_t step)
+{
+    // Each stretch is read with the context its names need on either side.
+    const std::uint64_t kStep = step > 0 ? step : 1;
+    constexpr std::uint64_t kContext = kObjStmWindow + 16;
+    unsigned char head[sizeof kHeader];
+    if (length < sizeof kHeader || file.ReadAt(head, sizeof head, 0) != sizeof head ||
+        std::memcmp(head, kHeader, sizeof kHeader) != 0)
+        return 0;
+
+    std::vector<unsigned char> stretch(static_cast<std::size_t>(kStep + 2 * kContext));
+    std::uint64_t end = length;
+    std::uint64_t resume = 0;
+    std::uint64_t objects = 0;
+    for (std::uint64_t start = 0; start < end && objects <= UINT32_MAX; start += kStep)
+    {
+        const std::uint64_t low = start >= kContext ? start - kContext : 0;
+        const std::uint64_t high = std::min(end, start + kStep + kContext);
+        std::size_t got = 0;
+        while (low + got < high)
+        {
+            const std::int64_t read =
+                file.ReadAt(stretch.data() + got, static_cast<std::size_t>(high - low - got),
+                            static_cast<std::int64_t>(low + got));
+            if (read < 0)
+                return UINT32_MAX; // unreadable: no bound to give
+            if (read == 0)
+            {
+                end = low + got; // the file got shorter: its end is here
+                break;
+            }
+            got += static_cast<std::size_t>(read);
+        }
+        if (start >= end)
+            break;
+        std::size_t relativeResume = resume > low ? static_cast<std::size_t>(resume - low) : 0;
+        TallyPageObjects(stretch.data(), got, static_cast<std::size_t>(start - low),
+                         static_cast<std::size_t>(std::min(start + kStep, low + got) - low),
+                         low + got == end, relativeResume, objects);
+        resume = low + relativeResume;
+    }
+    return Clamp(objects);
 }
 
 std::uint32_t CountPdfPages(std::uint32_t length, wxString path)
 {
-    FileBuffer buffer;
-    if (!buffer.Load(path, length))
+    ReadOnlyFile file;
+    std::string reason;
+    int error = 0;
+    if (!file.Open(path, reason, &error))
         return 0;
-    return CountPdfPagesInBuffer(buffer.Data(), buffer.Size());
+    ReadBlock block;
+    return EstimatePagesOf(FileKind::Pdf, file.Descriptor(), length, block).pages;
 }

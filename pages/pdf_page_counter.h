@@ -8,8 +8,9 @@
 // Estimates the pages of the PDF file at `path` from its first `length` bytes
 // (the length the caller measured; the file is not measured again). Returns
 // the count of CountPdfPagesInBuffer, or 0 when the file cannot be opened or
-// is no regular file, the buffer cannot be allocated or the read fails. When
-// the file delivers fewer than `length` bytes, only those are scanned.
+// is no regular file, the read block cannot be allocated or a read fails.
+// The file is read in blocks of bounded size, whatever its length. When the
+// file delivers fewer than `length` bytes, only those are scanned.
 std::uint32_t CountPdfPages(std::uint32_t length, wxString path);
 
 // Estimates the pages of a PDF held in memory without parsing it: the largest
@@ -26,3 +27,12 @@ std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size)
 // holds. An upper bound on what a reader can show; 0 when the buffer does
 // not start with "%PDF-". `data` may be null when `size` is 0.
 std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t size);
+
+class ReadOnlyFile;
+
+// The same bound for the first `length` bytes of an open file, read a
+// stretch of `step` bytes (and some context) at a time: the memory of one
+// stretch, whatever the file's size. UINT32_MAX (no bound) when the file
+// cannot be read.
+std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length,
+                                  std::size_t step = std::size_t{1} << 20);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "pages/file_buffer.h"
 #include "pages/find_bytes.h"
+#include "pages/page_estimate.h"
+#include "pages/read_only_file.h"
 
 namespace
 {
@@ -70,8 +71,11 @@ std::uint32_t CountPptSlidesInBuffer(const unsigned char* data, std::size_t size
 
 std::uint32_t CountPptSlides(std::uint32_t length, wxString path)
 {
-    FileBuffer buffer;
-    if (!buffer.Load(path, length))
+    ReadOnlyFile file;
+    std::string reason;
+    int error = 0;
+    if (!file.Open(path, reason, &error))
         return 0;
-    return CountPptSlidesInBuffer(buffer.Data(), buffer.Size());
+    ReadBlock block;
+    return EstimatePagesOf(FileKind::Ppt, file.Descriptor(), length, block).pages;
 }

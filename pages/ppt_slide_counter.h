@@ -8,8 +8,9 @@
 // Estimates the slides of the PowerPoint 97-2003 file at `path` from its first
 // `length` bytes (the length the caller measured). Returns the count of
 // CountPptSlidesInBuffer, or 0 when the file cannot be opened or is no regular
-// file, the buffer cannot be allocated or the read fails. When the file
-// delivers fewer than `length` bytes, only those are scanned.
+// file, the read block cannot be allocated or a read fails. The file is read
+// in blocks of bounded size, whatever its length. When the file delivers
+// fewer than `length` bytes, only those are scanned.
 std::uint32_t CountPptSlides(std::uint32_t length, wxString path);
 
 // Estimates the slides of a presentation held in memory without reading its

@@ -18,6 +18,7 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/progdlg.h>
+#include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
@@ -402,6 +403,40 @@ TEST(CountRun, ClosingTheWindowStopsTheRunAndDestroysItAfterwards)
     ProcessIdle();
 }
 
+TEST(CountRun, ClosingTheWindowWithNoPauseStopsTheRunAtTheNextFile)
+{
+    // Enough files that the run outlasts several refreshes of the dialog,
+    // where the window's close request gets through.
+    constexpr int kFiles = 3000;
+    TempTree tree;
+    for (int i = 0; i < kFiles; ++i)
+        tree.AddCopyOf("f" + std::to_string(i) + ".pdf", kTenPages);
+
+    FrameFixture frame;
+    leaftallyFrame* window = frame.Get();
+    ChooseFolder(window, tree.Root());
+    // The close arrives as a user's would: queued, handled when the dialog
+    // next takes events.
+    ProgressWatcher watcher(window,
+                            [window](wxProgressDialog*)
+                            {
+                                auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, window->GetId());
+                                close->SetEventObject(window);
+                                close->SetCanVeto(true);
+                                window->GetEventHandler()->QueueEvent(close);
+                            });
+    ChooseMenu(window, idMenuCalculate);
+
+    const std::string all = AllLine(window);
+    unsigned long files = 0;
+    ASSERT_EQ(std::sscanf(all.c_str(), "  All files : %lu files", &files), 1) << all;
+    EXPECT_LT(files, static_cast<unsigned long>(kFiles)) << all;
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(window));
+    frame.Forget();
+    ProcessIdle();
+}
+
 TEST(CountRun, CommandLinePrintsTheWindowsLines)
 {
     TempTree tree;
@@ -506,6 +541,27 @@ TEST(CountRun, DialogShowsTheFirstPassTotalAndTheFirstPassTakesNoEvents)
         EXPECT_EQ(p.total, 3u) << message;
     }
     EXPECT_EQ(ParseProgress(recorder.messages.back()).done, 2u);
+}
+
+TEST(CountRun, TheDialogsClockRunsDuringAPause)
+{
+    TempTree tree;
+    tree.AddCopyOf("a.pdf", kTenPages);
+    RecordingProgressDialog dialog(1);
+    wxDirTraverserCounter counter;
+    CountPagesUnder(tree, dialog, 1, counter, 1300);
+
+    // The times are redrawn at updates only: one during the pause shows
+    // that more than a second has gone by.
+    std::vector<std::string> labels;
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* text = wxDynamicCast(child, wxStaticText))
+            labels.push_back(text->GetLabel().utf8_string());
+    EXPECT_NE(std::find_if(labels.begin(), labels.end(),
+                           [](const std::string& label)
+                           { return label == "0:00:01" || label == "0:00:02"; }),
+              labels.end())
+        << testing::PrintToString(labels);
 }
 
 TEST(CountRun, CancelDuringAPauseEndsTheRunAtOnce)

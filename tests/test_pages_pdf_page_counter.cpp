@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "pages/pdf_page_counter.h"
+#include "pages/read_only_file.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -257,5 +259,40 @@ TEST(CountPdfPageObjectsInBuffer, CountsPageObjectsAndWhatObjectStreamsHold)
         SCOPED_TRACE(c.name);
         const ExactBytes bytes(c.bytes);
         EXPECT_EQ(CountPdfPageObjectsInBuffer(bytes.Data(), bytes.Size()), c.objects);
+    }
+}
+
+// Read a stretch at a time, the count must be the whole buffer's wherever
+// the stretches meet: random files dense in "/Page", "/Page/Page" runs and
+// object streams, with stretches small enough that every boundary falls
+// somewhere interesting, and cut short of their length.
+TEST_F(CountPdfPagesFile, PageObjectsReadInStretchesMatchTheWholeBuffer)
+{
+    const char* const pieces[] = {"/Page", "/Page/Page",    "/Pages", " ",  "<<", ">>",
+                                  "/N 3 ", "/Type /ObjStm", "/PageX", "\n", "x",  "/N\r\n12"};
+    std::mt19937 random(2026);
+    for (int round = 0; round < 60; ++round)
+    {
+        std::string bytes = "%PDF-1.5 ";
+        const int count = 20 + static_cast<int>(random() % 400);
+        for (int i = 0; i < count; ++i)
+            bytes += pieces[random() % (sizeof pieces / sizeof *pieces)];
+        const wxString path = WriteFile("stretches.pdf", bytes);
+        ReadOnlyFile file;
+        std::string reason;
+        ASSERT_TRUE(file.Open(path, reason)) << reason;
+        for (std::size_t length : {bytes.size(), bytes.size() / 2, bytes.size() + 100})
+        {
+            const std::size_t held = std::min(length, bytes.size());
+            const ExactBytes whole(bytes.substr(0, held));
+            const std::uint32_t expected = CountPdfPageObjectsInBuffer(whole.Data(), whole.Size());
+            for (std::size_t step : {1u, 2u, 5u, 6u, 7u, 64u, 300u, 1u << 20})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "round " << round << ", length " << length << ", step " << step);
+                EXPECT_EQ(CountPdfPageObjects(file, static_cast<std::uint32_t>(length), step),
+                          expected);
+            }
+        }
     }
 }

@@ -171,20 +171,23 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
     // runs takes effect at the next run.
     ProgressDialogObserver observer(this);
     m_run = &observer;
+    // Between the passes: the first pass's files and kilobytes, and the
+    // dialog of the page-counting pass, as long as the first pass's total.
+    observer.SetFirstPassHandler(
+        [this, &observer](const wxDirTraverserCounter& counter)
+        {
+            ShowResults(counter);
+            m_progress =
+                new wxProgressDialog(_("Page counting in progress"), _("Initiating count cycle"),
+                                     ProgressMaximum(counter.m_files), nullptr, kProgressStyle);
+            observer.SetDialog(m_progress);
+        });
     CountRun run(m_folder, &observer);
+    RunSettings settings;
+    settings.pauseMs = static_cast<std::int32_t>(m_pauseMs);
+    run.Run(settings);
 
-    // First pass: find and measure the matching files, without events.
-    run.FirstPass();
-    ShowResults(run.Counter());
-
-    // Second pass: the same tree again, counting pages under the dialog.
-    m_progress =
-        new wxProgressDialog(_("Page counting in progress"), _("Initiating count cycle"),
-                             ProgressMaximum(run.Counter().m_files), nullptr, kProgressStyle);
-    observer.SetDialog(m_progress);
-    run.PageCountingPass(static_cast<std::int32_t>(m_pauseMs));
-    observer.ShowLastReported();
-
+    observer.SetDialog(nullptr);
     delete m_progress;
     m_progress = nullptr;
     ShowResults(run.Counter());

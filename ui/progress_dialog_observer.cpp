@@ -5,6 +5,7 @@
 #include <climits>
 #include <utility>
 
+#include <wx/app.h>
 #include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
@@ -24,6 +25,10 @@ namespace
 // Cancel or on the window's close button is seen within this time, and the
 // windows repaint, while the process sleeps the rest of the time.
 constexpr long kPauseSliceMs = 20;
+
+// The dialog's times are redrawn only when it is updated; during a pause it
+// is updated this often, with its bar and text as they are.
+constexpr long kClockTickMs = 500;
 
 // Stands for a line break in a file name, which would otherwise push the
 // name's second half over the progress bar.
@@ -56,9 +61,16 @@ wxGauge* FindGauge(wxWindow* dialog)
 }
 } // namespace
 
+void ProgressDialogObserver::OnFirstPassEnded(const wxDirTraverserCounter& counter)
+{
+    if (m_onFirstPass)
+        m_onFirstPass(counter);
+}
+
 void ProgressDialogObserver::SetDialog(wxProgressDialog* dialog)
 {
     m_dialog = dialog;
+    m_countedInPass = 0;
     m_pending.reset();
     m_refreshed = false;
 }
@@ -111,7 +123,14 @@ bool ProgressDialogObserver::Refresh(const Reported& reported)
     const CountProgress shown{reported.filesDone, reported.expected, reported.pagesSoFar, name};
     // The dialog's label takes '&' as a mnemonic marker.
     const wxString message = wxControl::EscapeMnemonics(FormatProgressMessage(shown));
-    return m_dialog->Update(std::min(value, m_dialog->GetRange() - 1), message, nullptr);
+    const bool goOn = m_dialog->Update(std::min(value, m_dialog->GetRange() - 1), message, nullptr);
+    // The dialog takes its own events at an update, but events queued for
+    // the windows (the main window's close request) wait for a main loop
+    // that does not run until the count ends: handle them here, so that closing the
+    // window stops the run at the next file, pause or no pause.
+    if (m_window && wxTheApp && wxTheApp->HasPendingEvents())
+        wxTheApp->ProcessPendingEvents();
+    return goOn;
 }
 
 wxString ProgressDialogObserver::DisplayName(const wxString& path) const
@@ -136,6 +155,23 @@ wxString ProgressDialogObserver::DisplayName(const wxString& path) const
     return wxControl::Ellipsize(name, dc, wxELLIPSIZE_MIDDLE, width, wxELLIPSIZE_FLAGS_NONE);
 }
 
+void ProgressDialogObserver::TickClock()
+{
+    // The dialog redraws its times only at an update to a value above 0; the
+    // bar then shows the files counted so far, short of the maximum, where
+    // the dialog would hide itself. Before the first file is counted, or
+    // with no room on the bar, a pulse redraws the elapsed time instead.
+    const int range = m_dialog->GetRange();
+    const std::uint64_t counted = m_countedInPass;
+    const int value = range > 0 ? static_cast<int>(std::min<std::uint64_t>(
+                                      counted, static_cast<std::uint64_t>(range - 1)))
+                                : 0;
+    if (value > 0)
+        m_dialog->Update(value, wxEmptyString, nullptr);
+    else
+        m_dialog->Pulse(wxEmptyString, nullptr);
+}
+
 void ProgressDialogObserver::OnUnreadable(const wxString& path, int error)
 {
     if (!m_logged.insert(path).second)
@@ -158,8 +194,17 @@ void ProgressDialogObserver::WaitDuringPause(long remainingMs)
         menus->Enable(false);
 
     wxStopWatch watch;
+    long lastTick = 0;
     for (long elapsed = 0; elapsed < remainingMs && !StopRequested(); elapsed = watch.Time())
     {
+        if (m_dialog && elapsed - lastTick >= kClockTickMs)
+        {
+            lastTick = elapsed;
+            if (m_pending)
+                Refresh(*m_pending);
+            else
+                TickClock();
+        }
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
             loop->Yield(true);
         if (StopRequested())

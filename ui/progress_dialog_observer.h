@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -36,6 +37,12 @@ public:
 
     // The dialog of the page-counting pass, not owned; null reports nothing.
     void SetDialog(wxProgressDialog* dialog);
+    // What the window does between the passes: show the first pass's
+    // figures and set up the dialog.
+    void SetFirstPassHandler(std::function<void(const wxDirTraverserCounter&)> handler)
+    {
+        m_onFirstPass = std::move(handler);
+    }
     // Ends the run at the next file, or within the pause being waited out.
     void RequestStop() { m_stopRequested = true; }
     bool StopWasRequested() const { return m_stopRequested; }
@@ -44,13 +51,17 @@ public:
     // run calls this when its page-counting pass has ended.
     void ShowLastReported();
 
+    void OnFirstPassEnded(const wxDirTraverserCounter& counter) override;
+    void OnRunEnded() override { ShowLastReported(); }
     bool OnProgress(const CountProgress& progress) override;
+    void OnCounted(const CountedFile&) override { ++m_countedInPass; }
     void OnUnreadable(const wxString& path, int error) override;
     // A closed window, or the dialog's Cancel (also when pressed during a
     // pause, when no progress is being reported).
     bool StopRequested() const override;
     // Waits the whole time in one call, handling the dialog's events and
-    // the window's close request but no other input.
+    // the window's close request but no other input; the dialog's elapsed
+    // and remaining times go on running.
     void WaitDuringPause(long remainingMs) override;
 
 private:
@@ -63,13 +74,18 @@ private:
     };
 
     bool Refresh(const Reported& reported);
+    // Redraws the dialog's times while nothing new is reported.
+    void TickClock();
     // The file's name as the dialog shows it: line breaks as a visible
     // symbol, shortened in the middle to the dialog's width.
     wxString DisplayName(const wxString& path) const;
 
     wxWindow* m_window;
     wxProgressDialog* m_dialog = nullptr;
+    std::function<void(const wxDirTraverserCounter&)> m_onFirstPass;
     bool m_stopRequested = false;
+    // Files counted since the dialog was set.
+    std::uint32_t m_countedInPass = 0;
     // What was last reported but not shown yet.
     std::optional<Reported> m_pending;
     // Time since the dialog was last refreshed; not running before the first.

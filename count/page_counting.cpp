@@ -1,0 +1,170 @@
+#include "count/page_counting.h"
+
+#include <wx/log.h>
+
+namespace
+{
+// Files handed over and not yet given back, at most: bounds the handles held
+// open and the results waiting for a slow file before them.
+constexpr std::size_t kMaxOutstanding = 256;
+} // namespace
+
+PageOutcome EstimatePages(PageJob& job, ReadBlock& block)
+{
+    PageOutcome outcome;
+    // The counters take the low 32 bits of the length: a file of 4 GiB or
+    // more is read for its length modulo 2^32, and an unknown length (-1)
+    // asks for 4294967295 bytes, of which the file gives what it has.
+    const PageEstimate estimate = EstimatePagesOf(job.kind, job.file.Descriptor(),
+                                                  static_cast<std::uint32_t>(job.length), block);
+    outcome.pages = estimate.pages;
+    outcome.readError = estimate.error;
+    return outcome;
+}
+
+PageCounting::PageCounting(unsigned workers, PageCounterFn counter) : m_counter(std::move(counter))
+{
+    using Plain = PageOutcome (*)(PageJob&, ReadBlock&);
+    const Plain* plain = m_counter.target<Plain>();
+    m_estimates = !m_counter || (plain != nullptr && *plain == &EstimatePages);
+    for (unsigned i = 0; i < workers; ++i)
+        m_workers.emplace_back([this] { Work(); });
+}
+
+PageCounting::~PageCounting()
+{
+    Abandon();
+}
+
+PageOutcome PageCounting::Count(PageJob& job, ReadBlock& block)
+{
+    PageOutcome outcome = m_counter ? m_counter(job, block) : EstimatePages(job, block);
+    job.file.Close();
+    return outcome;
+}
+
+void PageCounting::Submit(PageJob job)
+{
+    const bool onThisThread =
+        m_workers.empty() || (m_estimates && job.length >= 0 && job.length <= kInlineBytes);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_slots.size() >= kMaxOutstanding)
+    {
+        lock.unlock();
+        GiveBack(false);
+        lock.lock();
+        if (m_slots.size() >= kMaxOutstanding)
+            m_finished.wait(lock, [this] { return m_slots.front().done; });
+    }
+    m_slots.push_back(Slot{std::move(job), {}, false});
+    Slot& slot = m_slots.back();
+    if (onThisThread)
+    {
+        lock.unlock();
+        // Only this thread adds or removes slots, so the slot stays put.
+        PageOutcome outcome = Count(slot.job, m_block);
+        lock.lock();
+        slot.outcome = std::move(outcome);
+        slot.done = true;
+    }
+    else
+    {
+        m_queue.push_back(&slot);
+        m_wake.notify_one();
+    }
+    lock.unlock();
+    GiveBack(false);
+}
+
+void PageCounting::GiveBackDone()
+{
+    GiveBack(false);
+}
+
+void PageCounting::Finish()
+{
+    GiveBack(true);
+}
+
+void PageCounting::GiveBack(bool all)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;)
+    {
+        if (m_slots.empty() || m_sinkClosed)
+            return;
+        if (!m_slots.front().done)
+        {
+            if (!all)
+                return;
+            m_finished.wait(lock, [this] { return m_slots.front().done; });
+        }
+        // The sink runs unlocked: it may write a report or repaint a dialog.
+        Slot front = std::move(m_slots.front());
+        m_slots.pop_front();
+        lock.unlock();
+        const bool more = !m_sink || m_sink(front.job, front.outcome);
+        lock.lock();
+        if (!more)
+            m_sinkClosed = true;
+    }
+}
+
+void PageCounting::Abandon()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (Slot* slot : m_queue)
+        {
+            slot->job.file.Close();
+            slot->done = true;
+        }
+        m_queue.clear();
+        // Files a worker has started finish on their own.
+        m_finished.wait(lock,
+                        [this]
+                        {
+                            for (const Slot& slot : m_slots)
+                                if (!slot.done)
+                                    return false;
+                            return true;
+                        });
+        m_slots.clear();
+    }
+    StopWorkers();
+}
+
+void PageCounting::StopWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+    m_workers.clear();
+}
+
+void PageCounting::Work()
+{
+    // What goes wrong is reported through the sink, once per path; wx's log
+    // would buffer it for a main loop that may not run.
+    wxLog::EnableLogging(false);
+    ReadBlock block;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;)
+    {
+        m_wake.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+        if (m_queue.empty())
+            return;
+        Slot* slot = m_queue.front();
+        m_queue.pop_front();
+        lock.unlock();
+        PageOutcome outcome = Count(slot->job, block);
+        lock.lock();
+        slot->outcome = std::move(outcome);
+        slot->done = true;
+        m_finished.notify_all();
+    }
+}

@@ -1,0 +1,242 @@
+// The blocked estimate against the whole-buffer one: the same figure on every
+// input, whatever the block size and wherever a read stops short.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pages/page_estimate.h"
+#include "pages/pdf_page_counter.h"
+#include "pages/ppt_slide_counter.h"
+#include "tests/test_pages_util.h"
+
+namespace
+{
+std::uint32_t WholeBuffer(FileKind kind, const std::string& bytes)
+{
+    const ExactBytes exact(bytes);
+    return kind == FileKind::Pdf ? CountPdfPagesInBuffer(exact.Data(), exact.Size())
+                                 : CountPptSlidesInBuffer(exact.Data(), exact.Size());
+}
+
+// Reads `bytes` from memory, each read delivering at most `step` bytes (0:
+// as many as asked) and, from `failAt` on, failing.
+PageEstimate Blocked(FileKind kind, const std::string& bytes, std::size_t blockSize,
+                     std::size_t step = 0, std::uint32_t length = UINT32_MAX,
+                     std::size_t failAt = SIZE_MAX)
+{
+    std::size_t offset = 0;
+    const ReadFn read = [&](unsigned char* into, std::size_t size, int& error) -> std::int64_t
+    {
+        if (offset >= failAt)
+        {
+            error = 5;
+            return -1;
+        }
+        std::size_t n = std::min(size, bytes.size() - offset);
+        if (step != 0)
+            n = std::min(n, step);
+        std::memcpy(into, bytes.data() + offset, n);
+        offset += n;
+        return static_cast<std::int64_t>(n);
+    };
+    ReadBlock block(blockSize);
+    const std::uint32_t wanted =
+        length == UINT32_MAX ? static_cast<std::uint32_t>(bytes.size()) : length;
+    return EstimatePagesFrom(kind, wanted, read, block);
+}
+
+// Every block size from 1 to `largest`, so that every pattern of `bytes`
+// meets a block boundary at each of its offsets, and a few reads cut short.
+void ExpectSameEverywhere(FileKind kind, const std::string& bytes, std::size_t largest)
+{
+    const std::uint32_t expected = WholeBuffer(kind, bytes);
+    for (std::size_t blockSize = 1; blockSize <= largest; ++blockSize)
+    {
+        const PageEstimate got = Blocked(kind, bytes, blockSize);
+        ASSERT_EQ(got.error, 0);
+        ASSERT_EQ(got.pages, expected) << "block size " << blockSize << " of " << bytes.size();
+    }
+    for (std::size_t step : {1u, 3u, 7u})
+        ASSERT_EQ(Blocked(kind, bytes, 64, step).pages, expected) << "reads of " << step;
+}
+
+std::string RandomPdf(std::mt19937& random)
+{
+    static const std::vector<std::string> kTokens = {
+        "/Page", "/Pages", "/Count",  "<<", ">>",      "<",       ">",          " ",
+        "/",     "s",      "a",       "0",  "7",       "12",      "4294967301", "\n",
+        "/Type", "/Kids",  "[1 0 R]", "-",  "/Countx", "/Pagesx", "/PageZ"};
+    std::string text = random() % 8 == 0 ? "%PDF" : "%PDF-1.4\n";
+    const std::size_t tokens = random() % 60;
+    for (std::size_t i = 0; i < tokens; ++i)
+    {
+        if (random() % 10 == 0)
+            text += static_cast<char>(random() % 256);
+        else
+            text += kTokens[random() % kTokens.size()];
+    }
+    return text;
+}
+
+std::string RandomPpt(std::mt19937& random)
+{
+    const std::string document = Bytes("\x01\x00\xE9\x03\x28\x00\x00\x00");
+    const std::string persist = Bytes("\x00\x00\xF3\x03\x14\x00\x00\x00");
+    std::string bytes;
+    const std::size_t parts = random() % 30;
+    for (std::size_t i = 0; i < parts; ++i)
+    {
+        switch (random() % 6)
+        {
+        case 0:
+            bytes += document;
+            break;
+        case 1:
+        case 2:
+            bytes += persist;
+            break;
+        case 3:
+            // A flag byte, or a small slide identifier (some negative).
+            bytes += static_cast<char>(random() % 2 == 0 ? 0x04 : random() % 8);
+            break;
+        case 4:
+            bytes += std::string(random() % 12, '\0');
+            break;
+        default:
+            bytes += static_cast<char>(random() % 256);
+            break;
+        }
+    }
+    return bytes;
+}
+
+struct EstimateCase
+{
+    const char* name;
+    FileKind kind;
+    std::string bytes;
+};
+
+std::vector<EstimateCase> Cases()
+{
+    const std::string persist = Bytes("\x00\x00\xF3\x03\x14\x00\x00\x00");
+    const std::string document = Bytes("\x01\x00\xE9\x03\x28\x00\x00\x00");
+    const std::string body = Bytes("\x00\x00\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x07\x00\x00");
+    return {
+        {"empty", FileKind::Pdf, ""},
+        {"header only", FileKind::Pdf, "%PDF-"},
+        {"header cut", FileKind::Pdf, "%PDF"},
+        {"page at the end", FileKind::Pdf, "%PDF-/Page"},
+        {"page then page", FileKind::Pdf, "%PDF-/Page/Page/Page x"},
+        {"count before the name", FileKind::Pdf, "%PDF-<< /Count 9 /Type /Pages >> /Page "},
+        {"count after the name", FileKind::Pdf, "%PDF-<< /Type /Pages /Count 31 >>"},
+        {"count after the node's end", FileKind::Pdf, "%PDF-<< /Pages >> /Count 31 /Page "},
+        {"count number at the end", FileKind::Pdf, "%PDF-<< /Pages /Count 4294967301"},
+        {"two waiting names", FileKind::Pdf, "%PDF-<< /Pages << /Pages /Count 3 >> /Page "},
+        {"a node's count read far away", FileKind::Pdf,
+         "%PDF-<< /Count " + std::string(300, ' ') + "17 /Pages >>"},
+        {"no open: region from the start", FileKind::Pdf, "%PDF- /Count 6 /Pages"},
+        {"open open open", FileKind::Pdf, "%PDF-<<</Count 2<</Pages/Count 5>>"},
+        {"no document atom", FileKind::Ppt, persist + body + "\x01\x00\x00\x00"},
+        {"slides", FileKind::Ppt,
+         document + persist + body + Bytes("\x01\x00\x00\x00\x00\x00\x00\x00") + persist + body +
+             Bytes("\x02\x00\x00\x00\x00\x00\x00\x00")},
+        {"slide id cut off", FileKind::Ppt, document + persist + body + Bytes("\x01\x00")},
+        {"record cut off after its id", FileKind::Ppt,
+         document + persist + body + Bytes("\x01\x00\x00\x00\x00")},
+    };
+}
+} // namespace
+
+TEST(PageEstimate, CasesAtEveryBlockBoundary)
+{
+    for (const EstimateCase& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        ExpectSameEverywhere(c.kind, c.bytes, c.bytes.size() + 2);
+    }
+}
+
+TEST(PageEstimate, RandomPdfsAtEveryBlockBoundary)
+{
+    std::mt19937 random(20240615);
+    for (int i = 0; i < 600; ++i)
+    {
+        const std::string bytes = RandomPdf(random);
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        ExpectSameEverywhere(FileKind::Pdf, bytes, std::min<std::size_t>(bytes.size() + 1, 48));
+    }
+}
+
+TEST(PageEstimate, RandomPresentationsAtEveryBlockBoundary)
+{
+    std::mt19937 random(1997);
+    for (int i = 0; i < 600; ++i)
+    {
+        const std::string bytes = RandomPpt(random);
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        ExpectSameEverywhere(FileKind::Ppt, bytes, std::min<std::size_t>(bytes.size() + 1, 48));
+    }
+}
+
+TEST(PageEstimate, SampleFilesAtManyBlockSizes)
+{
+    const struct
+    {
+        const char* name;
+        FileKind kind;
+    } samples[] = {
+        {"ten_pages.pdf", FileKind::Pdf},        {"five_slides.ppt", FileKind::Ppt},
+        {"exact/deep_tree.pdf", FileKind::Pdf},  {"exact/incremental.pdf", FileKind::Pdf},
+        {"exact/lo.pdf", FileKind::Pdf},         {"exact/hidden_notes.ppt", FileKind::Ppt},
+        {"exact/second_edit.ppt", FileKind::Ppt}};
+    for (const auto& sample : samples)
+    {
+        SCOPED_TRACE(sample.name);
+        const std::string bytes = ReadTestData(sample.name);
+        const std::uint32_t expected = WholeBuffer(sample.kind, bytes);
+        for (std::size_t blockSize : {1u, 2u, 5u, 6u, 7u, 8u, 13u, 27u, 28u, 29u, 64u, 4096u})
+            ASSERT_EQ(Blocked(sample.kind, bytes, blockSize).pages, expected) << blockSize;
+        // A real sample that the rules count as something.
+        EXPECT_GT(expected, 0u);
+    }
+}
+
+TEST(PageEstimate, ReadsOnlyTheGivenLengthAndStopsAtAShortFile)
+{
+    const std::string bytes = "%PDF-/Page /Page /Page ";
+    // The first 12 bytes hold one page object and the start of another.
+    EXPECT_EQ(Blocked(FileKind::Pdf, bytes, 4, 0, 12).pages,
+              WholeBuffer(FileKind::Pdf, bytes.substr(0, 12)));
+    // A length beyond the file's end: the file ends the scan.
+    EXPECT_EQ(Blocked(FileKind::Pdf, bytes, 4, 0, 1000).pages, 3u);
+}
+
+TEST(PageEstimate, AReadErrorGivesNoPagesAndTheError)
+{
+    const std::string bytes = "%PDF-/Page /Page /Page ";
+    const PageEstimate got = Blocked(FileKind::Pdf, bytes, 4, 0, UINT32_MAX, 8);
+    EXPECT_EQ(got.error, 5);
+    EXPECT_EQ(got.pages, 0u);
+}
+
+TEST(PageEstimate, OtherFilesAreNotRead)
+{
+    ReadBlock block(16);
+    bool called = false;
+    const PageEstimate got = EstimatePagesFrom(
+        FileKind::Other, 10,
+        [&](unsigned char*, std::size_t, int&) -> std::int64_t
+        {
+            called = true;
+            return 0;
+        },
+        block);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(got.pages, 0u);
+}
