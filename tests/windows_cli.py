@@ -16,9 +16,11 @@ import io
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ARGS = None
@@ -270,6 +272,22 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertIsNone(terminal_hazard(err), repr(err))
         self.assertRegex(err, r"pages counted  [123]csi\?2J-rlo\?fdp-lri\?x-\u00e9\.pdf")
+
+    def test_ctrl_c_ends_the_count_at_once_with_130(self):
+        # Twelve sparse gigabytes: far more than the count gets through
+        # before the interrupt. Wine turns SIGINT into the console's Ctrl-C.
+        for index in range(12):
+            with open(self.tree.path("big%02d.pdf" % index), "wb") as out:
+                out.truncate(1 << 30)
+        command = [ARGS.wine, "--prefix", ARGS.prefix, ARGS.cli, "--jobs", "1",
+                   windows_path(self.tree.root)]
+        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        time.sleep(2)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=60)
+        self.assertEqual(child.returncode, 130, err)
+        self.assertEqual(out, b"")
 
     def test_progress_line_is_drawn_and_cleared(self):
         self.tree.copy("ten_pages.pdf", "a.pdf")
