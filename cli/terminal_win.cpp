@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/utf8_text.h"
 #include "count/folder_listing.h"
 #include "pages/read_only_file.h"
 #include "pages/windows_path.h"
@@ -73,29 +74,6 @@ BOOL WINAPI OnConsoleControl(DWORD event)
     return TRUE;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80)
-        out += static_cast<char>(code);
-    else if (code < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else if (code < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 } // namespace
 
 void SetUpFileNames()

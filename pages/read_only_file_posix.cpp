@@ -8,23 +8,6 @@
 #include <cstring>
 #include <utility>
 
-ReadOnlyFile::~ReadOnlyFile()
-{
-    Close();
-}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : m_fd(other.Release()) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept
-{
-    if (this != &other)
-    {
-        Close();
-        m_fd = other.Release();
-    }
-    return *this;
-}
-
 namespace
 {
 bool Fail(std::string& reason, int* error, int code)
@@ -91,11 +74,6 @@ std::int64_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::int64_t o
             continue;
         return got;
     }
-}
-
-int ReadOnlyFile::Release()
-{
-    return std::exchange(m_fd, -1);
 }
 
 void ReadOnlyFile::Close()

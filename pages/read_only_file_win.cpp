@@ -54,23 +54,6 @@ void SetLastSystemError(int error)
     ::SetLastError(static_cast<DWORD>(error));
 }
 
-ReadOnlyFile::~ReadOnlyFile()
-{
-    Close();
-}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : m_fd(other.Release()) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept
-{
-    if (this != &other)
-    {
-        Close();
-        m_fd = other.Release();
-    }
-    return *this;
-}
-
 bool ReadOnlyFile::Open(const wxString& path, std::string& reason, int* error)
 {
     Close();
@@ -125,11 +108,6 @@ std::int64_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::int64_t o
     if (::ReadFile(HandleOf(m_fd), buffer, wanted, &got, &where))
         return got;
     return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-}
-
-int ReadOnlyFile::Release()
-{
-    return std::exchange(m_fd, -1);
 }
 
 void ReadOnlyFile::Close()
