@@ -177,7 +177,6 @@ leaftally_build_jpeg() {
     { echo "libjpeg-turbo build failed; its logs are in $work" >&2; return 1; }
   touch "$prefix/.complete"
   rm -rf "$work"
-  leaftally_write_qpdf_pc "$prefix" "$jpeg" "$version"
   printf '%s\n' "$prefix"
 }
 
