@@ -10,7 +10,6 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
@@ -132,17 +131,6 @@ bool LooksLikePdf(const ReadOnlyFile& file, std::int64_t length)
     return tailGot > 0 && Contains(tail, tail + tailGot, "startxref");
 }
 
-// Sends what qpdf would say about `pdf` nowhere.
-void Silence(QPDF& pdf)
-{
-    std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-    logger->setInfo(logger->discard());
-    logger->setWarn(logger->discard());
-    logger->setError(logger->discard());
-    pdf.setLogger(logger);
-    pdf.setSuppressWarnings(true);
-}
-
 // The offset after the last "startxref" of the file's end, or -1.
 qpdf_offset_t StartXref(InputSource& source, qpdf_offset_t length)
 {
@@ -223,7 +211,7 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
         if (!scratch)
         {
             scratch = std::make_unique<QPDF>();
-            Silence(*scratch);
+            SilenceQpdf(*scratch);
             scratch->emptyPDF();
         }
         bool empty = false;
@@ -310,7 +298,7 @@ ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool 
     // Each call has its own QPDF object and its own logger, which discards
     // what qpdf would say; nothing is shared between threads.
     QPDF pdf;
-    Silence(pdf);
+    SilenceQpdf(pdf);
     pdf.setAttemptRecovery(repair);
     QPDFObjectHandle root;
     try

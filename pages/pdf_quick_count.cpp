@@ -584,12 +584,7 @@ public:
         {
             m_scratch.files = 0;
             m_scratch.document = std::make_unique<QPDF>();
-            std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-            logger->setInfo(logger->discard());
-            logger->setWarn(logger->discard());
-            logger->setError(logger->discard());
-            m_scratch.document->setLogger(logger);
-            m_scratch.document->setSuppressWarnings(true);
+            SilenceQpdf(*m_scratch.document);
             m_scratch.document->emptyPDF();
         }
     }
@@ -615,6 +610,16 @@ private:
     Scratch m_scratch;
 };
 } // namespace
+
+void SilenceQpdf(QPDF& pdf)
+{
+    std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
+    logger->setInfo(logger->discard());
+    logger->setWarn(logger->discard());
+    logger->setError(logger->discard());
+    pdf.setLogger(logger);
+    pdf.setSuppressWarnings(true);
+}
 
 bool QuickCountPdfPages(InputSource& source, const std::shared_ptr<InputSource>& shared,
                         qpdf_offset_t length, std::uint32_t& pages)

@@ -5,6 +5,12 @@
 
 #include <qpdf/InputSource.hh>
 
+class QPDF;
+
+// Sends what qpdf would say about `pdf` nowhere: no info, warning or error
+// reaches the terminal.
+void SilenceQpdf(QPDF& pdf);
+
 // Counts the pages of a PDF the way the exact counter does, but only for the
 // plain case, and without qpdf reading the cross-reference table: qpdf parses
 // every entry of it into a map, which costs more than the rest of the count.
