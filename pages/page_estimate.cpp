@@ -4,38 +4,15 @@
 #include <cstring>
 #include <limits>
 
+#include "pages/estimate_patterns.h"
 #include "pages/find_bytes.h"
 #include "pages/read_only_file.h"
+
+using namespace estimate;
 
 namespace
 {
 constexpr std::uint64_t kNowhere = std::numeric_limits<std::uint64_t>::max();
-
-constexpr unsigned char kPdfHeader[] = {'%', 'P', 'D', 'F', '-'};
-constexpr unsigned char kPage[] = {'/', 'P', 'a', 'g', 'e'};
-constexpr unsigned char kCount[] = {'/', 'C', 'o', 'u', 'n', 't'};
-constexpr unsigned char kOpen[] = {'<', '<'};
-constexpr unsigned char kClose[] = {'>', '>'};
-
-constexpr unsigned char kDocumentAtomHeader[] = {0x01, 0x00, 0xE9, 0x03, 0x28, 0x00, 0x00, 0x00};
-constexpr unsigned char kSlidePersistAtomHeader[] = {0x00, 0x00, 0xF3, 0x03,
-                                                     0x14, 0x00, 0x00, 0x00};
-constexpr std::size_t kRecordHeaderSize = sizeof kSlidePersistAtomHeader;
-constexpr std::size_t kSlidePersistAtomSize = 28;
-constexpr std::size_t kFlagsOffset = 12;
-constexpr unsigned char kNonOutlineDataFlag = 0x04;
-constexpr std::size_t kSlideIdOffset = 20;
-constexpr std::size_t kSlideIdEnd = 24;
-
-bool IsAsciiLetter(unsigned char byte)
-{
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
-bool IsDigit(unsigned char byte)
-{
-    return byte >= '0' && byte <= '9';
-}
 
 // The first occurrence of `needle` that lies wholly in [from, to) of the
 // window that starts at `start`, as a file position, or kNowhere. The caller
@@ -51,11 +28,6 @@ std::uint64_t Find(const unsigned char (&needle)[N], const unsigned char* data, 
     return hit == nullptr ? kNowhere : from + static_cast<std::uint64_t>(hit - at);
 }
 
-std::uint32_t ReadLittleEndian32(const unsigned char* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
 } // namespace
 
 void PdfPageScanner::NumberReader::Begin(std::uint64_t from)

@@ -131,34 +131,6 @@ bool LooksLikePdf(const ReadOnlyFile& file, std::int64_t length)
     return tailGot > 0 && Contains(tail, tail + tailGot, "startxref");
 }
 
-// The offset after the last "startxref" of the file's end, or -1.
-qpdf_offset_t StartXref(InputSource& source, qpdf_offset_t length)
-{
-    char tail[kTrailerWindow];
-    const qpdf_offset_t start = length > static_cast<qpdf_offset_t>(sizeof tail)
-                                    ? length - static_cast<qpdf_offset_t>(sizeof tail)
-                                    : 0;
-    source.seek(start, SEEK_SET);
-    const std::size_t got = source.read(tail, sizeof tail);
-    for (std::size_t i = got >= 9 ? got - 9 + 1 : 0; i-- > 0;)
-    {
-        if (std::memcmp(tail + i, "startxref", 9) != 0)
-            continue;
-        std::size_t at = i + 9;
-        while (at < got && !IsDigit(tail[at]))
-            if (tail[at] == ' ' || tail[at] == '\r' || tail[at] == '\n' || tail[at] == '\t')
-                ++at;
-            else
-                return -1;
-        qpdf_offset_t offset = 0;
-        bool any = false;
-        for (; at < got && IsDigit(tail[at]) && offset < length; ++at, any = true)
-            offset = offset * 10 + (tail[at] - '0');
-        return any ? offset : -1;
-    }
-    return -1;
-}
-
 // The number of objects a cross-reference stream's dictionary lists: the
 // counts of its /Index, or its /Size; -1 when they are no numbers.
 long long ListedObjects(QPDFObjectHandle dict)
@@ -197,7 +169,7 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
         static_cast<long long>(static_cast<std::uint64_t>(length) / kFileBytesPerObject);
     long long listed = 0;
     std::set<qpdf_offset_t> seen;
-    qpdf_offset_t offset = StartXref(source, length);
+    qpdf_offset_t offset = FindStartXref(source, length);
     for (int sections = 0;
          sections < kSectionsChecked && offset > 0 && offset < length && seen.insert(offset).second;
          ++sections)

@@ -5,27 +5,16 @@
 #include <cstring>
 #include <vector>
 
+#include "pages/estimate_patterns.h"
 #include "pages/find_bytes.h"
 #include "pages/page_estimate.h"
 #include "pages/read_only_file.h"
 
+using namespace estimate;
+
 namespace
 {
-constexpr unsigned char kHeader[] = {'%', 'P', 'D', 'F', '-'};
-constexpr unsigned char kPage[] = {'/', 'P', 'a', 'g', 'e'};
-constexpr unsigned char kCount[] = {'/', 'C', 'o', 'u', 'n', 't'};
-constexpr unsigned char kObjStm[] = {'/', 'O', 'b', 'j', 'S', 't', 'm'};
 constexpr std::ptrdiff_t kObjStmWindow = 256;
-
-bool IsAsciiLetter(unsigned char byte)
-{
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
-bool IsDigit(unsigned char byte)
-{
-    return byte >= '0' && byte <= '9';
-}
 
 // Reads the "/Count" of the page-tree node around each "/Pages" of a buffer.
 // The node's region runs from the nearest "<<" before the name (its second
@@ -148,7 +137,7 @@ private:
 
 std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size)
 {
-    if (size < sizeof kHeader || std::memcmp(data, kHeader, sizeof kHeader) != 0)
+    if (size < sizeof kPdfHeader || std::memcmp(data, kPdfHeader, sizeof kPdfHeader) != 0)
         return 0;
 
     const unsigned char* const end = data + size;
@@ -259,7 +248,7 @@ std::uint32_t Clamp(std::uint64_t objects)
 
 std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t size)
 {
-    if (size < sizeof kHeader || std::memcmp(data, kHeader, sizeof kHeader) != 0)
+    if (size < sizeof kPdfHeader || std::memcmp(data, kPdfHeader, sizeof kPdfHeader) != 0)
         return 0;
     std::size_t resume = 0;
     std::uint64_t objects = 0;
@@ -272,9 +261,9 @@ std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length
     // Each stretch is read with the context its names need on either side.
     const std::uint64_t kStep = step > 0 ? step : 1;
     constexpr std::uint64_t kContext = kObjStmWindow + 16;
-    unsigned char head[sizeof kHeader];
-    if (length < sizeof kHeader || file.ReadAt(head, sizeof head, 0) != sizeof head ||
-        std::memcmp(head, kHeader, sizeof kHeader) != 0)
+    unsigned char head[sizeof kPdfHeader];
+    if (length < sizeof kPdfHeader || file.ReadAt(head, sizeof head, 0) != sizeof head ||
+        std::memcmp(head, kPdfHeader, sizeof kPdfHeader) != 0)
         return 0;
 
     std::vector<unsigned char> stretch(static_cast<std::size_t>(kStep + 2 * kContext));

@@ -149,29 +149,7 @@ private:
         return trailer.isDictionary();
     }
 
-    qpdf_offset_t StartXref()
-    {
-        char tail[kTrailerWindow];
-        const qpdf_offset_t start = m_length > static_cast<qpdf_offset_t>(sizeof tail)
-                                        ? m_length - static_cast<qpdf_offset_t>(sizeof tail)
-                                        : 0;
-        m_source.seek(start, SEEK_SET);
-        const std::size_t got = m_source.read(tail, sizeof tail);
-        for (std::size_t i = got >= 9 ? got - 9 + 1 : 0; i-- > 0;)
-        {
-            if (std::memcmp(tail + i, "startxref", 9) != 0)
-                continue;
-            std::size_t at = i + 9;
-            while (at < got && IsSpace(tail[at]))
-                ++at;
-            qpdf_offset_t offset = 0;
-            const std::size_t digits = at;
-            for (; at < got && IsDigit(tail[at]) && offset < m_length; ++at)
-                offset = offset * 10 + (tail[at] - '0');
-            return at > digits ? offset : -1;
-        }
-        return -1;
-    }
+    qpdf_offset_t StartXref() { return FindStartXref(m_source, m_length); }
 
     // Reads the subsection headers of the table at `offset` (each entry is
     // passed over, not read) and the trailer after them.
@@ -610,6 +588,30 @@ private:
     Scratch m_scratch;
 };
 } // namespace
+
+qpdf_offset_t FindStartXref(InputSource& source, qpdf_offset_t length)
+{
+    char tail[kTrailerWindow];
+    const qpdf_offset_t start = length > static_cast<qpdf_offset_t>(sizeof tail)
+                                    ? length - static_cast<qpdf_offset_t>(sizeof tail)
+                                    : 0;
+    source.seek(start, SEEK_SET);
+    const std::size_t got = source.read(tail, sizeof tail);
+    for (std::size_t i = got >= 9 ? got - 9 + 1 : 0; i-- > 0;)
+    {
+        if (std::memcmp(tail + i, "startxref", 9) != 0)
+            continue;
+        std::size_t at = i + 9;
+        while (at < got && IsSpace(tail[at]))
+            ++at;
+        qpdf_offset_t offset = 0;
+        const std::size_t digits = at;
+        for (; at < got && IsDigit(tail[at]) && offset < length; ++at)
+            offset = offset * 10 + (tail[at] - '0');
+        return at > digits ? offset : -1;
+    }
+    return -1;
+}
 
 void SilenceQpdf(QPDF& pdf)
 {

@@ -11,6 +11,10 @@ class QPDF;
 // reaches the terminal.
 void SilenceQpdf(QPDF& pdf);
 
+// The offset that the last "startxref" in the file's final kilobyte or so
+// names (PDF white space and then digits after it), or -1 when there is none.
+qpdf_offset_t FindStartXref(InputSource& source, qpdf_offset_t length);
+
 // Counts the pages of a PDF the way the exact counter does, but only for the
 // plain case, and without qpdf reading the cross-reference table: qpdf parses
 // every entry of it into a map, which costs more than the rest of the count.
