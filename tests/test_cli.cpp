@@ -425,9 +425,19 @@ TEST(Cli, NamesWhatCannotBeReadOnceAndStillPrintsTheTotals)
     ::chmod(tree.PathOf("closed").c_str(), 0);
 
     // Mode 000 stops an ordinary user, but not root: root runs the program
-    // as nobody instead.
+    // as nobody instead, from a copy that nobody can reach wherever the
+    // build folder lies (a checkout in a private folder is out of its reach).
     ProcessOptions unprivileged;
     unprivileged.asNobody = ::geteuid() == 0;
+    TempTree programs;
+    std::string program = kCli;
+    if (unprivileged.asNobody)
+    {
+        programs.AddCopyOf("leaftally-cli", kCli);
+        program = programs.PathOf("leaftally-cli");
+        ASSERT_EQ(::chmod(programs.Root().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    }
     const std::vector<std::string> named = {
         "leaftally-cli: " + tree.PathOf("locked.pdf") + ": Permission denied\n",
         "leaftally-cli: " + tree.PathOf("closed") + ": Permission denied\n"};
@@ -441,8 +451,9 @@ TEST(Cli, NamesWhatCannotBeReadOnceAndStillPrintsTheTotals)
                                                {"--json", "--progress"}})
     {
         std::vector<std::string> all = args;
+        all.insert(all.begin(), program);
         all.push_back(tree.Root());
-        const ProcessResult run = Cli(all, unprivileged);
+        const ProcessResult run = RunProcess(all, unprivileged);
         ASSERT_FALSE(run.execFailed) << run.err;
         const std::string what = args.size() == 2 ? args[0] + " " + args[1] : args[0];
 
@@ -468,7 +479,8 @@ TEST(Cli, NamesWhatCannotBeReadOnceAndStillPrintsTheTotals)
     }
 
     // A FOLDER that cannot be listed is no count at all.
-    const ProcessResult closed = Cli({"--json", tree.PathOf("closed")}, unprivileged);
+    const ProcessResult closed =
+        RunProcess({program, "--json", tree.PathOf("closed")}, unprivileged);
     EXPECT_EQ(closed.exitCode, 2);
     EXPECT_EQ(closed.out, "");
     EXPECT_EQ(closed.err,
