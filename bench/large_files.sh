@@ -25,20 +25,22 @@ sizes=("$@")
 work=$(mktemp -d "${TMPDIR:-/tmp}/leaftally-large-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Writes SIZE bytes of KIND into FILE: a header, then one repeated 4 KiB
-# chunk that holds a page object (PDF) or a SlidePersistAtom (PPT).
+# Writes SIZE bytes of KIND into FILE: a header, then 4 KiB chunks that each
+# hold a page object (PDF) or a SlidePersistAtom (PPT) followed by bytes as
+# random as a compressed stream's, so that the scan meets what real files
+# hold: stray '/', '<' and record-like bytes, and a match every 4 KiB.
 make_file() {
-  python3 - "$1" "$2" "$3" <<'PY'
-import struct, sys
+  python3 - "$1" "$2" "$3" <<'PY2'
+import random, struct, sys
 kind, size, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 if kind == "pdf":
     head = b"%PDF-1.4\n"
-    chunk = b"1 0 obj << /Type /Page /Parent 2 0 R >> endobj\n"
+    record = b"1 0 obj << /Type /Page /Parent 2 0 R >> endobj\n"
 else:
     head = struct.pack("<HHI", 0x0001, 1001, 40) + bytes(40)  # a DocumentAtom header
-    chunk = struct.pack("<HHI", 0, 1011, 20) + struct.pack("<IIiII", 256, 4, 0, 7, 0)
-chunk = (chunk * (4096 // len(chunk) + 1))[:4096]
-block = chunk * 256
+    record = struct.pack("<HHI", 0, 1011, 20) + struct.pack("<IIiII", 256, 4, 0, 7, 0)
+noise = random.Random(1).randbytes(1 << 20)
+block = b"".join(record + noise[i * 4096:(i + 1) * 4096 - len(record)] for i in range(256))
 with open(path, "wb") as out:
     out.write(head)
     left = size - len(head)
@@ -46,7 +48,7 @@ with open(path, "wb") as out:
         piece = block[:left]
         out.write(piece)
         left -= len(piece)
-PY
+PY2
 }
 
 # Median of three timed runs after one warm-up: "seconds peak_kib".

@@ -1,13 +1,41 @@
 #include "pages/find_bytes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+// AVX2 is picked at run time where the processor has it. Not on Windows:
+// there GCC cannot keep 32-byte stack slots aligned, and a spilled register
+// would fault.
+#if defined(__x86_64__) && !defined(_WIN32) && defined(__GNUC__)
+#define LEAFTALLY_HAVE_AVX2_PATH 1
+#include <immintrin.h>
+#endif
+
 namespace
 {
+SearchWidth WidestAvailable()
+{
+#if defined(LEAFTALLY_HAVE_AVX2_PATH)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw"))
+        return SearchWidth::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return SearchWidth::Avx2;
+#endif
+#if defined(__SSE2__)
+    return SearchWidth::Sse2;
+#else
+    return SearchWidth::Bytes;
+#endif
+}
+
+std::atomic<SearchWidth> g_widthLimit{SearchWidth::Avx512};
+
 // Number of start positions at which the needle fits wholly inside the
 // haystack, or 0 when the search must not read the haystack at all.
 std::size_t CandidateCount(std::uint32_t needleLength, const unsigned char* haystack,
@@ -63,6 +91,133 @@ const unsigned char* SearchCandidates(const unsigned char* haystack, std::size_t
     }
     return nullptr;
 }
+
+#if defined(__SSE2__)
+// The two needle bytes the wide scans test: the first and the last byte that
+// is not NUL, which fills binary files and PowerPoint record headers alike; a
+// needle with fewer than two such bytes uses its first and last.
+void PickTestBytes(const unsigned char* needle, std::size_t needleLength, std::size_t& one,
+                   std::size_t& two)
+{
+    one = 0;
+    two = needleLength - 1;
+    while (one < two && needle[one] == 0)
+        ++one;
+    while (two > one && needle[two] == 0)
+        --two;
+    if (one == two)
+    {
+        one = 0;
+        two = needleLength - 1;
+    }
+}
+
+// The leftmost candidate of a 64-wide group whose bit is set in `mask` and
+// where the whole needle matches, or null.
+const unsigned char* FirstFullMatch(const unsigned char* group, std::uint64_t mask,
+                                    const unsigned char* needle, std::size_t needleLength)
+{
+    for (; mask != 0; mask &= mask - 1)
+    {
+        const unsigned char* const at = group + __builtin_ctzll(mask);
+        if (std::memcmp(at, needle, needleLength) == 0)
+            return at;
+    }
+    return nullptr;
+}
+
+// Tests 64 candidates at once on two of their needle bytes and compares the
+// whole needle only where both match. Every load stays inside the haystack:
+// the last byte read is candidate done + 63 plus at most needleLength - 1,
+// and done + 64 <= candidates keeps that below the haystack's length.
+const unsigned char* FindSse2(const unsigned char* haystack, std::size_t candidates,
+                              const unsigned char* needle, std::size_t one, std::size_t two,
+                              std::size_t needleLength, std::size_t& done)
+{
+    const __m128i byteOne = _mm_set1_epi8(static_cast<char>(needle[one]));
+    const __m128i byteTwo = _mm_set1_epi8(static_cast<char>(needle[two]));
+    const auto matches = [&](const unsigned char* at)
+    {
+        const __m128i atOne = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + one));
+        const __m128i atTwo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + two));
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(atOne, byteOne), _mm_cmpeq_epi8(atTwo, byteTwo)))));
+    };
+    for (; done + 64 <= candidates; done += 64)
+    {
+        const unsigned char* const group = haystack + done;
+        const std::uint64_t mask = matches(group) | matches(group + 16) << 16 |
+                                   matches(group + 32) << 32 | matches(group + 48) << 48;
+        if (mask != 0)
+        {
+            if (const unsigned char* hit = FirstFullMatch(group, mask, needle, needleLength))
+                return hit;
+        }
+    }
+    return nullptr;
+}
+#endif
+
+#if defined(LEAFTALLY_HAVE_AVX2_PATH)
+// FindSse2() at twice the width.
+__attribute__((target("avx2"))) const unsigned char*
+FindAvx2(const unsigned char* haystack, std::size_t candidates, const unsigned char* needle,
+         std::size_t one, std::size_t two, std::size_t needleLength, std::size_t& done)
+{
+    const __m256i byteOne = _mm256_set1_epi8(static_cast<char>(needle[one]));
+    const __m256i byteTwo = _mm256_set1_epi8(static_cast<char>(needle[two]));
+    const auto matches = [&](const unsigned char* at) __attribute__((target("avx2")))
+    {
+        const __m256i atOne = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + one));
+        const __m256i atTwo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + two));
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+                _mm256_cmpeq_epi8(atOne, byteOne), _mm256_cmpeq_epi8(atTwo, byteTwo)))));
+    };
+    for (; done + 64 <= candidates; done += 64)
+    {
+        const unsigned char* const group = haystack + done;
+        const std::uint64_t mask = matches(group) | matches(group + 32) << 32;
+        if (mask != 0)
+        {
+            if (const unsigned char* hit = FirstFullMatch(group, mask, needle, needleLength))
+                return hit;
+        }
+    }
+    return nullptr;
+}
+#endif
+
+// Runs the widest scan allowed over whole groups of 64 candidates;
+// `done` tells how many it looked at when it returns null.
+const unsigned char* FindWideCandidates(const unsigned char* haystack, std::size_t candidates,
+                                        const unsigned char* needle, std::size_t needleLength,
+                                        std::size_t& done)
+{
+#if defined(__SSE2__)
+    const SearchWidth width = CurrentSearchWidth();
+    if (width == SearchWidth::Bytes)
+        return nullptr;
+    std::size_t one = 0;
+    std::size_t two = 0;
+    PickTestBytes(needle, needleLength, one, two);
+    if (one == two)
+        return nullptr;
+#if defined(LEAFTALLY_HAVE_AVX2_PATH)
+    // Two tests per candidate gain little from the widest registers.
+    if (width >= SearchWidth::Avx2)
+        return FindAvx2(haystack, candidates, needle, one, two, needleLength, done);
+#endif
+    return FindSse2(haystack, candidates, needle, one, two, needleLength, done);
+#else
+    (void)haystack;
+    (void)candidates;
+    (void)needle;
+    (void)needleLength;
+    (void)done;
+    return nullptr;
+#endif
+}
 } // namespace
 
 const unsigned char* FindBytesBaseline(std::uint32_t needleLength, const unsigned char* haystack,
@@ -81,55 +236,157 @@ const unsigned char* FindBytes(std::uint32_t needleLength, const unsigned char* 
     if (candidates == 0)
         return nullptr;
     std::size_t done = 0;
+    const unsigned char* const hit =
+        FindWideCandidates(haystack, candidates, needle, needleLength, done);
+    if (hit != nullptr || done == candidates)
+        return hit;
+    return SearchCandidates(haystack + done, candidates - done, needle, needleLength);
+}
+
+namespace
+{
+bool IsPdfMark(const unsigned char* at)
+{
+    return (at[0] == '/' && (at[1] == 'P' || at[1] == 'C')) ||
+           ((at[0] == '<' || at[0] == '>') && at[1] == at[0]);
+}
 
 #if defined(__SSE2__)
-    // In a PDF the needle's first byte, '/', comes every few dozen bytes, so a
-    // memchr per candidate spends its time on call overhead. Instead, test 64
-    // candidates at once on two of their needle bytes, and compare the whole
-    // needle only where both match. The two are the first and the last byte
-    // that is not NUL, which fills binary files and PowerPoint record headers
-    // alike; a needle with fewer than two such bytes uses its first and last.
-    // Every load stays inside the haystack: the last byte read is candidate
-    // done + 63 plus at most needleLength - 1, and done + 64 <= candidates
-    // keeps that below haystackLength.
-    std::size_t one = 0;
-    std::size_t two = needleLength - 1;
-    while (one < two && needle[one] == 0)
-        ++one;
-    while (two > one && needle[two] == 0)
-        --two;
-    if (one == two)
+// Tests 32 positions at once; `done` + 33 <= `length` keeps the loads of the
+// second bytes inside the haystack. "<<" and ">>" are one test: two equal
+// bytes that read '>' with bit 1 set.
+const unsigned char* FindPdfMarkSse2(const unsigned char* haystack, std::size_t length,
+                                     std::size_t& done)
+{
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i upperP = _mm_set1_epi8('P');
+    const __m128i upperC = _mm_set1_epi8('C');
+    const __m128i bitOne = _mm_set1_epi8(2);
+    const __m128i angle = _mm_set1_epi8('>');
+    const auto matches = [&](const unsigned char* at)
     {
-        one = 0;
-        two = needleLength - 1;
-    }
-    if (one < two)
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        const __m128i name =
+            _mm_and_si128(_mm_cmpeq_epi8(a, slash),
+                          _mm_or_si128(_mm_cmpeq_epi8(b, upperP), _mm_cmpeq_epi8(b, upperC)));
+        const __m128i bounds =
+            _mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(_mm_or_si128(a, bitOne), angle));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(name, bounds)));
+    };
+    for (; done + 33 <= length; done += 32)
     {
-        const __m128i byteOne = _mm_set1_epi8(static_cast<char>(needle[one]));
-        const __m128i byteTwo = _mm_set1_epi8(static_cast<char>(needle[two]));
-        const auto matches = [&](const unsigned char* at)
-        {
-            const __m128i atOne = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + one));
-            const __m128i atTwo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + two));
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(atOne, byteOne), _mm_cmpeq_epi8(atTwo, byteTwo)))));
-        };
-        for (; done + 64 <= candidates; done += 64)
-        {
-            const unsigned char* block = haystack + done;
-            std::uint64_t mask = matches(block) | matches(block + 16) << 16 |
-                                 matches(block + 32) << 32 | matches(block + 48) << 48;
-            // Lowest bit first, so the leftmost occurrence wins.
-            while (mask != 0)
-            {
-                const auto offset = static_cast<std::size_t>(__builtin_ctzll(mask));
-                if (std::memcmp(block + offset, needle, needleLength) == 0)
-                    return block + offset;
-                mask &= mask - 1;
-            }
-        }
+        const unsigned char* const group = haystack + done;
+        const std::uint32_t mask = matches(group) | matches(group + 16) << 16;
+        if (mask != 0)
+            return group + __builtin_ctz(mask);
     }
+    return nullptr;
+}
 #endif
 
-    return SearchCandidates(haystack + done, candidates - done, needle, needleLength);
+#if defined(LEAFTALLY_HAVE_AVX2_PATH)
+// FindPdfMarkSse2() at twice the width.
+__attribute__((target("avx2"))) const unsigned char*
+FindPdfMarkAvx2(const unsigned char* haystack, std::size_t length, std::size_t& done)
+{
+    const __m256i slash = _mm256_set1_epi8('/');
+    const __m256i upperP = _mm256_set1_epi8('P');
+    const __m256i upperC = _mm256_set1_epi8('C');
+    const __m256i bitOne = _mm256_set1_epi8(2);
+    const __m256i angle = _mm256_set1_epi8('>');
+    const auto matches = [&](const unsigned char* at) __attribute__((target("avx2")))
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        const __m256i name = _mm256_and_si256(
+            _mm256_cmpeq_epi8(a, slash),
+            _mm256_or_si256(_mm256_cmpeq_epi8(b, upperP), _mm256_cmpeq_epi8(b, upperC)));
+        const __m256i bounds = _mm256_and_si256(
+            _mm256_cmpeq_epi8(a, b), _mm256_cmpeq_epi8(_mm256_or_si256(a, bitOne), angle));
+        return static_cast<std::uint64_t>(
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(name, bounds))));
+    };
+    for (; done + 65 <= length; done += 64)
+    {
+        const unsigned char* const group = haystack + done;
+        const std::uint64_t mask = matches(group) | matches(group + 32) << 32;
+        if (mask != 0)
+            return group + __builtin_ctzll(mask);
+    }
+    return nullptr;
+}
+
+// The same test on 64 positions at once, the results straight in a mask.
+__attribute__((target("avx512bw"))) const unsigned char*
+FindPdfMarkAvx512(const unsigned char* haystack, std::size_t length, std::size_t& done)
+{
+    const __m512i slash = _mm512_set1_epi8('/');
+    const __m512i upperP = _mm512_set1_epi8('P');
+    const __m512i upperC = _mm512_set1_epi8('C');
+    const __m512i bitOne = _mm512_set1_epi8(2);
+    const __m512i angle = _mm512_set1_epi8('>');
+    for (; done + 65 <= length; done += 64)
+    {
+        const unsigned char* const group = haystack + done;
+        const __m512i a = _mm512_loadu_si512(group);
+        const __m512i b = _mm512_loadu_si512(group + 1);
+        const __mmask64 name =
+            _mm512_cmpeq_epi8_mask(a, slash) &
+            (_mm512_cmpeq_epi8_mask(b, upperP) | _mm512_cmpeq_epi8_mask(b, upperC));
+        const __mmask64 bounds = _mm512_cmpeq_epi8_mask(a, b) &
+                                 _mm512_cmpeq_epi8_mask(_mm512_or_si512(a, bitOne), angle);
+        const std::uint64_t mask = name | bounds;
+        if (mask != 0)
+            return group + __builtin_ctzll(mask);
+    }
+    return nullptr;
+}
+#endif
+
+} // namespace
+
+const unsigned char* FindPdfMark(const unsigned char* haystack, std::ptrdiff_t haystackLength)
+{
+    if (haystack == nullptr || haystackLength < 2)
+        return nullptr;
+    const auto length = static_cast<std::size_t>(haystackLength);
+    std::size_t done = 0;
+    const SearchWidth width = CurrentSearchWidth();
+#if defined(LEAFTALLY_HAVE_AVX2_PATH)
+    if (width == SearchWidth::Avx512)
+    {
+        if (const unsigned char* hit = FindPdfMarkAvx512(haystack, length, done))
+            return hit;
+    }
+    if (width >= SearchWidth::Avx2)
+    {
+        if (const unsigned char* hit = FindPdfMarkAvx2(haystack, length, done))
+            return hit;
+    }
+#endif
+#if defined(__SSE2__)
+    if (width >= SearchWidth::Sse2)
+    {
+        if (const unsigned char* hit = FindPdfMarkSse2(haystack, length, done))
+            return hit;
+    }
+#endif
+    for (; done + 1 < length; ++done)
+    {
+        if (IsPdfMark(haystack + done))
+            return haystack + done;
+    }
+    return nullptr;
+}
+
+SearchWidth CurrentSearchWidth()
+{
+    static const SearchWidth widest = WidestAvailable();
+    return std::min(widest, g_widthLimit.load(std::memory_order_relaxed));
+}
+
+void LimitSearchWidth(SearchWidth widest)
+{
+    g_widthLimit.store(widest, std::memory_order_relaxed);
 }

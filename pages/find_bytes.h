@@ -25,3 +25,23 @@ const unsigned char* FindBytes(std::uint32_t needleLength, const unsigned char* 
 // byte later on a mismatch. Kept as the reference for tests and benchmarks.
 const unsigned char* FindBytesBaseline(std::uint32_t needleLength, const unsigned char* haystack,
                                        std::ptrdiff_t haystackLength, const unsigned char* needle);
+
+// Returns the leftmost position p in the `haystackLength` bytes at `haystack`
+// where p[0] and p[1] are one of "/P", "/C", "<<" or ">>", both inside the
+// haystack: the places the raw-byte PDF estimate looks at ("/Page", "/Count",
+// a dictionary's bounds). Null when there is none (or the length is below 2).
+const unsigned char* FindPdfMark(const unsigned char* haystack, std::ptrdiff_t haystackLength);
+
+// The vector instructions the searches use: the widest that the processor
+// and the build have, or less once LimitSearchWidth() asked for less.
+enum class SearchWidth
+{
+    Bytes,
+    Sse2,
+    Avx2,
+    Avx512
+};
+SearchWidth CurrentSearchWidth();
+// Caps the searches' width for the whole process, so that tests and
+// benchmarks can run each one the machine has.
+void LimitSearchWidth(SearchWidth widest);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pages/estimate_patterns.h"
+#include "pages/file_view.h"
 #include "pages/find_bytes.h"
 #include "pages/read_only_file.h"
 
@@ -62,66 +63,97 @@ void PdfPageScanner::TakeTreeCount(std::uint32_t count)
     m_largestTreeCount = std::max(m_largestTreeCount, count);
 }
 
-void PdfPageScanner::AdvanceTree(std::uint64_t to)
+void PdfPageScanner::ReadNumbers()
 {
-    if (to <= m_treeAt)
-        return;
-    // A "<<" whose second '<' is at m_treeAt has its first one just before.
-    const std::uint64_t from = m_treeAt > 0 ? m_treeAt - 1 : 0;
-    std::uint64_t lastOpen = kNowhere;
-    for (std::uint64_t hit = Find(kOpen, m_data, m_start, from, to); hit != kNowhere;
-         hit = Find(kOpen, m_data, m_start, hit + 1, to))
-        lastOpen = hit + 1;
-
-    std::uint64_t countFrom = m_treeAt;
-    if (lastOpen != kNowhere)
+    if (m_treeHasCount && !m_treeNumber.done)
+        m_treeNumber.Read(m_data, m_start, m_end);
+    if (m_waiting && m_waitingReadsNumber)
     {
-        m_treeHasCount = false;
-        countFrom = lastOpen + 1;
-    }
-    if (!m_treeHasCount)
-    {
-        // A "/Count" that starts before `to`; the caller leaves room for its
-        // last bytes in the window.
-        const std::uint64_t count =
-            Find(kCount, m_data, m_start, countFrom, std::min(to + sizeof kCount - 1, m_end));
-        if (count != kNowhere)
+        m_waitingNumber.Read(m_data, m_start, m_end);
+        if (m_waitingNumber.done || m_last)
         {
-            m_treeHasCount = true;
-            m_treeNumber.Begin(count + sizeof kCount);
+            TakeTreeCount(m_waitingNumber.value);
+            m_waiting = false;
         }
     }
-    if (m_treeHasCount)
-        m_treeNumber.Read(m_data, m_start, std::min(to, m_end));
-    m_treeAt = to;
 }
 
-void PdfPageScanner::SettleWaiting()
+void PdfPageScanner::TakePageName(std::uint64_t at)
 {
-    if (!m_waiting)
+    if (at < m_pageNext || m_end - at < sizeof kPage ||
+        std::memcmp(m_data + (at - m_start), kPage, sizeof kPage) != 0)
         return;
-    if (!m_waitingReadsNumber)
+    const std::uint64_t after = at + sizeof kPage;
+    // "/Page/Page" is one page object.
+    m_pageNext = after + 1;
+    if (after == m_end)
     {
-        const std::uint64_t close = Find(kClose, m_data, m_start, m_waitingNext, m_end);
-        const std::uint64_t count =
-            Find(kCount, m_data, m_start, m_waitingNext, close == kNowhere ? m_end : close);
-        if (count == kNowhere)
-        {
-            // A ">>" first, or the file's end: the nodes give nothing.
-            if (close != kNowhere || m_last)
-                m_waiting = false;
-            else if (m_end >= sizeof kCount - 1)
-                m_waitingNext = std::max(m_waitingNext, m_end - (sizeof kCount - 1));
-            return;
-        }
-        m_waitingReadsNumber = true;
-        m_waitingNumber.Begin(count + sizeof kCount);
+        // Only the file's end gets here (a window keeps the byte after a
+        // name), and it closes a name as any delimiter does.
+        ++m_pageObjects;
+        return;
     }
-    m_waitingNumber.Read(m_data, m_start, m_end);
-    if (m_waitingNumber.done || m_last)
+    const unsigned char next = m_data[after - m_start];
+    if (next == 's')
     {
-        TakeTreeCount(m_waitingNumber.value);
-        m_waiting = false;
+        // A page-tree node: its count is the first "/Count" after the last
+        // "<<" before the name, if that comes before the name; else the
+        // first one after the name, if that comes before the next ">>".
+        // The count's number ends at the latest at this name's '/'.
+        if (m_treeHasCount)
+            TakeTreeCount(m_treeNumber.value);
+        else if (!m_waiting)
+        {
+            // Every node that waits takes the same "/Count": none lies
+            // between one waiting name and the next.
+            m_waiting = true;
+            m_waitingReadsNumber = false;
+        }
+    }
+    else if (!IsAsciiLetter(next))
+    {
+        ++m_pageObjects;
+    }
+}
+
+void PdfPageScanner::TakeCount(std::uint64_t at)
+{
+    if (m_end - at < sizeof kCount ||
+        std::memcmp(m_data + (at - m_start), kCount, sizeof kCount) != 0)
+        return;
+    if (!m_treeHasCount)
+    {
+        m_treeHasCount = true;
+        m_treeNumber.Begin(at + sizeof kCount);
+        m_treeNumber.Read(m_data, m_start, m_end);
+    }
+    if (m_waiting && !m_waitingReadsNumber)
+    {
+        m_waitingReadsNumber = true;
+        m_waitingNumber.Begin(at + sizeof kCount);
+        ReadNumbers();
+    }
+}
+
+void PdfPageScanner::TakeMark(std::uint64_t at)
+{
+    switch (m_data[at - m_start])
+    {
+    case '/':
+        if (m_data[at + 1 - m_start] == 'P')
+            TakePageName(at);
+        else
+            TakeCount(at);
+        break;
+    case '<':
+        // A new dictionary: the node it opens has no count yet.
+        m_treeHasCount = false;
+        break;
+    default:
+        // ">>": the nodes waiting for a count get none.
+        if (m_waiting && !m_waitingReadsNumber)
+            m_waiting = false;
+        break;
     }
 }
 
@@ -151,82 +183,42 @@ void PdfPageScanner::Scan(const unsigned char* data, std::uint64_t start, std::s
         }
     }
 
-    SettleWaiting();
-    for (;;)
+    ReadNumbers();
+    // Marks are taken where all the bytes that decide them are in the window
+    // ("/Count", or "/Page" and the byte after it); the rest wait for the
+    // next window, or for none at the file's end.
+    constexpr std::uint64_t kDecide = sizeof kCount;
+    static_assert(sizeof kPage + 1 <= kDecide, "a page name is decided within a count's bytes");
+    const std::uint64_t stop = last ? m_end : (m_end >= kDecide ? m_end - kDecide + 1 : 0);
+    while (m_next < stop)
     {
-        const std::uint64_t hit = Find(kPage, m_data, m_start, m_pageNext, m_end);
-        if (hit == kNowhere)
+        // A mark's second byte may lie past `stop`, never past the window.
+        const std::uint64_t searchEnd = std::min(stop + 1, m_end);
+        const unsigned char* const from = m_data + (m_next - m_start);
+        const unsigned char* const hit =
+            FindPdfMark(from, static_cast<std::ptrdiff_t>(searchEnd - m_next));
+        if (hit == nullptr)
         {
-            if (m_end >= sizeof kPage - 1)
-                m_pageNext = std::max(m_pageNext, m_end - (sizeof kPage - 1));
+            m_next = std::max(m_next, searchEnd - 1);
             break;
         }
-        const std::uint64_t after = hit + sizeof kPage;
-        if (after == m_end)
-        {
-            // The end closes a name as any delimiter does; before the end,
-            // the next byte decides.
-            if (last)
-            {
-                ++m_pageObjects;
-                m_pageNext = m_end;
-            }
-            else
-            {
-                m_pageNext = hit;
-            }
-            break;
-        }
-        const unsigned char next = m_data[after - m_start];
-        if (next == 's')
-        {
-            // The node's region starts at the last "<<" before the name; its
-            // first "/Count" from there on is its count, if it comes before
-            // the ">>" that follows the name.
-            AdvanceTree(hit);
-            if (m_treeHasCount)
-            {
-                TakeTreeCount(m_treeNumber.value);
-            }
-            else if (!m_waiting)
-            {
-                // Every node that waits takes the same "/Count": none lies
-                // between one waiting name and the next.
-                m_waiting = true;
-                m_waitingReadsNumber = false;
-                m_waitingNext = hit;
-                SettleWaiting();
-            }
-        }
-        else if (!IsAsciiLetter(next))
-        {
-            ++m_pageObjects;
-        }
-        // "/Page/Page" is one page object.
-        m_pageNext = after + 1;
+        const std::uint64_t at = m_next + static_cast<std::uint64_t>(hit - from);
+        TakeMark(at);
+        m_next = at + 1;
     }
 
     if (last)
     {
-        SettleWaiting();
+        ReadNumbers();
         m_finished = true;
-        return;
     }
-    if (m_end >= sizeof kCount - 1)
-        AdvanceTree(m_end - (sizeof kCount - 1));
 }
 
 std::uint64_t PdfPageScanner::KeepFrom() const
 {
     if (m_finished)
         return m_end;
-    std::uint64_t keep = m_pageNext;
-    keep = std::min(keep, m_treeAt > 0 ? m_treeAt - 1 : 0);
-    if (m_treeHasCount && !m_treeNumber.done)
-        keep = std::min(keep, m_treeNumber.at);
-    if (m_waiting)
-        keep = std::min(keep, m_waitingReadsNumber ? m_waitingNumber.at : m_waitingNext);
-    return keep;
+    return m_next;
 }
 
 std::uint32_t PdfPageScanner::Pages() const
@@ -362,7 +354,7 @@ PageEstimate ScanBlocks(Scanner& scanner, std::uint32_t length, const ReadFn& re
         const std::size_t size = kept + got;
         const unsigned char* const window = fresh - kept;
         scanner.Scan(window, windowStart, size, last);
-        if (last)
+        if (last || scanner.Finished())
             return estimate;
 
         const std::uint64_t windowEnd = windowStart + size;
@@ -379,35 +371,127 @@ PageEstimate ScanBlocks(Scanner& scanner, std::uint32_t length, const ReadFn& re
         windowStart = keepFrom;
     }
 }
+
+template <typename Scanner> struct ViewScan
+{
+    Scanner& scanner;
+    int fd;
+    std::uint64_t length;
+    std::size_t viewSize;
+    FileView& view;
+    bool mapped = true;
+};
+
+// Feeds the file to the scanner view by view: each starts at the page that
+// holds the first byte the scanner keeps. Gives up (`mapped` false) when a
+// view cannot be had or the file has shrunk below what was scanned; the
+// caller then reads it all again.
+template <typename Scanner> void ScanViews(void* context)
+{
+    auto& scan = *static_cast<ViewScan<Scanner>*>(context);
+    const std::size_t alignment = FileView::Alignment();
+    std::uint64_t windowStart = 0;
+    std::uint64_t scanned = 0;
+    for (;;)
+    {
+        // The length asked for, or less where the file has less by now.
+        const std::int64_t now = FileView::CurrentLength(scan.fd);
+        if (now < 0 || static_cast<std::uint64_t>(now) < scanned)
+        {
+            scan.mapped = false;
+            return;
+        }
+        const std::uint64_t fileEnd = std::min(scan.length, static_cast<std::uint64_t>(now));
+        const std::uint64_t viewStart = windowStart - windowStart % alignment;
+        const std::uint64_t viewEnd = std::min(fileEnd, viewStart + scan.viewSize);
+        if (viewEnd <= scanned || viewEnd <= windowStart ||
+            !scan.view.Map(scan.fd, viewStart, static_cast<std::size_t>(viewEnd - viewStart)))
+        {
+            scan.mapped = false;
+            return;
+        }
+        const bool last = viewEnd == fileEnd;
+        scan.scanner.Scan(scan.view.Data() + (windowStart - viewStart), windowStart,
+                          static_cast<std::size_t>(viewEnd - windowStart), last);
+        if (last || scan.scanner.Finished())
+            return;
+        scanned = viewEnd;
+        windowStart = std::min(std::max(scan.scanner.KeepFrom(), windowStart), viewEnd);
+    }
+}
+
+// The estimate through views where the platform has them and the file is
+// at least one view long; false when it took none, and the caller reads.
+template <typename Scanner>
+bool EstimateThroughViews(Scanner& scanner, int fd, std::uint32_t length, std::size_t viewSize)
+{
+    if (!FileView::Available())
+        return false;
+    // Whole pages, and two at least: a view then always holds fresh bytes
+    // behind the page where the kept ones start.
+    const std::size_t alignment = FileView::Alignment();
+    viewSize = std::max((viewSize + alignment - 1) / alignment * alignment, 2 * alignment);
+    if (length < viewSize)
+        return false;
+    FileView view;
+    ViewScan<Scanner> scan{scanner, fd, length, viewSize, view};
+    if (RunReadingViews(&ScanViews<Scanner>, &scan) && scan.mapped)
+        return true;
+    // A page could not be read, or no view was had: start over with reads,
+    // which report what a view cannot. Whatever the scanner saw is dropped.
+    scanner = Scanner();
+    return false;
+}
+
+std::uint32_t Result(PdfPageScanner& scanner)
+{
+    return scanner.Pages();
+}
+
+std::uint32_t Result(PptSlideScanner& scanner)
+{
+    return scanner.Slides();
+}
+
+// The estimate of one kind: through views where that works, else from
+// `read`, which a views attempt leaves untouched.
+template <typename Scanner>
+PageEstimate Estimate(int fd, std::uint32_t length, const ReadFn& read, ReadBlock& block,
+                      std::size_t viewSize)
+{
+    Scanner scanner;
+    PageEstimate estimate;
+    estimate.viewed = fd >= 0 && EstimateThroughViews(scanner, fd, length, viewSize);
+    if (!estimate.viewed)
+        estimate = ScanBlocks(scanner, length, read, block);
+    if (estimate.error == 0)
+        estimate.pages = Result(scanner);
+    return estimate;
+}
+
+PageEstimate EstimateKind(FileKind kind, int fd, std::uint32_t length, const ReadFn& read,
+                          ReadBlock& block, std::size_t viewSize = 0)
+{
+    if (kind == FileKind::Pdf)
+        return Estimate<PdfPageScanner>(fd, length, read, block, viewSize);
+    if (kind == FileKind::Ppt)
+        return Estimate<PptSlideScanner>(fd, length, read, block, viewSize);
+    return {};
+}
 } // namespace
 
 PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn& read,
                                ReadBlock& block)
 {
-    if (kind == FileKind::Pdf)
-    {
-        PdfPageScanner scanner;
-        PageEstimate estimate = ScanBlocks(scanner, length, read, block);
-        if (estimate.error == 0)
-            estimate.pages = scanner.Pages();
-        return estimate;
-    }
-    if (kind == FileKind::Ppt)
-    {
-        PptSlideScanner scanner;
-        PageEstimate estimate = ScanBlocks(scanner, length, read, block);
-        if (estimate.error == 0)
-            estimate.pages = scanner.Slides();
-        return estimate;
-    }
-    return {};
+    return EstimateKind(kind, -1, length, read, block);
 }
 
-PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint32_t length, ReadBlock& block)
+PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint32_t length, ReadBlock& block,
+                             std::size_t viewSize)
 {
-    return EstimatePagesFrom(
-        kind, length,
+    return EstimateKind(
+        kind, fd, length,
         [fd](unsigned char* into, std::size_t size, int& error)
         { return ReadOnlyFile::ReadNext(fd, into, size, error); },
-        block);
+        block, viewSize);
 }

@@ -30,12 +30,16 @@ public:
     void Scan(const unsigned char* data, std::uint64_t start, std::size_t size, bool last);
     // The first position the next window must hold.
     std::uint64_t KeepFrom() const;
+    // Whether more windows can change the estimate (not after a file that
+    // does not start as a PDF).
+    bool Finished() const { return m_finished; }
     // The estimate, once the last window has been scanned.
     std::uint32_t Pages() const;
 
 private:
     // A number being read after a "/Count": blanks and anything but '/' and
-    // '>' skipped, then digits, modulo 2^32.
+    // '>' skipped, then digits, modulo 2^32. It reads on from window to
+    // window until it is done.
     struct NumberReader
     {
         bool digits = false;
@@ -49,13 +53,13 @@ private:
         void Read(const unsigned char* data, std::uint64_t start, std::uint64_t to);
     };
 
-    // Takes in every "<<" whose second '<' and every "/Count" that starts
-    // before `to`; the "/Count" must then end inside the window.
-    void AdvanceTree(std::uint64_t to);
-    // Looks for what settles the page-tree nodes that found no count before
-    // their "/Pages": a "/Count" (its number) or a ">>" (nothing).
-    void SettleWaiting();
+    // What the mark at `at` ("/P", "/C", "<<" or ">>") means, in file order.
+    void TakeMark(std::uint64_t at);
+    void TakePageName(std::uint64_t at);
+    void TakeCount(std::uint64_t at);
     void TakeTreeCount(std::uint32_t count);
+    // Reads the numbers in progress to the window's end.
+    void ReadNumbers();
 
     // The window in hand.
     const unsigned char* m_data = nullptr;
@@ -67,15 +71,16 @@ private:
     bool m_isPdf = false;
     bool m_finished = false;
 
-    // Where the search for the next "/Page" resumes.
+    // Where the search for the next mark resumes.
+    std::uint64_t m_next = 0;
+    // The first position a "/Page" may start at: "/Page/Page" is one name.
     std::uint64_t m_pageNext = 0;
     std::uint32_t m_pageObjects = 0;
     std::uint32_t m_largestTreeCount = 0;
 
-    // The state of the page-tree node that the bytes before m_treeAt leave
-    // open: whether a "/Count" came after its "<<" (or after the file's start
-    // while no "<<" came), and that count's number.
-    std::uint64_t m_treeAt = 0;
+    // The page-tree node the bytes so far leave open: whether a "/Count" came
+    // after its "<<" (or after the file's start while no "<<" came), and that
+    // count's number.
     bool m_treeHasCount = false;
     NumberReader m_treeNumber;
 
@@ -83,7 +88,6 @@ private:
     // first "/Count" that comes before the next ">>".
     bool m_waiting = false;
     bool m_waitingReadsNumber = false;
-    std::uint64_t m_waitingNext = 0;
     NumberReader m_waitingNumber;
 };
 
@@ -97,6 +101,7 @@ public:
 
     void Scan(const unsigned char* data, std::uint64_t start, std::size_t size, bool last);
     std::uint64_t KeepFrom() const { return m_next; }
+    bool Finished() const { return m_finished; }
     // Throws std::bad_alloc if the identifiers outgrow memory.
     std::uint32_t Slides();
 
@@ -144,6 +149,8 @@ struct PageEstimate
     // A read failed (its system error code), or the block could not be had;
     // the pages are then 0.
     int error = 0;
+    // Scanned through views of the file rather than read.
+    bool viewed = false;
 };
 
 // Estimates the pages of a file of `kind` from its first `length` bytes, read
@@ -153,6 +160,11 @@ struct PageEstimate
 PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn& read,
                                ReadBlock& block);
 
-// The same, from the C runtime descriptor `fd` of an open regular file, read
-// from its current position. The descriptor stays open.
-PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint32_t length, ReadBlock& block);
+// The same, from the C runtime descriptor `fd` of a regular file open at its
+// start. A large file is scanned through views of the system's cache where
+// the platform has them (file_view.h), `viewSize` bytes at a time (whole
+// pages, two at least), and read when a view fails; files shorter than a view
+// are read. The descriptor stays open.
+inline constexpr std::size_t kDefaultViewSize = std::size_t{8} << 20;
+PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint32_t length, ReadBlock& block,
+                             std::size_t viewSize = kDefaultViewSize);

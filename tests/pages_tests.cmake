@@ -3,6 +3,7 @@ add_executable(leaftally_pages_tests
   test_pages_file_buffer.cpp
   test_pages_page_estimate.cpp
   test_pages_find_bytes.cpp
+  test_pages_file_view.cpp
   test_pages_pdf_page_counter.cpp
   test_pages_ppt_slide_counter.cpp
 )

@@ -40,9 +40,10 @@ void TempTree::AddFileOfSize(const std::string& relative, std::uint64_t size)
     AddFile(relative, std::string(size, 'x'));
 }
 
-void TempTree::AddSparseFile(const std::string& relative, std::uint64_t size)
+void TempTree::AddSparseFile(const std::string& relative, std::uint64_t size,
+                             const std::string& head)
 {
-    AddFile(relative, std::string());
+    AddFile(relative, head);
     fs::resize_file(PathOf(relative), size);
 }
 

@@ -25,8 +25,10 @@ public:
     // Creates the folders on the way as needed.
     void AddFile(const std::string& relative, const std::string& bytes);
     void AddFileOfSize(const std::string& relative, std::uint64_t size);
-    // A file of `size` bytes that takes no disk space.
-    void AddSparseFile(const std::string& relative, std::uint64_t size);
+    // A file of `size` bytes that takes no disk space beyond `head`, its
+    // first bytes.
+    void AddSparseFile(const std::string& relative, std::uint64_t size,
+                       const std::string& head = std::string());
     void AddCopyOf(const std::string& relative, const std::string& sourcePath);
     void AddFolder(const std::string& relative);
     void AddSymlink(const std::string& relative, const std::string& target);

@@ -490,10 +490,12 @@ TEST(Cli, NamesWhatCannotBeReadOnceAndStillPrintsTheTotals)
 TEST(Cli, InterruptEndsAHeldUpCountAtOnce)
 {
     TempTree tree;
-    // Each of these takes a while to read in full, so the count is still
-    // going when the interrupt comes.
+    // Each of these takes a while to scan in full (a PDF header, so that
+    // the scan goes on), and the count is still going when the interrupt
+    // comes.
     for (int i = 0; i < 12; ++i)
-        tree.AddSparseFile("slow" + std::to_string(i) + ".pdf", std::uint64_t{1} << 30);
+        tree.AddSparseFile("slow" + std::to_string(i) + ".pdf", std::uint64_t{1} << 30,
+                           "%PDF-1.4\n");
 
     ProcessOptions options;
     options.interruptAfterMs = 700;
@@ -776,7 +778,7 @@ TEST(Cli, NoControlCharacterOfANameReachesTheProgressLine)
     // names after the first are drawn.
     TempTree tree;
     for (const char* first : {"1", "2", "3"})
-        tree.AddSparseFile(first + name + ".pdf", std::uint64_t{256} << 20);
+        tree.AddSparseFile(first + name + ".pdf", std::uint64_t{256} << 20, "%PDF-1.4\n");
     ProcessOptions options;
     options.setEnv = {{"LC_ALL", "C.UTF-8"}};
     const ProcessResult run = Cli({"--progress", "--jobs", "1", tree.Root()}, options);

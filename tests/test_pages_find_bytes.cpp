@@ -24,6 +24,31 @@ struct SearchCase
     std::ptrdiff_t expected; // offset of the match, or kNotFound
 };
 
+// Every search width this machine can run, narrowest first.
+std::vector<SearchWidth> WidthsOfThisMachine()
+{
+    std::vector<SearchWidth> widths;
+    for (SearchWidth width :
+         {SearchWidth::Bytes, SearchWidth::Sse2, SearchWidth::Avx2, SearchWidth::Avx512})
+    {
+        if (width <= CurrentSearchWidth())
+            widths.push_back(width);
+    }
+    return widths;
+}
+
+// Caps the search width while it lives.
+class WidthLimit
+{
+public:
+    explicit WidthLimit(SearchWidth width) { LimitSearchWidth(width); }
+    ~WidthLimit() { LimitSearchWidth(SearchWidth::Avx512); }
+    WidthLimit(const WidthLimit&) = delete;
+    WidthLimit& operator=(const WidthLimit&) = delete;
+};
+
+void ExpectAgreementOnRandomInputs();
+
 const unsigned char* Search(const ExactBytes& haystack, std::ptrdiff_t length,
                             const std::string& needle)
 {
@@ -119,6 +144,16 @@ TEST(FindBytes, EmptyNeedleGivesNull)
 // needles are mostly cut from the haystack so that most searches succeed.
 TEST(FindBytes, AgreesWithBaselineAndStdSearchOnRandomInputs)
 {
+    for (const SearchWidth width : WidthsOfThisMachine())
+    {
+        SCOPED_TRACE(static_cast<int>(width));
+        const WidthLimit limit(width);
+        ExpectAgreementOnRandomInputs();
+    }
+}
+
+void ExpectAgreementOnRandomInputs()
+{
     std::mt19937 random(20240613);
     for (int round = 0; round < 20000; ++round)
     {
@@ -165,4 +200,48 @@ TEST(FindBytes, AgreesWithBaselineAndStdSearchOnRandomInputs)
         ASSERT_EQ(fast, library) << "round " << round;
     }
 }
+
+// What FindPdfMark() must find, one position at a time.
+const unsigned char* PlainPdfMark(const unsigned char* haystack, std::ptrdiff_t length)
+{
+    for (std::ptrdiff_t i = 0; i + 1 < length; ++i)
+    {
+        const unsigned char a = haystack[i];
+        const unsigned char b = haystack[i + 1];
+        if ((a == '/' && (b == 'P' || b == 'C')) || ((a == '<' || a == '>') && b == a))
+            return haystack + i;
+    }
+    return nullptr;
+}
 } // namespace
+
+// Every width finds the same first mark, near-misses around it ("/p", "<>",
+// "=<" and the like), in haystacks long enough for the widest loops and cut
+// at every length.
+TEST(FindBytes, PdfMarksAtEveryWidthAndLength)
+{
+    const std::string alphabet = "/PC<>pc=?.";
+    for (const SearchWidth width : WidthsOfThisMachine())
+    {
+        SCOPED_TRACE(static_cast<int>(width));
+        const WidthLimit limit(width);
+        std::mt19937 random(4242);
+        for (int round = 0; round < 400; ++round)
+        {
+            // Mostly filler, so that the first mark falls anywhere.
+            std::string bytes(random() % 300, '.');
+            const std::size_t marks = random() % 4;
+            for (std::size_t m = 0; m < marks && !bytes.empty(); ++m)
+                bytes[random() % bytes.size()] = alphabet[random() % alphabet.size()];
+            const ExactBytes haystack(bytes);
+            for (std::ptrdiff_t length = 0; length <= static_cast<std::ptrdiff_t>(bytes.size());
+                 ++length)
+            {
+                ASSERT_EQ(FindPdfMark(haystack.Data(), length),
+                          PlainPdfMark(haystack.Data(), length))
+                    << testing::PrintToString(bytes) << " cut at " << length;
+            }
+        }
+    }
+    EXPECT_EQ(FindPdfMark(nullptr, 10), nullptr);
+}

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "pages/file_view.h"
 #include "pages/page_estimate.h"
 #include "pages/pdf_page_counter.h"
 #include "pages/ppt_slide_counter.h"
+#include "pages/read_only_file.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -239,4 +241,68 @@ TEST(PageEstimate, OtherFilesAreNotRead)
         block);
     EXPECT_FALSE(called);
     EXPECT_EQ(got.pages, 0u);
+}
+
+namespace
+{
+class PageEstimateViews : public PagesTempDir
+{
+protected:
+    PageEstimate OfFile(FileKind kind, const std::string& bytes, std::uint32_t length,
+                        std::size_t viewSize)
+    {
+        const wxString path = WriteFile("views.bin", bytes);
+        ReadOnlyFile file;
+        std::string reason;
+        EXPECT_TRUE(file.Open(path, reason)) << reason;
+        ReadBlock block(4096);
+        return EstimatePagesOf(kind, file.Descriptor(), length, block, viewSize);
+    }
+
+    // Random documents run together into one of `size` bytes or more.
+    static std::string LongRandom(FileKind kind, std::mt19937& random, std::size_t size)
+    {
+        std::string bytes;
+        while (bytes.size() < size)
+            bytes += kind == FileKind::Pdf ? RandomPdf(random) : RandomPpt(random);
+        return bytes;
+    }
+};
+} // namespace
+
+// Views meet the patterns at page boundaries other than the blocks'; with
+// the smallest views a 40 KB file crosses several.
+TEST_F(PageEstimateViews, LargeFilesThroughViewsGiveTheWholeBufferFigure)
+{
+    std::mt19937 random(515);
+    for (int i = 0; i < 40; ++i)
+    {
+        const FileKind kind = i % 2 == 0 ? FileKind::Pdf : FileKind::Ppt;
+        const std::string bytes = LongRandom(kind, random, 40000);
+        const std::uint32_t expected = WholeBuffer(kind, bytes);
+        for (std::size_t viewSize : {std::size_t{1}, std::size_t{12288}, std::size_t{20000}})
+        {
+            const PageEstimate got =
+                OfFile(kind, bytes, static_cast<std::uint32_t>(bytes.size()), viewSize);
+            ASSERT_EQ(got.error, 0);
+            ASSERT_EQ(got.pages, expected) << "file " << i << ", views of " << viewSize;
+            EXPECT_EQ(got.viewed, FileView::Available());
+        }
+    }
+}
+
+TEST_F(PageEstimateViews, ShortFilesAreReadAndLengthsPastTheEndStopAtIt)
+{
+    std::mt19937 random(77);
+    const std::string bytes = LongRandom(FileKind::Pdf, random, 30000);
+    const std::uint32_t expected = WholeBuffer(FileKind::Pdf, bytes);
+
+    const PageEstimate shorter = OfFile(FileKind::Pdf, bytes, 30000, std::size_t{1} << 20);
+    EXPECT_FALSE(shorter.viewed);
+    EXPECT_EQ(shorter.pages, WholeBuffer(FileKind::Pdf, bytes.substr(0, 30000)));
+
+    // A length the file does not have (an unknown one is asked as 2^32 - 1).
+    const PageEstimate beyond = OfFile(FileKind::Pdf, bytes, UINT32_MAX, 8192);
+    EXPECT_EQ(beyond.error, 0);
+    EXPECT_EQ(beyond.pages, expected);
 }

@@ -267,6 +267,7 @@ class CommandLine(unittest.TestCase):
         name = "csi\u009b2J-rlo\u202efdp-lri\u2066x-\u00e9"
         for first in "123":
             with open(self.tree.path(first + name + ".pdf"), "wb") as out:
+                out.write(b"%PDF-1.4\n")  # a PDF, so the scan goes on to the end
                 out.truncate(256 << 20)
         status, out, err = run("--progress", "--jobs", "1", windows_path(self.tree.root))
         self.assertEqual(status, 0, err)
@@ -278,6 +279,7 @@ class CommandLine(unittest.TestCase):
         # before the interrupt. Wine turns SIGINT into the console's Ctrl-C.
         for index in range(12):
             with open(self.tree.path("big%02d.pdf" % index), "wb") as out:
+                out.write(b"%PDF-1.4\n")
                 out.truncate(1 << 30)
         command = [ARGS.wine, "--prefix", ARGS.prefix, ARGS.cli, "--jobs", "1",
                    windows_path(self.tree.root)]
