@@ -23,7 +23,18 @@ void Read(void* context)
     touch.seen = *static_cast<const volatile unsigned char*>(touch.at);
 }
 
-using FileViewTest = PagesTempDir;
+class FileViewTest : public PagesTempDir
+{
+protected:
+    // Writes `bytes` to `name` and opens it into m_file.
+    void OpenNew(const std::string& name, const std::string& bytes)
+    {
+        std::string reason;
+        ASSERT_TRUE(m_file.Open(WriteFile(name, bytes), reason)) << reason;
+    }
+
+    ReadOnlyFile m_file;
+};
 } // namespace
 
 TEST_F(FileViewTest, APageCutOffUnderTheViewEndsTheWorkAndTheThreadGoesOn)
@@ -31,17 +42,15 @@ TEST_F(FileViewTest, APageCutOffUnderTheViewEndsTheWorkAndTheThreadGoesOn)
     if (!FileView::Available())
         GTEST_SKIP() << "this platform reads instead of mapping";
     const std::size_t page = FileView::Alignment();
-    const wxString path = WriteFile("shrinks.bin", std::string(3 * page, 'x'));
-    ReadOnlyFile file;
-    std::string reason;
-    ASSERT_TRUE(file.Open(path, reason)) << reason;
+    ASSERT_NO_FATAL_FAILURE(OpenNew("shrinks.bin", std::string(3 * page, 'x')));
+    const int fd = m_file.Descriptor();
     FileView view;
-    ASSERT_TRUE(view.Map(file.Descriptor(), 0, 3 * page));
-    EXPECT_EQ(FileView::CurrentLength(file.Descriptor()), static_cast<std::int64_t>(3 * page));
+    ASSERT_TRUE(view.Map(fd, 0, 3 * page));
+    EXPECT_EQ(FileView::CurrentLength(fd), static_cast<std::int64_t>(3 * page));
 
     // Another program cuts the file to its first page.
     std::filesystem::resize_file(m_dir / "shrinks.bin", page);
-    EXPECT_EQ(FileView::CurrentLength(file.Descriptor()), static_cast<std::int64_t>(page));
+    EXPECT_EQ(FileView::CurrentLength(fd), static_cast<std::int64_t>(page));
 
     Touch gone{view.Data() + 2 * page, 0};
     Touch kept{view.Data(), 0};
@@ -57,14 +66,12 @@ TEST_F(FileViewTest, OffsetsOffTheAlignmentAndEmptyViewsAreRefused)
     if (!FileView::Available())
         GTEST_SKIP() << "this platform reads instead of mapping";
     const std::size_t page = FileView::Alignment();
-    const wxString path = WriteFile("two_pages.bin", std::string(2 * page, 'y'));
-    ReadOnlyFile file;
-    std::string reason;
-    ASSERT_TRUE(file.Open(path, reason)) << reason;
+    ASSERT_NO_FATAL_FAILURE(OpenNew("two_pages.bin", std::string(2 * page, 'y')));
+    const int fd = m_file.Descriptor();
     FileView view;
-    EXPECT_FALSE(view.Map(file.Descriptor(), 1, page));
+    EXPECT_FALSE(view.Map(fd, 1, page));
     EXPECT_EQ(view.Data(), nullptr);
-    EXPECT_FALSE(view.Map(file.Descriptor(), 0, 0));
-    ASSERT_TRUE(view.Map(file.Descriptor(), page, page));
+    EXPECT_FALSE(view.Map(fd, 0, 0));
+    ASSERT_TRUE(view.Map(fd, page, page));
     EXPECT_EQ(view.Data()[page - 1], 'y');
 }
