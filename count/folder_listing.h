@@ -85,7 +85,13 @@ public:
     bool OpenIn(const OpenFolder& parent, const NativeName& name, int& error);
     void Close();
 
+    // Closes the handle but keeps the folder: its entries are reached by
+    // their paths from then on, as a walk by paths reaches them. A walk deep
+    // below the file-descriptor limit lets go of the folders above.
+    void LetGoOfHandle();
+
     // Reads every entry into `entries`; false with the system's error code.
+    // Only while the handle is held, as is Identify().
     bool List(FolderEntries& entries, int& error) const;
 
     // Which folder this is, and which folder the entry `name` leads to.
@@ -119,6 +125,12 @@ private:
     // Entries are reached through the folder's path.
     wxString m_path;
 #else
+    // The descriptor (or AT_FDCWD once let go) and the name that reach the
+    // entry `name`; a path built for it is kept in `scratch`.
+    int Base() const;
+    const char* Reach(const NativeName& name, std::string& scratch) const;
     int m_descriptor = -1;
+    // The folder's path, in the bytes the system takes.
+    std::string m_path;
 #endif
 };

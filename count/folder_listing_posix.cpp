@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "pages/read_only_file.h"
@@ -106,7 +107,7 @@ OpenFolder::~OpenFolder()
 }
 
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1))
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_path(std::move(other.m_path))
 {
 }
 
@@ -116,8 +117,27 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept
     {
         Close();
         m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_path = std::move(other.m_path);
     }
     return *this;
+}
+
+void OpenFolder::LetGoOfHandle()
+{
+    Close();
+}
+
+int OpenFolder::Base() const
+{
+    return m_descriptor >= 0 ? m_descriptor : AT_FDCWD;
+}
+
+const char* OpenFolder::Reach(const NativeName& name, std::string& scratch) const
+{
+    if (m_descriptor >= 0)
+        return name.c_str();
+    scratch = m_path == "/" ? "/" + name : m_path + '/' + name;
+    return scratch.c_str();
 }
 
 void OpenFolder::Close()
@@ -129,7 +149,11 @@ void OpenFolder::Close()
 bool OpenFolder::Open(const wxString& path, int& error)
 {
     Close();
-    m_descriptor = OpenFolderAt(AT_FDCWD, path.fn_str());
+    const wxCharBuffer bytes = path.fn_str();
+    m_path.assign(bytes.data(), bytes.length());
+    while (m_path.size() > 1 && m_path.back() == '/')
+        m_path.pop_back();
+    m_descriptor = OpenFolderAt(AT_FDCWD, m_path.c_str());
     if (m_descriptor < 0)
     {
         error = errno;
@@ -141,12 +165,14 @@ bool OpenFolder::Open(const wxString& path, int& error)
 bool OpenFolder::OpenIn(const OpenFolder& parent, const NativeName& name, int& error)
 {
     Close();
-    m_descriptor = OpenFolderAt(parent.m_descriptor, name.c_str());
+    std::string scratch;
+    m_descriptor = OpenFolderAt(parent.Base(), parent.Reach(name, scratch));
     if (m_descriptor < 0)
     {
         error = errno;
         return false;
     }
+    m_path = parent.m_path == "/" ? "/" + name : parent.m_path + '/' + name;
     return true;
 }
 
@@ -194,8 +220,10 @@ bool OpenFolder::Identify(FolderIdentity& identity) const
 
 bool OpenFolder::IdentifyEntry(const NativeName& name, FolderIdentity& identity) const
 {
+    std::string scratch;
+    const char* const where = Reach(name, scratch);
     struct stat info;
-    if (::fstatat(m_descriptor, name.c_str(), &info, 0) != 0)
+    if (::fstatat(Base(), where, &info, 0) != 0)
         return false;
     identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     return true;
@@ -204,6 +232,8 @@ bool OpenFolder::IdentifyEntry(const NativeName& name, FolderIdentity& identity)
 bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int64_t& length,
                           int& error) const
 {
+    std::string scratch;
+    const char* const where = Reach(entry.name, scratch);
     // What the listing saw stands in for a look before the open: a FIFO is
     // never opened (that disturbs its writer), nor is a device (that may set
     // up hardware). Only an entry of unknown type is looked at first, which
@@ -214,7 +244,7 @@ bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int
     if (entry.type == EntryType::Unknown)
     {
         struct stat info;
-        if (::fstatat(m_descriptor, entry.name.c_str(), &info, 0) != 0)
+        if (::fstatat(Base(), where, &info, 0) != 0)
         {
             error = errno;
             return false;
@@ -226,7 +256,7 @@ bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int
     // open() from waiting for its writer; the type is then checked on the
     // descriptor itself. On the regular file that is kept the flag does
     // nothing, so it is left set.
-    const int fd = ::openat(m_descriptor, entry.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(Base(), where, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {
         error = errno;
@@ -245,18 +275,20 @@ bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int
 
 bool OpenFolder::Measure(const FolderEntry& entry, std::int64_t& length, int& error) const
 {
+    std::string scratch;
+    const char* const where = Reach(entry.name, scratch);
     error = 0;
     if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
         return false;
     struct stat info;
-    if (::fstatat(m_descriptor, entry.name.c_str(), &info, 0) != 0)
+    if (::fstatat(Base(), where, &info, 0) != 0)
     {
         error = errno;
         return false;
     }
     if (!S_ISREG(info.st_mode))
         return false;
-    if (::faccessat(m_descriptor, entry.name.c_str(), R_OK, 0) != 0)
+    if (::faccessat(Base(), where, R_OK, 0) != 0)
     {
         error = errno;
         return false;
@@ -267,15 +299,17 @@ bool OpenFolder::Measure(const FolderEntry& entry, std::int64_t& length, int& er
 
 bool OpenFolder::MayRead(const FolderEntry& entry, int& error) const
 {
+    std::string scratch;
+    const char* const where = Reach(entry.name, scratch);
     if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
         return true;
-    if (::faccessat(m_descriptor, entry.name.c_str(), R_OK, 0) == 0)
+    if (::faccessat(Base(), where, R_OK, 0) == 0)
         return true;
     const int accessError = errno;
     // Only a regular file is worth a message; the type is looked at on this
     // rare path alone.
     struct stat info;
-    if (::fstatat(m_descriptor, entry.name.c_str(), &info, 0) != 0)
+    if (::fstatat(Base(), where, &info, 0) != 0)
     {
         error = errno;
         return false;

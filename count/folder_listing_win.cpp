@@ -119,6 +119,11 @@ void OpenFolder::Close()
     m_path.clear();
 }
 
+void OpenFolder::LetGoOfHandle()
+{
+    // Entries are reached by path here anyway.
+}
+
 bool OpenFolder::Open(const wxString& path, int& error)
 {
     // A folder that cannot be listed is found when it is listed.

@@ -62,10 +62,16 @@ bool WalkTree(const wxString& folder, wxDirTraverser& sink)
 
 namespace
 {
-// Walks the listed `entries` of the open `folder`, whose paths start with
-// `prefix`; false once the visitor has stopped the walk.
+// Folders held open at once, at most, by a walk through open folders: below
+// that depth, folders are let go of once listed and their entries reached by
+// path, so that a deep tree leaves descriptors for the files being counted.
+constexpr int kMaxHeldFolders = 128;
+
+// Walks the listed `entries` of the open `folder`, `depth` levels below the
+// root, whose paths start with `prefix`; false once the visitor has stopped
+// the walk.
 bool WalkEntries(const OpenFolder& folder, const FolderEntries& entries, const wxString& prefix,
-                 FolderVisitor& visitor)
+                 int depth, FolderVisitor& visitor)
 {
     for (const FolderEntry& entry : entries.folders)
     {
@@ -90,7 +96,9 @@ bool WalkEntries(const OpenFolder& folder, const FolderEntries& entries, const w
                 return false;
             continue;
         }
-        if (!WalkEntries(inner, innerEntries, path + wxFILE_SEP_PATH, visitor))
+        if (depth + 1 >= kMaxHeldFolders)
+            inner.LetGoOfHandle();
+        if (!WalkEntries(inner, innerEntries, path + wxFILE_SEP_PATH, depth + 1, visitor))
             return false;
     }
     for (const FolderEntry& entry : entries.files)
@@ -112,6 +120,6 @@ bool WalkTreeThroughFolders(const wxString& folder, FolderVisitor& visitor)
     wxString prefix = folder;
     while (!prefix.empty() && prefix.Last() == wxFILE_SEP_PATH)
         prefix.RemoveLast();
-    WalkEntries(root, entries, prefix + wxFILE_SEP_PATH, visitor);
+    WalkEntries(root, entries, prefix + wxFILE_SEP_PATH, 0, visitor);
     return true;
 }

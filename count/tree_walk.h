@@ -48,5 +48,6 @@ public:
 // folder is opened once, relative to the one it is in, and its entries are
 // reached through it by the names the file system gives, with no path built
 // or converted unless the visitor asks for one. One folder handle is held per
-// level of the tree being walked. Returns whether `folder` could be listed.
+// level of the tree being walked, down to a bound; deeper folders are
+// reached by their paths. Returns whether `folder` could be listed.
 bool WalkTreeThroughFolders(const wxString& folder, FolderVisitor& visitor);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -569,6 +570,40 @@ TEST_P(CountPass, NamesFilesThatVanishDuringThePass)
             expected.push_back({name, ENOENT});
     EXPECT_EQ(Sorted(observer.unreadable), expected);
     EXPECT_TRUE(observer.unlistable.empty());
+}
+
+TEST_P(CountPass, WalksATreeDeeperThanTheDescriptorsItMayOpen)
+{
+    // 300 levels, under a limit of 200 open descriptors: a walk that held
+    // every folder above it open would run out.
+    TempTree tree;
+    std::string path;
+    for (int level = 1; level <= 300; ++level)
+    {
+        path += "d/";
+        if (level == 1 || level == 150 || level == 300)
+            tree.AddFileOfSize(path + "f" + std::to_string(level) + ".pdf", 1024);
+    }
+    tree.AddFileOfSize(path + "deck.ppt", 2048);
+
+    EXPECT_EXIT(
+        {
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 200;
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                std::_Exit(100);
+            ProblemObserver observer;
+            CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
+            PassSettings settings;
+            settings.countPages = true;
+            run.Pass(settings);
+            const wxDirTraverserCounter& counter = run.Counter();
+            if (!observer.unreadable.empty() || !observer.unlistable.empty())
+                std::_Exit(1);
+            std::_Exit(counter.m_pdfFiles == 3 && counter.m_pptFiles == 1 && counter.m_kb == 5 ? 0
+                                                                                               : 2);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_P(CountPass, EntersNoFolderOnceStopped)
