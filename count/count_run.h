@@ -9,9 +9,9 @@
 
 class CountObserver;
 
-// How a pass goes through the tree: by paths, as wx's own traversal does and
-// as the window has always walked, or through open folders (WalkTreeThroughFolders()),
-// as the command line does.
+// How a pass goes through the tree: by paths (WalkTree()), as the window
+// walks it, or through open folders (WalkTreeThroughFolders()), as the
+// command line does. Both count and report the same.
 enum class TreeWalk
 {
     Paths,
