@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Times leaftally-cli over folder trees next to what else could count them:
 # with --jobs 1 and with the default jobs, a loop of pdfinfo and a loop of
-# qpdf --show-npages over the tree's PDF files, and the floor (find over the
-# tree and reading every file that ends in pdf or ppt, in any case, once).
-# Then prints the ratios that matter:
+# qpdf --show-npages over the tree's PDF files, and two floors: find over the
+# tree and reading every file that ends in pdf or ppt, in any case, once with
+# cat; and bench/count_tree_floor.c, one walk in C doing the same with one
+# open, fstat, read and close per file. Then prints the ratios that matter:
 #   pdfinfo loop / cli default     at least 20
 #   cli --jobs 1 / floor           at most 1.3
-#   cli --jobs 1 / cli default     at least 1.6 (on two processors)
+#   cli --jobs 1 / C floor         at most 1.5
+#   cli --jobs 1 / cli default     at least 1.6 (on two processors, large files)
+#   cli default / cli --jobs 1     at most 1 (small files: no slower with workers)
 #
 #   bench/cli_speed.sh [DIR...]
 #
@@ -20,7 +23,7 @@
 # the small tree's 33,334 PDF files takes half an hour).
 #
 # Environment: RUNS (runs of each command, default 3), LOOP_RUNS (runs of the
-# loops, default RUNS), LEAFTALLY_CLI (default
+# loops, default RUNS; 0 leaves the loops out), LEAFTALLY_CLI (default
 # build/release/cli/leaftally-cli, built when missing), LEAFTALLY_BENCH_OUT
 # (where the results go, default build/cli_speed: hyperfine's JSON and a
 # markdown table per tree).
@@ -44,7 +47,9 @@ if [ ! -x "$cli" ]; then
   echo "error: no leaftally-cli at $cli (set LEAFTALLY_CLI)" >&2
   exit 1
 fi
-for tool in hyperfine pdfinfo qpdf python3; do
+tools="hyperfine python3 cc"
+[ "$loop_runs" -gt 0 ] && tools="$tools pdfinfo qpdf"
+for tool in $tools; do
   if ! command -v "$tool" >/dev/null; then
     echo "error: $tool is missing" >&2
     exit 1
@@ -57,6 +62,8 @@ if [ $# -eq 0 ]; then
   set -- /tmp/leaftally-real-tree /tmp/leaftally-small-tree
 fi
 mkdir -p "$out"
+floor=$out/count_tree_floor
+cc -O2 -o "$floor" "$here/count_tree_floor.c"
 
 for dir in "$@"; do
   if [ ! -d "$dir" ]; then
@@ -85,22 +92,29 @@ for dir in "$@"; do
   hyperfine --shell=bash --warmup 1 --runs "$runs" --style basic \
     --export-json "$out/$name-cli.json" \
     -n floor "$matching | xargs -0 cat >/dev/null" \
+    -n "C floor" "$(printf '%q' "$floor") $q >/dev/null" \
     -n "cli --jobs 1" "$qcli --jobs 1 --no-progress $q >/dev/null" \
     -n "cli default" "$qcli --no-progress $q >/dev/null"
-  hyperfine --shell=bash --runs "$loop_runs" --style basic \
-    --export-json "$out/$name-loops.json" \
-    -n "pdfinfo loop" "$pdfs | xargs -0 -n1 pdfinfo >/dev/null 2>&1 || [ \$? -eq 123 ]" \
-    -n "qpdf loop" "$pdfs | xargs -0 -n1 qpdf --show-npages >/dev/null 2>&1 || [ \$? -eq 123 ]"
+  rm -f "$out/$name-loops.json"
+  if [ "$loop_runs" -gt 0 ]; then
+    hyperfine --shell=bash --runs "$loop_runs" --style basic \
+      --export-json "$out/$name-loops.json" \
+      -n "pdfinfo loop" "$pdfs | xargs -0 -n1 pdfinfo >/dev/null 2>&1 || [ \$? -eq 123 ]" \
+      -n "qpdf loop" "$pdfs | xargs -0 -n1 qpdf --show-npages >/dev/null 2>&1 || [ \$? -eq 123 ]"
+  fi
 
   python3 - "$out/$name" "$dir" "$(nproc)" <<'PY'
-import json, sys
+import json, os, sys
 base, folder, cpus = sys.argv[1], sys.argv[2], sys.argv[3]
 results = {}
 for part in ("cli", "loops"):
+    if not os.path.exists(base + "-" + part + ".json"):
+        continue
     with open(base + "-" + part + ".json") as f:
         for r in json.load(f)["results"]:
             results[r["command"]] = r
-order = ["floor", "cli --jobs 1", "cli default", "pdfinfo loop", "qpdf loop"]
+order = [n for n in ("floor", "C floor", "cli --jobs 1", "cli default", "pdfinfo loop",
+                     "qpdf loop") if n in results]
 lines = ["Tree: %s (%s processors)" % (folder, cpus), "",
          "| command | mean s | ± s | min s | max s | runs |", "|---|---:|---:|---:|---:|---:|"]
 for name in order:
@@ -112,8 +126,12 @@ lines += ["", "| ratio | value | goal |", "|---|---:|---|"]
 for a, b, goal, ok in (
         ("pdfinfo loop", "cli default", "≥ 20", lambda x: x >= 20),
         ("cli --jobs 1", "floor", "≤ 1.3", lambda x: x <= 1.3),
-        ("cli --jobs 1", "cli default", "≥ 1.6", lambda x: x >= 1.6),
+        ("cli --jobs 1", "C floor", "≤ 1.5", lambda x: x <= 1.5),
+        ("cli --jobs 1", "cli default", "≥ 1.6 (large files)", lambda x: x >= 1.6),
+        ("cli default", "cli --jobs 1", "≤ 1 (small files), within the noise", None),
         ("qpdf loop", "cli default", "", None)):
+    if a not in mean or b not in mean:
+        continue
     x = mean[a] / mean[b]
     verdict = "" if ok is None else (" (met)" if ok(x) else " (missed)")
     lines.append("| %s / %s | %.2f | %s%s |" % (a, b, x, goal, verdict))

@@ -89,7 +89,7 @@ CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& c
     // The total for the progress line needs a walk of its own.
     settings.firstPass = console.ShowsProgress();
     CliObserver observer(console, sink, result, settings.firstPass);
-    CountRun run(folder, &observer);
+    CountRun run(folder, &observer, TreeWalk::OpenFolders);
 
     // One job is the walking thread alone: a worker beside it would only
     // wait for the walk.

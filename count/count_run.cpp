@@ -2,14 +2,16 @@
 
 #include "count/tree_walk.h"
 
-CountRun::CountRun(const wxString& folder, CountObserver* observer)
-    : m_folder(folder), m_observer(observer)
+CountRun::CountRun(const wxString& folder, CountObserver* observer, TreeWalk walk)
+    : m_folder(folder), m_observer(observer), m_walk(walk)
 {
 }
 
 bool CountRun::Pass(const PassSettings& settings)
 {
     m_counter.BeginPass(m_folder, settings, m_observer);
+    if (m_walk == TreeWalk::OpenFolders)
+        return WalkTreeThroughFolders(m_folder, m_counter);
     return WalkTree(m_folder, m_counter);
 }
 

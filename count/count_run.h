@@ -9,6 +9,15 @@
 
 class CountObserver;
 
+// How a pass goes through the tree: by paths (WalkTree()), as the window
+// walks it, or through open folders (WalkTreeThroughFolders()), as the
+// command line does. Both count and report the same.
+enum class TreeWalk
+{
+    Paths,
+    OpenFolders,
+};
+
 // How a whole run goes, for either front end.
 struct RunSettings
 {
@@ -32,8 +41,9 @@ class CountRun
 {
 public:
     // `observer` (not owned, may be null) sees the page-counting pass and
-    // every unreadable file or folder, and can stop either pass.
-    CountRun(const wxString& folder, CountObserver* observer);
+    // every unreadable file or folder, and can stop either pass. Every pass
+    // walks the tree the way `walk` says; both count and report the same.
+    CountRun(const wxString& folder, CountObserver* observer, TreeWalk walk = TreeWalk::Paths);
 
     // The whole run: the first pass when asked for, the observer's
     // OnFirstPassEnded(), the page-counting pass with its files given back in
@@ -61,5 +71,6 @@ public:
 private:
     wxString m_folder;
     CountObserver* m_observer;
+    TreeWalk m_walk;
     wxDirTraverserCounter m_counter;
 };

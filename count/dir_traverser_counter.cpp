@@ -1,5 +1,7 @@
 #include "count/dir_traverser_counter.h"
 
+#include <cctype>
+
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
 
@@ -9,6 +11,36 @@
 
 namespace
 {
+// `ending` when it is three ASCII capitals or digits that no character but
+// their own lower and upper case turns into when put in upper case; else
+// empty. ("I" and "S" are left out: dotless i and long s become them.)
+std::string AsciiEnding(const wxString& ending)
+{
+    std::string ascii;
+    if (ending.length() != 3)
+        return ascii;
+    for (const wxUniChar c : ending)
+    {
+        const bool plain = c.IsAscii() && (std::isupper(static_cast<unsigned char>(c.GetValue())) ||
+                                           std::isdigit(static_cast<unsigned char>(c.GetValue())));
+        if (!plain || c == 'I' || c == 'S')
+            return std::string();
+        ascii += static_cast<char>(c.GetValue());
+    }
+    return ascii;
+}
+
+// `c` in upper case when it is an ASCII letter, itself when it is any other
+// ASCII character, and 0 when it is none.
+template <typename Char> char AsciiUpper(Char c)
+{
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code >= 0x80)
+        return '\0';
+    return code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A')
+                                      : static_cast<char>(code);
+}
+
 // The low 32 bits of a file's kilobytes; a length of -1 (unknown) gives 0.
 std::uint32_t KilobytesOf(std::int64_t length)
 {
@@ -53,6 +85,15 @@ void wxDirTraverserCounter::BeginPass(const wxString& root, const PassSettings& 
 
     m_enteredFolders.clear();
     m_stopped = false;
+    m_pptText = wxGetTranslation("PPT");
+    m_pdfText = wxGetTranslation("PDF");
+    m_pptEnding = AsciiEnding(m_pptText);
+    m_pdfEnding = AsciiEnding(m_pdfText);
+    if (m_pptEnding.empty() || m_pdfEnding.empty())
+    {
+        m_pptEnding.clear();
+        m_pdfEnding.clear();
+    }
 
     m_pageCounting = settings.pageCounting;
     if (!m_pageCounting)
@@ -220,4 +261,128 @@ bool wxDirTraverserCounter::WaitOutPause()
          elapsed = watch.Time())
         waiter.WaitDuringPause(m_pauseMs - elapsed);
     return !StopRequested();
+}
+
+FileKind wxDirTraverserCounter::Classify(const wxString& path) const
+{
+    const wxString tail = path.Right(3).Upper();
+    if (tail.Cmp(m_pptText) == 0)
+        return FileKind::Ppt;
+    if (tail.Cmp(m_pdfText) == 0)
+        return FileKind::Pdf;
+    return FileKind::Other;
+}
+
+bool wxDirTraverserCounter::MayMatch(const NativeName& name) const
+{
+    if (m_pptEnding.empty())
+        return true;
+    if (name.size() < 3)
+        return false;
+    const std::size_t at = name.size() - 3;
+    const char tail[3] = {AsciiUpper(name[at]), AsciiUpper(name[at + 1]), AsciiUpper(name[at + 2])};
+    return m_pptEnding.compare(0, 3, tail, 3) == 0 || m_pdfEnding.compare(0, 3, tail, 3) == 0;
+}
+
+wxDirTraverseResult wxDirTraverserCounter::OnFolderEntry(const OpenFolder& parent,
+                                                         const NativeName& name,
+                                                         const wxString& path, OpenFolder& opened)
+{
+    if (StopRequested())
+    {
+        m_stopped = true;
+        return wxDIR_STOP;
+    }
+
+    FolderIdentity identity;
+    int error = 0;
+    if (!opened.OpenIn(parent, name, error))
+    {
+        // A folder reached twice that cannot be opened either time is named
+        // once, as one that can be is walked once.
+        if (parent.IdentifyEntry(name, identity) && !m_enteredFolders.insert(identity).second)
+            return wxDIR_IGNORE;
+        return OnUnlistable(path, error);
+    }
+    if (opened.Identify(identity) && !m_enteredFolders.insert(identity).second)
+        return wxDIR_IGNORE; // reached again through a link
+    return wxDIR_CONTINUE;
+}
+
+wxDirTraverseResult wxDirTraverserCounter::OnUnlistable(const wxString& path, int error)
+{
+    if (m_observer)
+        m_observer->OnUnlistable(path, error != 0 ? error : kAccessDeniedError);
+    return wxDIR_IGNORE;
+}
+
+wxDirTraverseResult wxDirTraverserCounter::OnFileEntry(const OpenFolder& folder,
+                                                       const FolderEntry& entry,
+                                                       const wxString& prefix)
+{
+    if (StopRequested())
+    {
+        m_stopped = true;
+        return wxDIR_STOP;
+    }
+
+    // As OnFile(), each file touched only as much as the pass needs, and
+    // reached through its folder. Only a name that may match, or a file
+    // that has to be named, is turned into a path.
+    FileKind kind = FileKind::Other;
+    wxString path;
+    if (MayMatch(entry.name))
+    {
+        const wxString name = OpenFolder::NameText(entry.name);
+        if (name.empty())
+            return wxDIR_CONTINUE; // no path could name it
+        path = prefix + name;
+        kind = Classify(path);
+    }
+    int error = 0;
+    if (kind == FileKind::Other)
+    {
+        folder.MayRead(entry, error);
+    }
+    else if (m_countPages)
+    {
+        ReadOnlyFile file;
+        std::int64_t length = -1;
+        if (folder.OpenFile(entry, file, length, error))
+        {
+            if (!ReportProgress(path))
+            {
+                m_stopped = true;
+                return wxDIR_STOP; // this file stays uncounted, and no pause follows
+            }
+            const std::uint32_t kb = AddFile(kind, length);
+            m_pageCounting->Submit(PageJob{kind, path, length, kb, std::move(file)});
+        }
+    }
+    else
+    {
+        std::int64_t length = -1;
+        if (folder.Measure(entry, length, error))
+        {
+            const std::uint32_t kb = AddFile(kind, length);
+            if (m_observer)
+                m_observer->OnCounted({kind, path, length, kb, 0});
+        }
+    }
+    if (error != 0 && m_observer)
+    {
+        if (path.empty())
+            path = prefix + OpenFolder::NameText(entry.name);
+        if (path.length() > prefix.length())
+            m_observer->OnUnreadable(path, error);
+    }
+    if (m_countPages)
+        m_pageCounting->GiveBackDone();
+
+    if (!WaitOutPause())
+    {
+        m_stopped = true;
+        return wxDIR_STOP;
+    }
+    return wxDIR_CONTINUE;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 #include <wx/dir.h>
@@ -10,6 +11,7 @@
 
 #include "count/count_observer.h"
 #include "count/folder_listing.h"
+#include "count/tree_walk.h"
 
 class PageCounting;
 struct PageJob;
@@ -41,7 +43,11 @@ struct PassSettings
 // The run sets a pass up with BeginPass() and reads the counters afterwards.
 // Every counter is 32-bit and wraps like one; after each file m_files, m_kb
 // and m_pages are the sums of their PPT and PDF parts.
-class wxDirTraverserCounter : public wxDirTraverser
+//
+// It visits the path walk the window makes (wxDirTraverser's members) and the
+// walk through open folders the command line makes (FolderVisitor's); both
+// count and report the same.
+class wxDirTraverserCounter : public wxDirTraverser, public FolderVisitor
 {
 public:
     wxDirTraverserCounter();
@@ -67,6 +73,12 @@ public:
     wxDirTraverseResult OnFile(const wxString& filename) override;
     wxDirTraverseResult OnDir(const wxString& dirname) override;
     wxDirTraverseResult OnOpenError(const wxString& dirname) override;
+
+    wxDirTraverseResult OnFolderEntry(const OpenFolder& parent, const NativeName& name,
+                                      const wxString& path, OpenFolder& opened) override;
+    wxDirTraverseResult OnUnlistable(const wxString& path, int error) override;
+    wxDirTraverseResult OnFileEntry(const OpenFolder& folder, const FolderEntry& entry,
+                                    const wxString& prefix) override;
 
     std::uint32_t m_pptFiles;
     std::uint32_t m_pdfFiles;
@@ -103,10 +115,24 @@ private:
 
     bool StopRequested() const { return m_stopped || (m_observer && m_observer->StopRequested()); }
 
+    // False when `name` cannot be that of a PPT or PDF file: its last three
+    // characters are not those of either kind's ending in any case. Only
+    // names that may match are turned into text and classified.
+    bool MayMatch(const NativeName& name) const;
+    // ClassifyPath() with the endings looked up once per pass.
+    FileKind Classify(const wxString& path) const;
+
     // Folders entered in this pass, by device and inode: links may lead back
     // into the tree, and no folder may be walked twice.
     std::set<FolderIdentity> m_enteredFolders;
     bool m_stopped;
+    // The two kinds' endings as ClassifyPath() compares them.
+    wxString m_pptText;
+    wxString m_pdfText;
+    // The two kinds' endings in upper case, when both are plain ASCII, the
+    // way MayMatch() compares them; empty otherwise, and every name may match.
+    std::string m_pptEnding;
+    std::string m_pdfEnding;
     // Where the pass's pages are counted: the run's step, or our own.
     PageCounting* m_pageCounting = nullptr;
     std::unique_ptr<PageCounting> m_ownPageCounting;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <wx/string.h>
+
+class ReadOnlyFile;
 
 // The file system's side of a tree walk, one implementation per platform
 // (folder_listing_posix.cpp, folder_listing_win.cpp), picked by the build.
@@ -29,3 +32,105 @@ int FolderOpenError(const wxString& folder);
 // exactly when their identities are equal.
 using FolderIdentity = std::pair<std::uint64_t, std::uint64_t>;
 bool IdentifyFolder(const wxString& path, FolderIdentity& identity);
+
+// A name as the file system gives it: bytes on POSIX systems, UTF-16 on
+// Windows. Entries are opened by it without turning it into text; only a
+// path that is reported or counted is.
+#ifdef _WIN32
+using NativeName = std::wstring;
+#else
+using NativeName = std::string;
+#endif
+
+// What the listing learnt of an entry's type, links followed.
+enum class EntryType
+{
+    Folder,
+    RegularFile,
+    OtherFile, // a FIFO, socket or device: never opened
+    Unknown,   // the listing could not tell: a dangling link, a vanished entry
+};
+
+struct FolderEntry
+{
+    NativeName name;
+    EntryType type = EntryType::Unknown;
+};
+
+// The entries of one folder in the order the file system lists them, "." and
+// ".." left out, subfolders (links to folders included) apart from the rest.
+struct FolderEntries
+{
+    std::vector<FolderEntry> folders;
+    std::vector<FolderEntry> files;
+};
+
+// A folder held open while a walk is below it: its entries are listed,
+// measured and opened relative to it, by their native names, so that no
+// path is built or converted per entry. Move-only; closed when it goes.
+class OpenFolder
+{
+public:
+    OpenFolder() = default;
+    ~OpenFolder();
+    OpenFolder(OpenFolder&& other) noexcept;
+    OpenFolder& operator=(OpenFolder&& other) noexcept;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // Opens the folder at `path`; false with the system's error code.
+    bool Open(const wxString& path, int& error);
+    // Opens the subfolder `name` of `parent`; false with the system's error
+    // code.
+    bool OpenIn(const OpenFolder& parent, const NativeName& name, int& error);
+    void Close();
+
+    // Closes the handle but keeps the folder: its entries are reached by
+    // their paths from then on, as a walk by paths reaches them. A walk deep
+    // below the file-descriptor limit lets go of the folders above.
+    void LetGoOfHandle();
+
+    // Reads every entry into `entries`; false with the system's error code.
+    // Only while the handle is held, as is Identify().
+    bool List(FolderEntries& entries, int& error) const;
+
+    // Which folder this is, and which folder the entry `name` leads to.
+    bool Identify(FolderIdentity& identity) const;
+    bool IdentifyEntry(const NativeName& name, FolderIdentity& identity) const;
+
+    // Opens `entry` for reading when it is a regular file, with its length
+    // from the open handle, as ReadOnlyFile::Open() does for a path. False
+    // with `error` 0 for anything else, the system's error code when it
+    // cannot be opened.
+    bool OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int64_t& length,
+                  int& error) const;
+
+    // ReadOnlyFile::Probe() for `entry`: true with its length when it is a
+    // regular file this process may read.
+    bool Measure(const FolderEntry& entry, std::int64_t& length, int& error) const;
+
+    // ReadOnlyFile::MayRead() for `entry`: false with the system's error
+    // code for a regular file that may not be read or an entry that leads
+    // nowhere; an entry the listing knows is no regular file costs nothing.
+    bool MayRead(const FolderEntry& entry, int& error) const;
+
+    // `name` as text, as wx's listing gives it; empty when the file-name
+    // encoding cannot turn it into text.
+    static wxString NameText(const NativeName& name);
+
+private:
+#ifdef _WIN32
+    // The path of `name` in this folder.
+    wxString EntryPath(const NativeName& name) const;
+    // Entries are reached through the folder's path.
+    wxString m_path;
+#else
+    // The descriptor (or AT_FDCWD once let go) and the name that reach the
+    // entry `name`; a path built for it is kept in `scratch`.
+    int Base() const;
+    const char* Reach(const NativeName& name, std::string& scratch) const;
+    int m_descriptor = -1;
+    // The folder's path, in the bytes the system takes.
+    std::string m_path;
+#endif
+};

@@ -1,15 +1,56 @@
 #include "count/folder_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
+
+#include "pages/read_only_file.h"
 
 namespace
 {
 bool IsDotOrDotDot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+EntryType TypeOf(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode))
+        return EntryType::Folder;
+    return S_ISREG(info.st_mode) ? EntryType::RegularFile : EntryType::OtherFile;
+}
+
+// The type the listing gives, asking the entry itself only for links and on
+// file systems that do not say.
+EntryType ListedType(int folder, const dirent& entry)
+{
+    switch (entry.d_type)
+    {
+    case DT_DIR:
+        return EntryType::Folder;
+    case DT_REG:
+        return EntryType::RegularFile;
+    case DT_LNK:
+    case DT_UNKNOWN:
+    {
+        struct stat info;
+        if (::fstatat(folder, entry.d_name, &info, 0) != 0)
+            return EntryType::Unknown;
+        return TypeOf(info);
+    }
+    default:
+        return EntryType::OtherFile;
+    }
+}
+
+int OpenFolderAt(int parent, const char* name)
+{
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 } // namespace
 
@@ -58,4 +99,228 @@ bool IdentifyFolder(const wxString& path, FolderIdentity& identity)
         return false;
     identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     return true;
+}
+
+OpenFolder::~OpenFolder()
+{
+    Close();
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_path(std::move(other.m_path))
+{
+}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept
+{
+    if (this != &other)
+    {
+        Close();
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+void OpenFolder::LetGoOfHandle()
+{
+    Close();
+}
+
+int OpenFolder::Base() const
+{
+    return m_descriptor >= 0 ? m_descriptor : AT_FDCWD;
+}
+
+const char* OpenFolder::Reach(const NativeName& name, std::string& scratch) const
+{
+    if (m_descriptor >= 0)
+        return name.c_str();
+    scratch = m_path == "/" ? "/" + name : m_path + '/' + name;
+    return scratch.c_str();
+}
+
+void OpenFolder::Close()
+{
+    if (m_descriptor >= 0)
+        ::close(std::exchange(m_descriptor, -1));
+}
+
+bool OpenFolder::Open(const wxString& path, int& error)
+{
+    Close();
+    const wxCharBuffer bytes = path.fn_str();
+    m_path.assign(bytes.data(), bytes.length());
+    while (m_path.size() > 1 && m_path.back() == '/')
+        m_path.pop_back();
+    m_descriptor = OpenFolderAt(AT_FDCWD, m_path.c_str());
+    if (m_descriptor < 0)
+    {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool OpenFolder::OpenIn(const OpenFolder& parent, const NativeName& name, int& error)
+{
+    Close();
+    std::string scratch;
+    m_descriptor = OpenFolderAt(parent.Base(), parent.Reach(name, scratch));
+    if (m_descriptor < 0)
+    {
+        error = errno;
+        return false;
+    }
+    m_path = parent.m_path == "/" ? "/" + name : parent.m_path + '/' + name;
+    return true;
+}
+
+bool OpenFolder::List(FolderEntries& entries, int& error) const
+{
+    // The stream takes a descriptor of its own, so that ours stays open for
+    // the entries after the listing is closed.
+    const int copy = ::fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+    {
+        error = errno;
+        return false;
+    }
+    DIR* dir = ::fdopendir(copy);
+    if (!dir)
+    {
+        error = errno;
+        ::close(copy);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        if (!IsDotOrDotDot(entry->d_name))
+        {
+            const EntryType type = ListedType(m_descriptor, *entry);
+            (type == EntryType::Folder ? entries.folders : entries.files)
+                .push_back(FolderEntry{entry->d_name, type});
+        }
+        errno = 0;
+    }
+    error = errno;
+    ::closedir(dir);
+    return error == 0;
+}
+
+bool OpenFolder::Identify(FolderIdentity& identity) const
+{
+    struct stat info;
+    if (::fstat(m_descriptor, &info) != 0)
+        return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
+bool OpenFolder::IdentifyEntry(const NativeName& name, FolderIdentity& identity) const
+{
+    std::string scratch;
+    const char* const where = Reach(name, scratch);
+    struct stat info;
+    if (::fstatat(Base(), where, &info, 0) != 0)
+        return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
+bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int64_t& length,
+                          int& error) const
+{
+    std::string scratch;
+    const char* const where = Reach(entry.name, scratch);
+    // What the listing saw stands in for a look before the open: a FIFO is
+    // never opened (that disturbs its writer), nor is a device (that may set
+    // up hardware). Only an entry of unknown type is looked at first, which
+    // also names the reason one that leads nowhere cannot be opened.
+    error = 0;
+    if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
+        return false;
+    if (entry.type == EntryType::Unknown)
+    {
+        struct stat info;
+        if (::fstatat(Base(), where, &info, 0) != 0)
+        {
+            error = errno;
+            return false;
+        }
+        if (!S_ISREG(info.st_mode))
+            return false;
+    }
+    // Should a FIFO have taken the name since it was listed, O_NONBLOCK keeps
+    // open() from waiting for its writer; the type is then checked on the
+    // descriptor itself. On the regular file that is kept the flag does
+    // nothing, so it is left set.
+    const int fd = ::openat(Base(), where, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = errno;
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
+    length = static_cast<std::int64_t>(info.st_size);
+    file = ReadOnlyFile(fd);
+    return true;
+}
+
+bool OpenFolder::Measure(const FolderEntry& entry, std::int64_t& length, int& error) const
+{
+    std::string scratch;
+    const char* const where = Reach(entry.name, scratch);
+    error = 0;
+    if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
+        return false;
+    struct stat info;
+    if (::fstatat(Base(), where, &info, 0) != 0)
+    {
+        error = errno;
+        return false;
+    }
+    if (!S_ISREG(info.st_mode))
+        return false;
+    if (::faccessat(Base(), where, R_OK, 0) != 0)
+    {
+        error = errno;
+        return false;
+    }
+    length = static_cast<std::int64_t>(info.st_size);
+    return true;
+}
+
+bool OpenFolder::MayRead(const FolderEntry& entry, int& error) const
+{
+    std::string scratch;
+    const char* const where = Reach(entry.name, scratch);
+    if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
+        return true;
+    if (::faccessat(Base(), where, R_OK, 0) == 0)
+        return true;
+    const int accessError = errno;
+    // Only a regular file is worth a message; the type is looked at on this
+    // rare path alone.
+    struct stat info;
+    if (::fstatat(Base(), where, &info, 0) != 0)
+    {
+        error = errno;
+        return false;
+    }
+    if (!S_ISREG(info.st_mode))
+        return true;
+    error = accessError;
+    return false;
+}
+
+wxString OpenFolder::NameText(const NativeName& name)
+{
+    return wxString(name.c_str(), *wxConvFileName);
 }

@@ -2,6 +2,12 @@
 
 #include <windows.h>
 
+#include <string>
+#include <utility>
+
+#include <wx/filefn.h>
+
+#include "pages/read_only_file.h"
 #include "pages/windows_path.h"
 
 namespace
@@ -21,7 +27,7 @@ std::wstring Pattern(const wxString& folder)
 
 // A handle on the folder itself, links and junctions followed, or
 // INVALID_HANDLE_VALUE with the reason in GetLastError().
-HANDLE OpenFolder(const wxString& folder)
+HANDLE OpenFolderHandle(const wxString& folder)
 {
     // Opening a folder takes FILE_FLAG_BACKUP_SEMANTICS; asking for no access
     // at all is enough to read its identity and needs no rights.
@@ -71,7 +77,7 @@ int FolderOpenError(const wxString& folder)
 
 bool IdentifyFolder(const wxString& path, FolderIdentity& identity)
 {
-    const HANDLE folder = OpenFolder(path);
+    const HANDLE folder = OpenFolderHandle(path);
     if (folder == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info;
@@ -82,4 +88,139 @@ bool IdentifyFolder(const wxString& path, FolderIdentity& identity)
     identity = {info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     return true;
+}
+
+// Windows has no opening relative to a folder handle that the C runtime's
+// descriptors could use; entries are reached by the folder's path joined
+// with their names, all in UTF-16, which is what wxString holds here.
+
+OpenFolder::~OpenFolder()
+{
+    Close();
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept : m_path(std::move(other.m_path))
+{
+    other.Close();
+}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept
+{
+    if (this != &other)
+    {
+        m_path = std::move(other.m_path);
+        other.Close();
+    }
+    return *this;
+}
+
+void OpenFolder::Close()
+{
+    m_path.clear();
+}
+
+void OpenFolder::LetGoOfHandle()
+{
+    // Entries are reached by path here anyway.
+}
+
+bool OpenFolder::Open(const wxString& path, int& error)
+{
+    // A folder that cannot be listed is found when it is listed.
+    error = 0;
+    m_path = path;
+    return !path.empty();
+}
+
+bool OpenFolder::OpenIn(const OpenFolder& parent, const NativeName& name, int& error)
+{
+    return Open(parent.EntryPath(name), error);
+}
+
+wxString OpenFolder::EntryPath(const NativeName& name) const
+{
+    if (!m_path.empty() && (m_path.Last() == L'\\' || m_path.Last() == L'/'))
+        return m_path + wxString(name);
+    return m_path + wxFILE_SEP_PATH + wxString(name);
+}
+
+bool OpenFolder::List(FolderEntries& entries, int& error) const
+{
+    error = 0;
+    if (m_path.empty())
+        return false;
+    WIN32_FIND_DATAW entry;
+    const HANDLE find =
+        ::FindFirstFileExW(Pattern(m_path).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                           nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE)
+    {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND)
+            return true; // an empty drive root
+        error = static_cast<int>(code);
+        return false;
+    }
+    do
+    {
+        if (IsDotOrDotDot(entry.cFileName))
+            continue;
+        // A link or junction to a folder carries the folder attribute as
+        // well; a link to a file is looked at when it is opened.
+        const DWORD attributes = entry.dwFileAttributes;
+        EntryType type = EntryType::RegularFile;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            type = EntryType::Folder;
+        else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            type = EntryType::Unknown;
+        else if (attributes & FILE_ATTRIBUTE_DEVICE)
+            type = EntryType::OtherFile;
+        (type == EntryType::Folder ? entries.folders : entries.files)
+            .push_back(FolderEntry{entry.cFileName, type});
+    } while (::FindNextFileW(find, &entry));
+    ::FindClose(find);
+    return true;
+}
+
+bool OpenFolder::Identify(FolderIdentity& identity) const
+{
+    return IdentifyFolder(m_path, identity);
+}
+
+bool OpenFolder::IdentifyEntry(const NativeName& name, FolderIdentity& identity) const
+{
+    return IdentifyFolder(EntryPath(name), identity);
+}
+
+bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int64_t& length,
+                          int& error) const
+{
+    error = 0;
+    if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
+        return false;
+    std::string reason;
+    if (!file.Open(EntryPath(entry.name), reason, &error))
+        return false;
+    length = file.Length();
+    return true;
+}
+
+bool OpenFolder::Measure(const FolderEntry& entry, std::int64_t& length, int& error) const
+{
+    error = 0;
+    if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
+        return false;
+    return ReadOnlyFile::Probe(EntryPath(entry.name), &length, error);
+}
+
+bool OpenFolder::MayRead(const FolderEntry& entry, int& error) const
+{
+    if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
+        return true;
+    return ReadOnlyFile::MayRead(EntryPath(entry.name), error);
+}
+
+wxString OpenFolder::NameText(const NativeName& name)
+{
+    return wxString(name);
 }

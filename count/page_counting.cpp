@@ -22,13 +22,12 @@ PageOutcome EstimatePages(PageJob& job, ReadBlock& block)
     return outcome;
 }
 
-PageCounting::PageCounting(unsigned workers, PageCounterFn counter) : m_counter(std::move(counter))
+PageCounting::PageCounting(unsigned workers, PageCounterFn counter)
+    : m_counter(std::move(counter)), m_workersWanted(workers)
 {
     using Plain = PageOutcome (*)(PageJob&, ReadBlock&);
     const Plain* plain = m_counter.target<Plain>();
     m_estimates = !m_counter || (plain != nullptr && *plain == &EstimatePages);
-    for (unsigned i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { Work(); });
 }
 
 PageCounting::~PageCounting()
@@ -45,8 +44,28 @@ PageOutcome PageCounting::Count(PageJob& job, ReadBlock& block)
 
 void PageCounting::Submit(PageJob job)
 {
-    const bool onThisThread =
-        m_workers.empty() || (m_estimates && job.length >= 0 && job.length <= kInlineBytes);
+    // Once the workers are stopped, what comes is counted here.
+    const bool onThisThread = m_workersWanted == 0 || m_closing ||
+                              (m_estimates && job.length >= 0 && job.length <= kInlineBytes);
+    // The workers start with the first file handed over: a tree of small
+    // files is counted by the walking thread alone, as fast as with no
+    // workers, and never pays for a thread beside it (a process with a
+    // second thread takes locks that one thread alone skips).
+    if (!onThisThread && m_workers.empty())
+    {
+        for (unsigned i = 0; i < m_workersWanted; ++i)
+            m_workers.emplace_back([this] { Work(); });
+    }
+    // Only this thread adds slots and takes them off, so it may look without
+    // the lock. With none waiting, a file counted here is next in the walk's
+    // order: it goes straight back, with no slot and no lock.
+    if (onThisThread && m_slots.empty())
+    {
+        const PageOutcome outcome = Count(job, m_block);
+        if (!m_sinkClosed && m_sink && !m_sink(job, outcome))
+            m_sinkClosed = true;
+        return;
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     while (m_slots.size() >= kMaxOutstanding)
     {

@@ -45,8 +45,9 @@ public:
     // stopped), after which nothing more is given back.
     using Sink = std::function<bool(const PageJob& job, const PageOutcome& outcome)>;
 
-    // `workers` threads count files the walking thread hands over; with 0,
-    // every file is counted on the walking thread. `counter` empty means the
+    // `workers` threads count files the walking thread hands over, started
+    // when the first one is; with 0, every file is counted on the walking
+    // thread. `counter` empty means the
     // estimate; the estimate counts files of up to kInlineBytes on the walking
     // thread anyway: handing a small file over costs more than counting it.
     explicit PageCounting(unsigned workers = 0, PageCounterFn counter = {});
@@ -97,6 +98,8 @@ private:
     // The walking thread's block.
     ReadBlock m_block;
 
+    // Threads asked for; they are started by the first file handed over.
+    unsigned m_workersWanted = 0;
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_wake;     // work for the workers, or their end

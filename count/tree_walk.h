@@ -1,8 +1,9 @@
 #pragma once
 
+#include <wx/dir.h>
 #include <wx/string.h>
 
-class wxDirTraverser;
+#include "count/folder_listing.h"
 
 // Walks every file and subfolder below `folder`, hidden ones included, with
 // `sink`, the way wxDir::Traverse() does: in each folder the subfolders
@@ -20,3 +21,33 @@ class wxDirTraverser;
 // so does a folder that cannot be listed; neither is an error of ours, and no
 // assertion can fire. Returns whether the folder could be listed.
 bool WalkTree(const wxString& folder, wxDirTraverser& sink);
+
+class OpenFolder;
+struct FolderEntry;
+
+// What a walk through open folders asks of whoever it visits.
+class FolderVisitor
+{
+public:
+    virtual ~FolderVisitor() = default;
+
+    // A subfolder `name` of `parent`, at `path`: opens it into `opened` and
+    // returns wxDIR_CONTINUE to have it walked, wxDIR_IGNORE to pass over it
+    // (reached before, or it could not be opened) or wxDIR_STOP.
+    virtual wxDirTraverseResult OnFolderEntry(const OpenFolder& parent, const NativeName& name,
+                                              const wxString& path, OpenFolder& opened) = 0;
+    // A subfolder was opened but could not be listed.
+    virtual wxDirTraverseResult OnUnlistable(const wxString& path, int error) = 0;
+    // Any other entry of `folder`, whose path is `prefix` joined with the
+    // entry's name.
+    virtual wxDirTraverseResult OnFileEntry(const OpenFolder& folder, const FolderEntry& entry,
+                                            const wxString& prefix) = 0;
+};
+
+// The same walk as WalkTree(), in the same order, through open folders: each
+// folder is opened once, relative to the one it is in, and its entries are
+// reached through it by the names the file system gives, with no path built
+// or converted unless the visitor asks for one. One folder handle is held per
+// level of the tree being walked, down to a bound; deeper folders are
+// reached by their paths. Returns whether `folder` could be listed.
+bool WalkTreeThroughFolders(const wxString& folder, FolderVisitor& visitor);

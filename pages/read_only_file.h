@@ -17,6 +17,9 @@ class ReadOnlyFile
 {
 public:
     ReadOnlyFile() = default;
+    // Takes over `fd`, a descriptor already open on a regular file for
+    // reading; it is closed with the object.
+    explicit ReadOnlyFile(int fd) noexcept : m_fd(fd) {}
     ~ReadOnlyFile();
     ReadOnlyFile(ReadOnlyFile&& other) noexcept;
     ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;

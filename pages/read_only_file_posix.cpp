@@ -41,7 +41,9 @@ bool ReadOnlyFile::Open(const wxString& path, std::string& reason, int* error)
         return Fail(reason, error, 0);
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer should one
     // have taken the file's place since; the type is then checked on the
-    // descriptor itself, so nothing can be swapped in.
+    // descriptor itself, so nothing can be swapped in. The descriptor is
+    // kept only on a regular file, where the flag changes nothing (reads
+    // wait for the disk all the same), so it is left set.
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return Fail(reason, error, errno);
@@ -50,9 +52,6 @@ bool ReadOnlyFile::Open(const wxString& path, std::string& reason, int* error)
         ::close(fd);
         return Fail(reason, error, 0);
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     m_fd = fd;
     return true;
 }

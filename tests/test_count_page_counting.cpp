@@ -2,6 +2,8 @@
 // pages, however many workers count them; a stop gives nothing more back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,17 +60,85 @@ TEST(PageCounting, WorkersGiveFilesBackInWalkOrderWithTheSamePages)
     ASSERT_TRUE(aloneRun.Run(settings));
     ASSERT_EQ(alone.rows.size(), 40u);
 
-    for (unsigned workers : {1u, 3u})
+    for (TreeWalk walk : {TreeWalk::Paths, TreeWalk::OpenFolders})
     {
-        Recorder recorder;
-        CountRun run(root, &recorder);
-        settings.workers = workers;
-        ASSERT_TRUE(run.Run(settings));
-        EXPECT_EQ(recorder.rows, alone.rows) << workers << " workers";
-        EXPECT_EQ(run.Counter().m_pages, aloneRun.Counter().m_pages);
-        EXPECT_EQ(run.Counter().m_pdfPages, aloneRun.Counter().m_pdfPages);
+        for (unsigned workers : {0u, 1u, 3u})
+        {
+            Recorder recorder;
+            CountRun run(root, &recorder, walk);
+            settings.workers = workers;
+            ASSERT_TRUE(run.Run(settings));
+            EXPECT_EQ(recorder.rows, alone.rows)
+                << workers << " workers, walk " << static_cast<int>(walk);
+            EXPECT_EQ(run.Counter().m_pages, aloneRun.Counter().m_pages);
+            EXPECT_EQ(run.Counter().m_pdfPages, aloneRun.Counter().m_pdfPages);
+        }
     }
 }
+
+#ifdef __linux__
+namespace
+{
+std::size_t ThreadsOfThisProcess()
+{
+    std::size_t threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        (void)task;
+        ++threads;
+    }
+    return threads;
+}
+
+// Notes the most threads the process had while files were given back.
+class ThreadCounter : public CountObserver
+{
+public:
+    void OnCounted(const CountedFile& file) override
+    {
+        (void)file;
+        ++files;
+        mostThreads = std::max(mostThreads, ThreadsOfThisProcess());
+    }
+
+    std::size_t files = 0;
+    std::size_t mostThreads = 0;
+};
+} // namespace
+
+TEST(PageCounting, WorkersStartOnlyForAFileWorthHandingOver)
+{
+    TempTree small;
+    for (int i = 0; i < 20; ++i)
+        small.AddCopyOf("f" + std::to_string(i) + ".pdf", kTenPages);
+    TempTree mixed;
+    MakeMixedTree(mixed);
+
+    const struct
+    {
+        const TempTree& tree;
+        std::size_t files;
+        std::size_t threadsAdded;
+    } cases[] = {
+        {small, 20, 0}, // every file counted by the walking thread, no worker ever started
+        {mixed, 40, 3}, // the large files need the three workers
+    };
+    for (const auto& c : cases)
+    {
+        const std::size_t before = ThreadsOfThisProcess();
+        ThreadCounter counter;
+        CountRun run(wxString::FromUTF8(c.tree.Root()), &counter, TreeWalk::OpenFolders);
+        RunSettings settings;
+        settings.firstPass = false;
+        settings.workers = 3;
+        ASSERT_TRUE(run.Run(settings));
+        EXPECT_EQ(counter.files, c.files);
+        EXPECT_EQ(counter.mostThreads, before + c.threadsAdded) << c.files << " files";
+        // None is left behind once the run has ended.
+        EXPECT_EQ(ThreadsOfThisProcess(), before);
+    }
+}
+#endif
 
 TEST(PageCounting, AStoppedRunGivesNothingMoreBack)
 {

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,11 +40,11 @@ struct Lines
     std::string ppt, pdf, all;
 };
 
-// Runs one pass over `folder` the way the run does and returns the three
-// result lines.
-Lines CountPass(const std::string& folder, bool countPages, bool* listed = nullptr)
+// Runs one pass over `folder` the way the run does, walking it the way
+// `walk` says, and returns the three result lines.
+Lines LinesOfPass(const std::string& folder, bool countPages, TreeWalk walk, bool* listed = nullptr)
 {
-    CountRun run(wxString::FromUTF8(folder), nullptr);
+    CountRun run(wxString::FromUTF8(folder), nullptr, walk);
     PassSettings settings;
     settings.countPages = countPages;
     const bool ok = run.Pass(settings);
@@ -54,6 +57,35 @@ Lines CountPass(const std::string& folder, bool countPages, bool* listed = nullp
     return {FormatPptLine(counter).utf8_string(), FormatPdfLine(counter).utf8_string(),
             FormatAllLine(counter).utf8_string()};
 }
+
+// Every pass is held to the same rules whichever way it walks the tree: the
+// window walks by paths, the command line through open folders.
+class CountPass : public testing::TestWithParam<TreeWalk>
+{
+};
+class CountRunPasses : public testing::TestWithParam<TreeWalk>
+{
+};
+
+const char* NameOf(TreeWalk walk)
+{
+    return walk == TreeWalk::Paths ? "Paths" : "OpenFolders";
+}
+
+std::string WalkName(const testing::TestParamInfo<TreeWalk>& info)
+{
+    return NameOf(info.param);
+}
+} // namespace
+
+// How a failing case names its walk.
+void PrintTo(TreeWalk walk, std::ostream* out)
+{
+    *out << NameOf(walk);
+}
+
+namespace
+{
 
 const Lines kZeroLines = {"  PPT files : 0 files / 0 pages / 0 kb  ",
                           "  PDF files : 0 files / 0 pages / 0 kb  ",
@@ -90,7 +122,7 @@ TEST(ClassifyPath, UsesTheLastThreeCharactersInAnyCase)
         EXPECT_EQ(ClassifyPath(c.path), c.kind) << c.path;
 }
 
-TEST(CountPass, SumsKilobytesPerFileNotPerType)
+TEST_P(CountPass, SumsKilobytesPerFileNotPerType)
 {
     TempTree tree;
     tree.AddFileOfSize("a.pdf", 3000);
@@ -98,12 +130,13 @@ TEST(CountPass, SumsKilobytesPerFileNotPerType)
     tree.AddFileOfSize("deck.ppt", 5000);
 
     // 3000 bytes make 2 kb each: the PDF total is 4, not 5.
-    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 1 files / 0 pages / 4 kb  ",
-                                                "  PDF files : 2 files / 0 pages / 4 kb  ",
-                                                "  All files : 3 files / 0 pages / 8 kb  "});
+    ExpectLines(LinesOfPass(tree.Root(), false, GetParam()),
+                {"  PPT files : 1 files / 0 pages / 4 kb  ",
+                 "  PDF files : 2 files / 0 pages / 4 kb  ",
+                 "  All files : 3 files / 0 pages / 8 kb  "});
 }
 
-TEST(CountPass, CountsOnlyMatchingNames)
+TEST_P(CountPass, CountsOnlyMatchingNames)
 {
     TempTree tree;
     // Names that differ in more than case: Windows would take them for one.
@@ -113,12 +146,13 @@ TEST(CountPass, CountsOnlyMatchingNames)
     // A folder whose name matches is entered, not counted.
     tree.AddFileOfSize("looks.pdf/inner.txt", 10);
 
-    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 3 files / 0 pages / 3 kb  ",
-                                                "  PDF files : 1 files / 0 pages / 1 kb  ",
-                                                "  All files : 4 files / 0 pages / 4 kb  "});
+    ExpectLines(LinesOfPass(tree.Root(), false, GetParam()),
+                {"  PPT files : 3 files / 0 pages / 3 kb  ",
+                 "  PDF files : 1 files / 0 pages / 1 kb  ",
+                 "  All files : 4 files / 0 pages / 4 kb  "});
 }
 
-TEST(CountPass, DropsTheRemainderOfEachFilesKilobytes)
+TEST_P(CountPass, DropsTheRemainderOfEachFilesKilobytes)
 {
     const struct
     {
@@ -136,31 +170,34 @@ TEST(CountPass, DropsTheRemainderOfEachFilesKilobytes)
         TempTree tree;
         for (std::size_t i = 0; i < c.sizes.size(); ++i)
             tree.AddFileOfSize("f" + std::to_string(i) + ".pdf", c.sizes[i]);
-        EXPECT_EQ(CountPass(tree.Root(), false).pdf, c.pdfLine) << c.sizes.size() << " files";
+        EXPECT_EQ(LinesOfPass(tree.Root(), false, GetParam()).pdf, c.pdfLine)
+            << c.sizes.size() << " files";
     }
 }
 
-TEST(CountPass, TakesTheKilobytesOfFilesBeyondFourGigabytes)
+TEST_P(CountPass, TakesTheKilobytesOfFilesBeyondFourGigabytes)
 {
     TempTree tree;
     // 5 GiB + 1 KiB: a length cut to 32 bits before the division would
     // give 1 kb.
     tree.AddSparseFile("huge.pdf", (5ull << 30) + 1024);
-    EXPECT_EQ(CountPass(tree.Root(), false).pdf, "  PDF files : 1 files / 0 pages / 5242881 kb  ");
+    EXPECT_EQ(LinesOfPass(tree.Root(), false, GetParam()).pdf,
+              "  PDF files : 1 files / 0 pages / 5242881 kb  ");
 }
 
-TEST(CountPass, CountsHiddenFilesAndFolders)
+TEST_P(CountPass, CountsHiddenFilesAndFolders)
 {
     TempTree tree;
     tree.AddFileOfSize(".hidden.pdf", 2048);
     tree.AddFileOfSize(".secret/deck.ppt", 1024);
-    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 1 files / 0 pages / 1 kb  ",
-                                                "  PDF files : 1 files / 0 pages / 2 kb  ",
-                                                "  All files : 2 files / 0 pages / 3 kb  "});
+    ExpectLines(LinesOfPass(tree.Root(), false, GetParam()),
+                {"  PPT files : 1 files / 0 pages / 1 kb  ",
+                 "  PDF files : 1 files / 0 pages / 2 kb  ",
+                 "  All files : 2 files / 0 pages / 3 kb  "});
 }
 
 #ifndef _WIN32 // FIFOs and symbolic links as POSIX systems make them
-TEST(CountPass, PassesOverWhatCannotBeOpenedOrIsNoRegularFile)
+TEST_P(CountPass, PassesOverWhatCannotBeOpenedOrIsNoRegularFile)
 {
     TempTree tree;
     tree.AddFileOfSize("ok.pdf", 1024);
@@ -170,12 +207,13 @@ TEST(CountPass, PassesOverWhatCannotBeOpenedOrIsNoRegularFile)
     // A dangling link lists as a file but cannot be opened, even by root.
     tree.AddSymlink("gone.ppt", tree.PathOf("nowhere.ppt"));
 
-    ExpectLines(CountPass(tree.Root(), false), {"  PPT files : 0 files / 0 pages / 0 kb  ",
-                                                "  PDF files : 1 files / 0 pages / 1 kb  ",
-                                                "  All files : 1 files / 0 pages / 1 kb  "});
+    ExpectLines(LinesOfPass(tree.Root(), false, GetParam()),
+                {"  PPT files : 0 files / 0 pages / 0 kb  ",
+                 "  PDF files : 1 files / 0 pages / 1 kb  ",
+                 "  All files : 1 files / 0 pages / 1 kb  "});
 }
 
-TEST(CountPass, FollowsLinksButEntersNoFolderTwice)
+TEST_P(CountPass, FollowsLinksButEntersNoFolderTwice)
 {
     // The counted tree is root/; outside/ sits beside it, so its file is
     // reached only by following the link to it.
@@ -189,38 +227,38 @@ TEST(CountPass, FollowsLinksButEntersNoFolderTwice)
     tree.AddSymlink("root/a/far", tree.PathOf("outside"));
     tree.AddSymlink("root/alias.ppt", tree.PathOf("root/a/deep.ppt")); // counts as the file
 
-    ExpectLines(CountPass(tree.PathOf("root"), false),
+    ExpectLines(LinesOfPass(tree.PathOf("root"), false, GetParam()),
                 {"  PPT files : 2 files / 0 pages / 2 kb  ",
                  "  PDF files : 2 files / 0 pages / 3 kb  ",
                  "  All files : 4 files / 0 pages / 5 kb  "});
 }
 #endif
 
-TEST(CountPass, CountsNothingForAMissingOrEmptyFolder)
+TEST_P(CountPass, CountsNothingForAMissingOrEmptyFolder)
 {
     TempTree tree;
     bool listed = true;
-    ExpectLines(CountPass(tree.PathOf("does-not-exist"), false, &listed), kZeroLines);
+    ExpectLines(LinesOfPass(tree.PathOf("does-not-exist"), false, GetParam(), &listed), kZeroLines);
     EXPECT_FALSE(listed);
 
     listed = true;
-    ExpectLines(CountPass("", true, &listed), kZeroLines);
+    ExpectLines(LinesOfPass("", true, GetParam(), &listed), kZeroLines);
     EXPECT_FALSE(listed);
 
     tree.AddFileOfSize("plain.pdf", 10);
-    ExpectLines(CountPass(tree.PathOf("plain.pdf"), false, &listed), kZeroLines);
+    ExpectLines(LinesOfPass(tree.PathOf("plain.pdf"), false, GetParam(), &listed), kZeroLines);
     EXPECT_FALSE(listed);
 }
 
-TEST(CountPass, CountsPagesOnlyInThePageCountingPass)
+TEST_P(CountPass, CountsPagesOnlyInThePageCountingPass)
 {
     TempTree tree;
     tree.AddCopyOf("docs/ten_pages.pdf", LEAFTALLY_TEST_DATA_DIR "/ten_pages.pdf");
     tree.AddCopyOf("five_slides.ppt", LEAFTALLY_TEST_DATA_DIR "/five_slides.ppt");
     tree.AddFile("empty.pdf", "");
 
-    const Lines first = CountPass(tree.Root(), false);
-    const Lines second = CountPass(tree.Root(), true);
+    const Lines first = LinesOfPass(tree.Root(), false, GetParam());
+    const Lines second = LinesOfPass(tree.Root(), true, GetParam());
     EXPECT_NE(first.all.find("3 files / 0 pages /"), std::string::npos) << first.all;
     EXPECT_NE(second.ppt.find("1 files / 5 pages /"), std::string::npos) << second.ppt;
     EXPECT_NE(second.pdf.find("2 files / 10 pages /"), std::string::npos) << second.pdf;
@@ -229,7 +267,7 @@ TEST(CountPass, CountsPagesOnlyInThePageCountingPass)
     EXPECT_EQ(first.all.substr(first.all.rfind('/')), second.all.substr(second.all.rfind('/')));
 }
 
-TEST(CountPass, StopRequestEndsThePassBeforeTheNextFile)
+TEST_P(CountPass, StopRequestEndsThePassBeforeTheNextFile)
 {
     TempTree tree;
     tree.AddFileOfSize("a.pdf", 1024);
@@ -237,7 +275,7 @@ TEST(CountPass, StopRequestEndsThePassBeforeTheNextFile)
 
     StoppingObserver observer;
     observer.stop = true;
-    CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+    CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
     run.FirstPass();
     EXPECT_EQ(run.Counter().m_files, 0u);
     EXPECT_TRUE(run.Counter().Stopped());
@@ -280,7 +318,7 @@ public:
 };
 } // namespace
 
-TEST(CountRunPasses, FirstPassNeitherReportsNorPauses)
+TEST_P(CountRunPasses, FirstPassNeitherReportsNorPauses)
 {
     TempTree tree;
     tree.AddFileOfSize("a.pdf", 1024);
@@ -288,7 +326,7 @@ TEST(CountRunPasses, FirstPassNeitherReportsNorPauses)
     tree.AddFileOfSize("c.txt", 1024);
 
     RecordingObserver observer;
-    CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+    CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
     EXPECT_TRUE(run.FirstPass());
     EXPECT_EQ(run.Counter().m_files, 2u);
     EXPECT_TRUE(observer.progressTotals.empty());
@@ -296,7 +334,7 @@ TEST(CountRunPasses, FirstPassNeitherReportsNorPauses)
     EXPECT_EQ(observer.counted.size(), 2u); // counted files are still told
 }
 
-TEST(CountRunPasses, ProgressTotalIsTheFirstPassCount)
+TEST_P(CountRunPasses, ProgressTotalIsTheFirstPassCount)
 {
     TempTree tree;
     for (const char* name : {"a.pdf", "b.ppt", "sub/c.PDF"})
@@ -304,7 +342,7 @@ TEST(CountRunPasses, ProgressTotalIsTheFirstPassCount)
     tree.AddFileOfSize("d.txt", 100);
 
     RecordingObserver observer;
-    CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+    CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
     run.FirstPass();
     // A file that appears between the passes is counted, against the old total.
     tree.AddFileOfSize("late.pdf", 100);
@@ -316,7 +354,7 @@ TEST(CountRunPasses, ProgressTotalIsTheFirstPassCount)
     EXPECT_EQ(run.Counter().m_expected, 3u);
 }
 
-TEST(CountRunPasses, PauseFollowsEveryFileAndAStopEndsItPromptly)
+TEST_P(CountRunPasses, PauseFollowsEveryFileAndAStopEndsItPromptly)
 {
     TempTree tree;
     // More files that do not match than files that do, so that a pause
@@ -327,7 +365,7 @@ TEST(CountRunPasses, PauseFollowsEveryFileAndAStopEndsItPromptly)
 
     {
         RecordingObserver observer;
-        CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+        CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
         run.FirstPass();
         wxStopWatch watch;
         run.PageCountingPass(60);
@@ -337,7 +375,7 @@ TEST(CountRunPasses, PauseFollowsEveryFileAndAStopEndsItPromptly)
         // A pause of two minutes, stopped during the first wait.
         RecordingObserver observer;
         observer.stopAfterSlices = 2;
-        CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+        CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
         run.FirstPass();
         wxStopWatch watch;
         run.PageCountingPass(120000);
@@ -396,7 +434,7 @@ Reports Sorted(Reports reports)
 }
 } // namespace
 
-TEST(CountPass, ReportsWhatCannotBeOpenedButNeverSocketsOrFifos)
+TEST_P(CountPass, ReportsWhatCannotBeOpenedButNeverSocketsOrFifos)
 {
     TempTree tree;
     tree.AddFileOfSize("ok.pdf", 10);
@@ -411,7 +449,7 @@ TEST(CountPass, ReportsWhatCannotBeOpenedButNeverSocketsOrFifos)
     {
         SCOPED_TRACE(countPages ? "page-counting pass" : "first pass");
         ProblemObserver observer;
-        CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+        CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
         PassSettings settings;
         settings.countPages = countPages;
         run.Pass(settings);
@@ -421,7 +459,7 @@ TEST(CountPass, ReportsWhatCannotBeOpenedButNeverSocketsOrFifos)
     }
 }
 
-TEST(CountPass, ReportsFilesAnOrdinaryUserMayNotReadInEachPass)
+TEST_P(CountPass, ReportsFilesAnOrdinaryUserMayNotReadInEachPass)
 {
     TempTree tree;
     ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
@@ -437,7 +475,7 @@ TEST(CountPass, ReportsFilesAnOrdinaryUserMayNotReadInEachPass)
             for (bool countPages : {false, true})
             {
                 ProblemObserver observer;
-                CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+                CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
                 PassSettings settings;
                 settings.countPages = countPages;
                 run.Pass(settings);
@@ -451,7 +489,124 @@ TEST(CountPass, ReportsFilesAnOrdinaryUserMayNotReadInEachPass)
         });
 }
 
-TEST(CountPass, EntersNoFolderOnceStopped)
+TEST_P(CountPass, NamesAFolderThatCannotBeListedOnceHoweverItIsReached)
+{
+    TempTree tree;
+    ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
+    tree.AddFileOfSize("locked/a.pdf", 10);
+    tree.AddFileOfSize("open/b.pdf", 1024);
+    tree.AddSymlink("open/again", tree.PathOf("locked"));
+    tree.AddSymlink("twice", tree.PathOf("locked"));
+    ASSERT_EQ(::chmod(tree.PathOf("locked").c_str(), 0), 0);
+
+    ExpectAsOrdinaryUser(
+        [&]
+        {
+            for (bool countPages : {false, true})
+            {
+                ProblemObserver observer;
+                CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
+                PassSettings settings;
+                settings.countPages = countPages;
+                run.Pass(settings);
+                if (run.Counter().m_files != 1 || !observer.unreadable.empty())
+                    return 1;
+                // Which of the three ways in is named depends on the order
+                // the file system lists them in; the folder is named once.
+                if (observer.unlistable.size() != 1 || observer.unlistable[0].second != EACCES)
+                    return 2;
+            }
+            return 0;
+        });
+}
+
+namespace
+{
+// Deletes every file of `doomed` but the one about to be counted, the first
+// time a file is about to be counted.
+class DeletingObserver : public ProblemObserver
+{
+public:
+    bool OnProgress(const CountProgress& progress) override
+    {
+        if (first.empty())
+        {
+            first = progress.path.AfterLast('/').utf8_string();
+            for (const std::string& path : doomed)
+                if (path.substr(path.rfind('/') + 1) != first)
+                    std::remove(path.c_str());
+        }
+        return true;
+    }
+
+    std::vector<std::string> doomed;
+    std::string first;
+};
+} // namespace
+
+TEST_P(CountPass, NamesFilesThatVanishDuringThePass)
+{
+    TempTree tree;
+    const std::vector<std::string> names = {"a.pdf", "b.ppt", "c.pdf", "d.PDF"};
+    DeletingObserver observer;
+    for (const std::string& name : names)
+    {
+        tree.AddFileOfSize(name, 2048);
+        observer.doomed.push_back(tree.PathOf(name));
+    }
+
+    CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
+    PassSettings settings;
+    settings.countPages = true;
+    run.Pass(settings);
+
+    // The file being counted stays; the three listed with it are gone by the
+    // time the pass reaches them, and each is named.
+    EXPECT_EQ(run.Counter().m_files, 1u);
+    EXPECT_EQ(run.Counter().m_kb, 2u);
+    Reports expected;
+    for (const std::string& name : names)
+        if (name != observer.first)
+            expected.push_back({name, ENOENT});
+    EXPECT_EQ(Sorted(observer.unreadable), expected);
+    EXPECT_TRUE(observer.unlistable.empty());
+}
+
+TEST_P(CountPass, WalksATreeDeeperThanTheDescriptorsItMayOpen)
+{
+    // 300 levels, under a limit of 200 open descriptors: a walk that held
+    // every folder above it open would run out.
+    TempTree tree;
+    std::string path;
+    for (int level = 1; level <= 300; ++level)
+    {
+        path += "d/";
+        if (level == 1 || level == 150 || level == 300)
+            tree.AddFileOfSize(path + "f" + std::to_string(level) + ".pdf", 1024);
+    }
+    tree.AddFileOfSize(path + "deck.ppt", 2048);
+
+    EXPECT_EXIT(
+        {
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 200;
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                std::_Exit(100);
+            ProblemObserver observer;
+            CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
+            PassSettings settings;
+            settings.countPages = true;
+            run.Pass(settings);
+            const wxDirTraverserCounter& counter = run.Counter();
+            if (!observer.unreadable.empty() || !observer.unlistable.empty())
+                std::_Exit(1);
+            std::_Exit(counter.m_pdfFiles == 3 && counter.m_pptFiles == 1 && counter.m_kb == 5 ? 0
+                                                                                               : 2);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_P(CountPass, EntersNoFolderOnceStopped)
 {
     TempTree tree;
     ASSERT_EQ(::chmod(tree.Root().c_str(), 0755), 0);
@@ -467,7 +622,7 @@ TEST(CountPass, EntersNoFolderOnceStopped)
         {
             ProblemObserver observer;
             observer.stopAtUnlistable = true;
-            CountRun run(wxString::FromUTF8(tree.Root()), &observer);
+            CountRun run(wxString::FromUTF8(tree.Root()), &observer, GetParam());
             run.FirstPass();
             if (observer.unlistable.size() != 1 || observer.unlistable[0].second != EACCES)
                 return 1;
@@ -475,3 +630,8 @@ TEST(CountPass, EntersNoFolderOnceStopped)
         });
 }
 #endif
+
+INSTANTIATE_TEST_SUITE_P(EachWalk, CountPass,
+                         testing::Values(TreeWalk::Paths, TreeWalk::OpenFolders), WalkName);
+INSTANTIATE_TEST_SUITE_P(EachWalk, CountRunPasses,
+                         testing::Values(TreeWalk::Paths, TreeWalk::OpenFolders), WalkName);
