@@ -1,6 +1,7 @@
 #include "count/dir_traverser_counter.h"
 
 #include <cctype>
+#include <string_view>
 
 #include <wx/intl.h>
 #include <wx/stopwatch.h>
@@ -166,7 +167,7 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
     // is still reported; a matching one is measured without being opened in
     // the first pass, and opened once, and read through that handle, in the
     // page-counting pass.
-    const FileKind kind = ClassifyPath(filename);
+    const FileKind kind = Classify(filename);
     int error = 0;
     if (kind == FileKind::Other)
     {
@@ -176,14 +177,14 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
     {
         ReadOnlyFile file;
         std::string reason;
-        if (file.Open(filename, reason, &error))
+        std::int64_t length = -1;
+        if (file.Open(filename, reason, &error, &length))
         {
             if (!ReportProgress(filename))
             {
                 m_stopped = true;
                 return wxDIR_STOP; // this file stays uncounted, and no pause follows
             }
-            const std::int64_t length = file.Length();
             const std::uint32_t kb = AddFile(kind, length);
             m_pageCounting->Submit(PageJob{kind, filename, length, kb, std::move(file)});
         }
@@ -263,8 +264,25 @@ bool wxDirTraverserCounter::WaitOutPause()
     return !StopRequested();
 }
 
+template <typename Name> FileKind wxDirTraverserCounter::KindOfAsciiTail(const Name& name) const
+{
+    const std::size_t size = name.size();
+    if (size < 3)
+        return FileKind::Other;
+    const char tail[3] = {AsciiUpper(name[size - 3]), AsciiUpper(name[size - 2]),
+                          AsciiUpper(name[size - 1])};
+    if (m_pptEnding.compare(0, 3, tail, 3) == 0)
+        return FileKind::Ppt;
+    if (m_pdfEnding.compare(0, 3, tail, 3) == 0)
+        return FileKind::Pdf;
+    return FileKind::Other;
+}
+
 FileKind wxDirTraverserCounter::Classify(const wxString& path) const
 {
+    // Plain ASCII endings are compared without making the tail anew.
+    if (!m_pptEnding.empty())
+        return KindOfAsciiTail(std::wstring_view(path.wc_str(), path.length()));
     const wxString tail = path.Right(3).Upper();
     if (tail.Cmp(m_pptText) == 0)
         return FileKind::Ppt;
@@ -275,13 +293,7 @@ FileKind wxDirTraverserCounter::Classify(const wxString& path) const
 
 bool wxDirTraverserCounter::MayMatch(const NativeName& name) const
 {
-    if (m_pptEnding.empty())
-        return true;
-    if (name.size() < 3)
-        return false;
-    const std::size_t at = name.size() - 3;
-    const char tail[3] = {AsciiUpper(name[at]), AsciiUpper(name[at + 1]), AsciiUpper(name[at + 2])};
-    return m_pptEnding.compare(0, 3, tail, 3) == 0 || m_pdfEnding.compare(0, 3, tail, 3) == 0;
+    return m_pptEnding.empty() || KindOfAsciiTail(name) != FileKind::Other;
 }
 
 wxDirTraverseResult wxDirTraverserCounter::OnFolderEntry(const OpenFolder& parent,

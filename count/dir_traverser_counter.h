@@ -121,6 +121,8 @@ private:
     bool MayMatch(const NativeName& name) const;
     // ClassifyPath() with the endings looked up once per pass.
     FileKind Classify(const wxString& path) const;
+    // The kind whose plain ASCII ending ends `name`, in any case.
+    template <typename Name> FileKind KindOfAsciiTail(const Name& name) const;
 
     // Folders entered in this pass, by device and inode: links may lead back
     // into the tree, and no folder may be walked twice.

@@ -31,8 +31,10 @@ public:
     // checked again on the open handle. Reports nothing through wx's log. On
     // failure returns false with a short lower-case `reason` ("cannot be
     // opened", "not a regular file") and the system's error code in `error`
-    // (0 for a file that is not regular).
-    bool Open(const wxString& path, std::string& reason, int* error = nullptr);
+    // (0 for a file that is not regular). `length`, when given, receives the
+    // length the open handle had.
+    bool Open(const wxString& path, std::string& reason, int* error = nullptr,
+              std::int64_t* length = nullptr);
 
     bool IsOpen() const { return m_fd >= 0; }
     int Descriptor() const { return m_fd; }

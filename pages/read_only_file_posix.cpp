@@ -28,7 +28,7 @@ void SetLastSystemError(int error)
     errno = error;
 }
 
-bool ReadOnlyFile::Open(const wxString& path, std::string& reason, int* error)
+bool ReadOnlyFile::Open(const wxString& path, std::string& reason, int* error, std::int64_t* length)
 {
     Close();
     // The type is looked at before anything is opened: opening a FIFO
@@ -53,6 +53,8 @@ bool ReadOnlyFile::Open(const wxString& path, std::string& reason, int* error)
         return Fail(reason, error, 0);
     }
     m_fd = fd;
+    if (length)
+        *length = static_cast<std::int64_t>(info.st_size);
     return true;
 }
 

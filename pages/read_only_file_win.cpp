@@ -54,7 +54,7 @@ void SetLastSystemError(int error)
     ::SetLastError(static_cast<DWORD>(error));
 }
 
-bool ReadOnlyFile::Open(const wxString& path, std::string& reason, int* error)
+bool ReadOnlyFile::Open(const wxString& path, std::string& reason, int* error, std::int64_t* length)
 {
     Close();
     // Others may go on reading, writing, renaming or deleting the file while
@@ -87,6 +87,9 @@ bool ReadOnlyFile::Open(const wxString& path, std::string& reason, int* error)
         return Fail(reason, error, ERROR_TOO_MANY_OPEN_FILES);
     }
     m_fd = fd;
+    if (length)
+        *length =
+            static_cast<std::int64_t>(std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);
     return true;
 }
 
