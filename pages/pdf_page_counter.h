@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include "pages/page_estimate.h"
+
 // Estimates the pages of the PDF file at `path` from its first `length` bytes
 // (the length the caller measured; the file is not measured again). Returns
 // the count of CountPdfPagesInBuffer, or 0 when the file cannot be opened or
@@ -36,3 +38,20 @@ class ReadOnlyFile;
 // cannot be read.
 std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length,
                                   std::size_t step = std::size_t{1} << 20);
+
+// The estimate and the page-object bound of a PDF from one reading: what
+// EstimatePagesFrom(FileKind::Pdf, length, read, ...) and
+// CountPdfPageObjects() give on the file's first `length` bytes, read through
+// `read` a stretch of `step` bytes at a time (with the context the bound's
+// names need kept from the stretch before). For a file whose structure
+// could not be read, which needs both.
+struct PdfRawCounts
+{
+    std::uint32_t pages = 0;       // the estimate
+    std::uint32_t pageObjects = 0; // the bound
+    // A read failed (its system error code), or the memory could not be
+    // had; both figures are then 0.
+    int error = 0;
+};
+PdfRawCounts EstimatePdfPagesAndObjects(std::uint32_t length, const ReadFn& read,
+                                        std::size_t step = ReadBlock::kDefaultSize);

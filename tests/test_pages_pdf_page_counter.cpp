@@ -5,7 +5,9 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -268,8 +270,9 @@ TEST(CountPdfPageObjectsInBuffer, CountsPageObjectsAndWhatObjectStreamsHold)
 // somewhere interesting, and cut short of their length.
 TEST_F(CountPdfPagesFile, PageObjectsReadInStretchesMatchTheWholeBuffer)
 {
-    const char* const pieces[] = {"/Page", "/Page/Page",    "/Pages", " ",  "<<", ">>",
-                                  "/N 3 ", "/Type /ObjStm", "/PageX", "\n", "x",  "/N\r\n12"};
+    const char* const pieces[] = {"/Page", "/Page/Page", "/Pages",        " ",      "<<",
+                                  ">>",    "/N 3 ",      "/Type /ObjStm", "/PageX", "\n",
+                                  "x",     "/N\r\n12",   "/Count 9 "};
     std::mt19937 random(2026);
     for (int round = 0; round < 60; ++round)
     {
@@ -292,7 +295,45 @@ TEST_F(CountPdfPagesFile, PageObjectsReadInStretchesMatchTheWholeBuffer)
                              << "round " << round << ", length " << length << ", step " << step);
                 EXPECT_EQ(CountPdfPageObjects(file, static_cast<std::uint32_t>(length), step),
                           expected);
+                // Read once for both figures, in reads that may come short.
+                std::size_t at = 0;
+                const PdfRawCounts both = EstimatePdfPagesAndObjects(
+                    static_cast<std::uint32_t>(length),
+                    [&](unsigned char* into, std::size_t size, int&) -> std::int64_t
+                    {
+                        const std::size_t n =
+                            std::min({size, bytes.size() - at,
+                                      static_cast<std::size_t>(1 + random() % (2 * step))});
+                        std::memcpy(into, bytes.data() + at, n);
+                        at += n;
+                        return static_cast<std::int64_t>(n);
+                    },
+                    step);
+                EXPECT_EQ(both.error, 0);
+                EXPECT_EQ(both.pageObjects, expected);
+                EXPECT_EQ(both.pages, CountPdfPagesInBuffer(whole.Data(), whole.Size()));
             }
         }
     }
+
+    // A read that fails gives its error and no figures.
+    int reads = 0;
+    const PdfRawCounts failed = EstimatePdfPagesAndObjects(
+        1000,
+        [&reads](unsigned char* into, std::size_t size, int& error) -> std::int64_t
+        {
+            const std::string pages = "%PDF-1.4 /Page /Page ";
+            if (reads++ == 0 && size >= pages.size())
+            {
+                std::memcpy(into, pages.data(), pages.size());
+                return static_cast<std::int64_t>(pages.size());
+            }
+            error = EIO;
+            return -1;
+        },
+        64);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(failed.error, EIO);
+    EXPECT_EQ(failed.pages, 0u);
+    EXPECT_EQ(failed.pageObjects, 0u);
 }
