@@ -717,7 +717,7 @@ private:
     // types 1 and 2 in a stream.
     bool CountObjectsInUse(std::size_t& objects)
     {
-        std::vector<char> entries(kEntriesPerRead * kEntrySize);
+        std::vector<char> entries;
         for (const Subsection& sub : m_subsections)
         {
             if (sub.stream >= 0)
@@ -736,6 +736,8 @@ private:
             {
                 const auto n = static_cast<std::size_t>(
                     std::min<long long>(sub.count - done, static_cast<long long>(kEntriesPerRead)));
+                if (entries.size() < n * kEntrySize)
+                    entries.resize(n * kEntrySize);
                 m_source.seek(sub.entries + done * static_cast<qpdf_offset_t>(kEntrySize),
                               SEEK_SET);
                 if (m_source.read(entries.data(), n * kEntrySize) != n * kEntrySize)
