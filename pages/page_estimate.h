@@ -32,6 +32,10 @@ public:
     std::uint64_t KeepFrom() const;
     // The estimate, once the last window has been scanned.
     std::uint32_t Pages() const;
+    // The "/Page" objects (a name not followed by a letter), once the last
+    // window has been scanned: the estimate when no page-tree node gives a
+    // count.
+    std::uint32_t PageObjects() const { return m_pageObjects; }
 
 private:
     // A number being read after a "/Count": blanks and anything but '/' and

@@ -176,6 +176,9 @@ std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size)
 
 namespace
 {
+void TallyObjectStreams(const unsigned char* data, std::size_t size, std::size_t from,
+                        std::size_t to, std::uint64_t& objects);
+
 // Adds up what CountPdfPageObjectsInBuffer() counts for the names that start
 // in [from, to) of `data`, a stretch of `size` bytes of the file that holds
 // at least kObjStmWindow + 8 bytes on either side of that range (or the
@@ -206,6 +209,15 @@ void TallyPageObjects(const unsigned char* data, std::size_t size, std::size_t f
             ++objects;
         hit = FindBytes(sizeof kPage, after + 1, end - (after + 1), kPage);
     }
+    TallyObjectStreams(data, size, from, to, objects);
+}
+
+// Adds what the object streams whose "/ObjStm" starts in [from, to) say
+// they hold, with the same context as TallyPageObjects().
+void TallyObjectStreams(const unsigned char* data, std::size_t size, std::size_t from,
+                        std::size_t to, std::uint64_t& objects)
+{
+    const unsigned char* const end = data + size;
     // Each object stream's dictionary (from the "<<" before its "/ObjStm"
     // to the ">>" after it) says in /N how many objects it holds. Such a
     // dictionary is short: looking no further than kObjStmWindow either side
@@ -325,8 +337,7 @@ PdfRawCounts EstimatePdfPagesAndObjects(std::uint32_t length, const ReadFn& read
     std::uint64_t low = 0;         // the file offset of buffer[0]
     std::size_t held = 0;          // bytes in the buffer
     std::uint64_t windowStart = 0; // where the scanner's next window starts
-    std::uint64_t tallied = 0;     // names that start before this are tallied
-    std::uint64_t resume = 0;
+    std::uint64_t tallied = 0;     // object streams that start before this are tallied
     std::uint64_t objects = 0;
     bool isPdf = false;
     std::uint64_t remaining = length;
@@ -372,19 +383,18 @@ PdfRawCounts EstimatePdfPagesAndObjects(std::uint32_t length, const ReadFn& read
             return counts;
         }
 
-        // The bound, for the names whose context after them is in hand.
+        // The object streams whose context after them is in hand.
         const std::uint64_t to = last ? high : (high > kContext ? high - kContext : 0);
         if (isPdf && to > tallied && objects <= UINT32_MAX)
         {
-            std::size_t relativeResume = resume > low ? static_cast<std::size_t>(resume - low) : 0;
-            TallyPageObjects(buffer.data(), held, static_cast<std::size_t>(tallied - low),
-                             static_cast<std::size_t>(to - low), last, relativeResume, objects);
-            resume = low + relativeResume;
+            TallyObjectStreams(buffer.data(), held, static_cast<std::size_t>(tallied - low),
+                               static_cast<std::size_t>(to - low), objects);
             tallied = to;
         }
     }
+    // The scanner counts the "/Page" objects by the same rule as the bound.
     counts.pages = scanner.Pages();
-    counts.pageObjects = isPdf ? Clamp(objects) : 0;
+    counts.pageObjects = isPdf ? Clamp(objects + scanner.PageObjects()) : 0;
     return counts;
 }
 
