@@ -25,16 +25,16 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
     bool capped = false;
     if (file.kind == FileKind::Pdf)
     {
-        // The estimate and the page objects that bound it, from one reading.
-        const PdfRawCounts raw = EstimatePdfPagesAndObjects(
+        // The estimate, and the page objects that bound it, read once
+        // where they can be.
+        const HeldPdfEstimate held = EstimatePdfPagesHeld(
             static_cast<std::uint32_t>(file.length),
             [fd = file.file.Descriptor()](unsigned char* into, std::size_t size, int& error)
-            { return ReadOnlyFile::ReadNext(fd, into, size, error); });
-        estimate.readError = raw.error;
-        estimate.pages = raw.pages;
-        capped = raw.error == 0 && raw.pages > raw.pageObjects;
-        if (capped)
-            estimate.pages = raw.pageObjects;
+            { return ReadOnlyFile::ReadNext(fd, into, size, error); },
+            file.file, buffer);
+        estimate.readError = held.error;
+        estimate.pages = held.pages;
+        capped = held.capped;
     }
     else
     {

@@ -381,16 +381,22 @@ PageEstimate ScanBlocks(Scanner& scanner, std::uint32_t length, const ReadFn& re
 }
 } // namespace
 
+PageEstimate EstimatePdfPagesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
+                                  PdfPageScanner& scanner)
+{
+    PageEstimate estimate = ScanBlocks(scanner, length, read, block);
+    if (estimate.error == 0)
+        estimate.pages = scanner.Pages();
+    return estimate;
+}
+
 PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn& read,
                                ReadBlock& block)
 {
     if (kind == FileKind::Pdf)
     {
         PdfPageScanner scanner;
-        PageEstimate estimate = ScanBlocks(scanner, length, read, block);
-        if (estimate.error == 0)
-            estimate.pages = scanner.Pages();
-        return estimate;
+        return EstimatePdfPagesFrom(length, read, block, scanner);
     }
     if (kind == FileKind::Ppt)
     {

@@ -157,6 +157,11 @@ struct PageEstimate
 PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn& read,
                                ReadBlock& block);
 
+// The same for a PDF, through `scanner`, a new one, which the caller may ask
+// afterwards for what else it counted.
+PageEstimate EstimatePdfPagesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
+                                  PdfPageScanner& scanner);
+
 // The same, from the C runtime descriptor `fd` of an open regular file, read
 // from its current position. The descriptor stays open.
 PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint32_t length, ReadBlock& block);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "pages/estimate_patterns.h"
@@ -176,9 +175,6 @@ std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size)
 
 namespace
 {
-void TallyObjectStreams(const unsigned char* data, std::size_t size, std::size_t from,
-                        std::size_t to, std::uint64_t& objects);
-
 // Adds up what CountPdfPageObjectsInBuffer() counts for the names that start
 // in [from, to) of `data`, a stretch of `size` bytes of the file that holds
 // at least kObjStmWindow + 8 bytes on either side of that range (or the
@@ -209,15 +205,6 @@ void TallyPageObjects(const unsigned char* data, std::size_t size, std::size_t f
             ++objects;
         hit = FindBytes(sizeof kPage, after + 1, end - (after + 1), kPage);
     }
-    TallyObjectStreams(data, size, from, to, objects);
-}
-
-// Adds what the object streams whose "/ObjStm" starts in [from, to) say
-// they hold, with the same context as TallyPageObjects().
-void TallyObjectStreams(const unsigned char* data, std::size_t size, std::size_t from,
-                        std::size_t to, std::uint64_t& objects)
-{
-    const unsigned char* const end = data + size;
     // Each object stream's dictionary (from the "<<" before its "/ObjStm"
     // to the ">>" after it) says in /N how many objects it holds. Such a
     // dictionary is short: looking no further than kObjStmWindow either side
@@ -313,89 +300,26 @@ std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length
     return Clamp(objects);
 }
 
-PdfRawCounts EstimatePdfPagesAndObjects(std::uint32_t length, const ReadFn& read, std::size_t step)
+HeldPdfEstimate EstimatePdfPagesHeld(std::uint32_t length, const ReadFn& read,
+                                     const ReadOnlyFile& file, ReadBlock& block)
 {
-    // The bytes kept from one stretch for the next: the context of the names
-    // the bound looks at on either side of the range it tallies.
-    constexpr std::size_t kContext = kObjStmWindow + 16;
-    constexpr std::size_t kKept = 2 * kContext;
-    static_assert(PdfPageScanner::kMaxKeep <= kContext, "the scanner would need more");
-    PdfRawCounts counts;
-    const std::size_t fresh = step > 0 ? step : 1;
-    std::vector<unsigned char> buffer;
-    try
-    {
-        buffer.resize(kKept + fresh);
-    }
-    catch (const std::bad_alloc&)
-    {
-        counts.error = kOutOfMemoryError;
-        return counts;
-    }
-
+    HeldPdfEstimate held;
     PdfPageScanner scanner;
-    std::uint64_t low = 0;         // the file offset of buffer[0]
-    std::size_t held = 0;          // bytes in the buffer
-    std::uint64_t windowStart = 0; // where the scanner's next window starts
-    std::uint64_t tallied = 0;     // object streams that start before this are tallied
-    std::uint64_t objects = 0;
-    bool isPdf = false;
-    std::uint64_t remaining = length;
-    for (bool last = false; !last;)
+    const PageEstimate estimate = EstimatePdfPagesFrom(length, read, block, scanner);
+    held.error = estimate.error;
+    held.pages = estimate.pages;
+    // The scanner counts "/Page" objects by the same rule as the bound, and
+    // the bound only adds to them.
+    if (held.error == 0 && held.pages > scanner.PageObjects())
     {
-        if (held > kKept)
+        const std::uint32_t objects = CountPdfPageObjects(file, length);
+        if (held.pages > objects)
         {
-            std::memmove(buffer.data(), buffer.data() + (held - kKept), kKept);
-            low += held - kKept;
-            held = kKept;
-        }
-        std::size_t got = 0;
-        last = remaining == 0;
-        if (!last)
-        {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, fresh));
-            int error = 0;
-            const std::int64_t delivered = read(buffer.data() + held, want, error);
-            if (delivered < 0)
-            {
-                counts.error = error != 0 ? error : kNotRegularFileError;
-                return counts;
-            }
-            // A file that shrank since it was measured ends at what it gave.
-            got = static_cast<std::size_t>(std::min<std::int64_t>(delivered, want));
-            remaining -= got;
-            last = got == 0 || remaining == 0;
-        }
-        held += got;
-        const std::uint64_t high = low + held;
-        if (low == 0 && (held >= sizeof kPdfHeader || last))
-            isPdf = held >= sizeof kPdfHeader &&
-                    std::memcmp(buffer.data(), kPdfHeader, sizeof kPdfHeader) == 0;
-
-        // The estimate, window by window as it reads blocks.
-        scanner.Scan(buffer.data() + (windowStart - low), windowStart,
-                     static_cast<std::size_t>(high - windowStart), last);
-        windowStart = std::min(std::max(scanner.KeepFrom(), windowStart), high);
-        if (high - windowStart > PdfPageScanner::kMaxKeep)
-        {
-            // Never happens; were it to, the window would outgrow the buffer.
-            counts.error = kOutOfMemoryError;
-            return counts;
-        }
-
-        // The object streams whose context after them is in hand.
-        const std::uint64_t to = last ? high : (high > kContext ? high - kContext : 0);
-        if (isPdf && to > tallied && objects <= UINT32_MAX)
-        {
-            TallyObjectStreams(buffer.data(), held, static_cast<std::size_t>(tallied - low),
-                               static_cast<std::size_t>(to - low), objects);
-            tallied = to;
+            held.pages = objects;
+            held.capped = true;
         }
     }
-    // The scanner counts the "/Page" objects by the same rule as the bound.
-    counts.pages = scanner.Pages();
-    counts.pageObjects = isPdf ? Clamp(objects + scanner.PageObjects()) : 0;
-    return counts;
+    return held;
 }
 
 std::uint32_t CountPdfPages(std::uint32_t length, wxString path)

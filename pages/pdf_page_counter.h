@@ -39,19 +39,20 @@ class ReadOnlyFile;
 std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length,
                                   std::size_t step = std::size_t{1} << 20);
 
-// The estimate and the page-object bound of a PDF from one reading: what
-// EstimatePagesFrom(FileKind::Pdf, length, read, ...) and
-// CountPdfPageObjects() give on the file's first `length` bytes, read through
-// `read` a stretch of `step` bytes at a time (with the context the bound's
-// names need kept from the stretch before). For a file whose structure
-// could not be read, which needs both.
-struct PdfRawCounts
+// The estimate of a PDF whose structure could not be read, held to its page
+// objects: the lower of what EstimatePagesFrom(FileKind::Pdf, length, read,
+// block) and CountPdfPageObjects(file, length) give. The file is read once
+// through `read` (from its start, into `block`) for the estimate and its
+// "/Page" objects; what the object streams say they hold only matters when
+// the estimate claims more pages than those, and only then is `file` read
+// again for it.
+struct HeldPdfEstimate
 {
-    std::uint32_t pages = 0;       // the estimate
-    std::uint32_t pageObjects = 0; // the bound
+    std::uint32_t pages = 0; // the estimate, or the page objects where fewer
+    bool capped = false;     // the page objects were fewer
     // A read failed (its system error code), or the memory could not be
-    // had; both figures are then 0.
+    // had; the pages are then 0.
     int error = 0;
 };
-PdfRawCounts EstimatePdfPagesAndObjects(std::uint32_t length, const ReadFn& read,
-                                        std::size_t step = ReadBlock::kDefaultSize);
+HeldPdfEstimate EstimatePdfPagesHeld(std::uint32_t length, const ReadFn& read,
+                                     const ReadOnlyFile& file, ReadBlock& block);

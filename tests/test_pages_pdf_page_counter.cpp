@@ -295,9 +295,11 @@ TEST_F(CountPdfPagesFile, PageObjectsReadInStretchesMatchTheWholeBuffer)
                              << "round " << round << ", length " << length << ", step " << step);
                 EXPECT_EQ(CountPdfPageObjects(file, static_cast<std::uint32_t>(length), step),
                           expected);
-                // Read once for both figures, in reads that may come short.
+                // The estimate held to the page objects, in reads that may
+                // come short.
                 std::size_t at = 0;
-                const PdfRawCounts both = EstimatePdfPagesAndObjects(
+                ReadBlock block(step);
+                const HeldPdfEstimate held = EstimatePdfPagesHeld(
                     static_cast<std::uint32_t>(length),
                     [&](unsigned char* into, std::size_t size, int&) -> std::int64_t
                     {
@@ -308,17 +310,23 @@ TEST_F(CountPdfPagesFile, PageObjectsReadInStretchesMatchTheWholeBuffer)
                         at += n;
                         return static_cast<std::int64_t>(n);
                     },
-                    step);
-                EXPECT_EQ(both.error, 0);
-                EXPECT_EQ(both.pageObjects, expected);
-                EXPECT_EQ(both.pages, CountPdfPagesInBuffer(whole.Data(), whole.Size()));
+                    file, block);
+                const std::uint32_t estimate = CountPdfPagesInBuffer(whole.Data(), whole.Size());
+                EXPECT_EQ(held.error, 0);
+                EXPECT_EQ(held.pages, std::min(estimate, expected));
+                EXPECT_EQ(held.capped, estimate > expected);
             }
         }
     }
 
-    // A read that fails gives its error and no figures.
+    // A read that fails gives its error and no pages.
+    const wxString path = WriteFile("failing.pdf", "%PDF-1.4 /Type /Pages /Count 9 /Page");
+    ReadOnlyFile file;
+    std::string reason;
+    ASSERT_TRUE(file.Open(path, reason)) << reason;
     int reads = 0;
-    const PdfRawCounts failed = EstimatePdfPagesAndObjects(
+    ReadBlock block(64);
+    const HeldPdfEstimate failed = EstimatePdfPagesHeld(
         1000,
         [&reads](unsigned char* into, std::size_t size, int& error) -> std::int64_t
         {
@@ -331,9 +339,9 @@ TEST_F(CountPdfPagesFile, PageObjectsReadInStretchesMatchTheWholeBuffer)
             error = EIO;
             return -1;
         },
-        64);
+        file, block);
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(failed.error, EIO);
     EXPECT_EQ(failed.pages, 0u);
-    EXPECT_EQ(failed.pageObjects, 0u);
+    EXPECT_FALSE(failed.capped);
 }
