@@ -34,10 +34,10 @@ constexpr std::size_t kEntriesPerRead = 4096;
 constexpr long long kMaxStreamBytes = 16 << 20;
 constexpr long long kMaxObject = 99999999;
 // Bytes read at first for one object, and at most: an object that does not
-// end within them is left to qpdf. A page tree root of a hundred thousand
-// pages fits.
+// end within them is left to qpdf. A page tree root of some forty thousand
+// pages fits; each of its children costs about a hundred bytes here.
 constexpr std::size_t kFirstWindow = 2048;
-constexpr std::size_t kMaxObjectBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxObjectBytes = std::size_t{256} << 10;
 // Subsections of all the chain's sections together.
 constexpr std::size_t kMaxSubsections = 100000;
 
