@@ -2,6 +2,7 @@
 
 #include "pages/exact_page_count.h"
 #include "pages/pdf_page_counter.h"
+#include "pages/read_only_file.h"
 
 namespace
 {
@@ -20,15 +21,24 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
         outcome.exact = true;
         return outcome;
     }
-    PageOutcome estimate = EstimatePages(file, buffer);
+    PageOutcome estimate;
     bool capped = false;
-    if (estimate.readError == 0 && file.kind == FileKind::Pdf && estimate.pages > 0)
+    if (file.kind == FileKind::Pdf)
     {
-        const std::uint32_t objects =
-            CountPdfPageObjects(file.file, static_cast<std::uint32_t>(file.length));
-        capped = estimate.pages > objects;
-        if (capped)
-            estimate.pages = objects;
+        // The estimate, and the page objects that bound it, read once
+        // where they can be.
+        const HeldPdfEstimate held = EstimatePdfPagesHeld(
+            static_cast<std::uint32_t>(file.length),
+            [fd = file.file.Descriptor()](unsigned char* into, std::size_t size, int& error)
+            { return ReadOnlyFile::ReadNext(fd, into, size, error); },
+            file.file, buffer);
+        estimate.readError = held.error;
+        estimate.pages = held.pages;
+        capped = held.capped;
+    }
+    else
+    {
+        estimate = EstimatePages(file, buffer);
     }
     if (estimate.readError == 0)
         estimate.fallbackReason =

@@ -456,10 +456,9 @@ std::uint32_t Result(PptSlideScanner& scanner)
 // The estimate of one kind: through views where that works, else from
 // `read`, which a views attempt leaves untouched.
 template <typename Scanner>
-PageEstimate Estimate(int fd, std::uint32_t length, const ReadFn& read, ReadBlock& block,
-                      std::size_t viewSize)
+PageEstimate Estimate(Scanner& scanner, int fd, std::uint32_t length, const ReadFn& read,
+                      ReadBlock& block, std::size_t viewSize)
 {
-    Scanner scanner;
     PageEstimate estimate;
     estimate.viewed = fd >= 0 && EstimateThroughViews(scanner, fd, length, viewSize);
     if (!estimate.viewed)
@@ -473,12 +472,24 @@ PageEstimate EstimateKind(FileKind kind, int fd, std::uint32_t length, const Rea
                           ReadBlock& block, std::size_t viewSize = 0)
 {
     if (kind == FileKind::Pdf)
-        return Estimate<PdfPageScanner>(fd, length, read, block, viewSize);
+    {
+        PdfPageScanner scanner;
+        return Estimate(scanner, fd, length, read, block, viewSize);
+    }
     if (kind == FileKind::Ppt)
-        return Estimate<PptSlideScanner>(fd, length, read, block, viewSize);
+    {
+        PptSlideScanner scanner;
+        return Estimate(scanner, fd, length, read, block, viewSize);
+    }
     return {};
 }
 } // namespace
+
+PageEstimate EstimatePdfPagesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
+                                  PdfPageScanner& scanner, int fd)
+{
+    return Estimate(scanner, fd, length, read, block, kDefaultViewSize);
+}
 
 PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn& read,
                                ReadBlock& block)

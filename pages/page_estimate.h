@@ -35,6 +35,10 @@ public:
     bool Finished() const { return m_finished; }
     // The estimate, once the last window has been scanned.
     std::uint32_t Pages() const;
+    // The "/Page" objects (a name not followed by a letter), once the last
+    // window has been scanned: the estimate when no page-tree node gives a
+    // count.
+    std::uint32_t PageObjects() const { return m_pageObjects; }
 
 private:
     // A number being read after a "/Count": blanks and anything but '/' and
@@ -168,3 +172,9 @@ PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn
 inline constexpr std::size_t kDefaultViewSize = std::size_t{8} << 20;
 PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint32_t length, ReadBlock& block,
                              std::size_t viewSize = kDefaultViewSize);
+
+// The estimate of a PDF through `scanner`, a new one, which the caller may
+// ask afterwards for what else it counted. Read through `read`, or, given
+// `fd`, the descriptor `read` reads from, as EstimatePagesOf() reads it.
+PageEstimate EstimatePdfPagesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
+                                  PdfPageScanner& scanner, int fd = -1);

@@ -203,6 +203,45 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
     return true;
 }
 
+// A page tree node as qpdf reads it, references resolved.
+PageTreeNode NodeOf(QPDFObjectHandle object)
+{
+    PageTreeNode node;
+    node.dictionary = object.isDictionary();
+    if (!node.dictionary)
+        return node;
+    node.intermediate = object.getKey("/Kids").isArray();
+    QPDFObjectHandle count = object.getKey("/Count");
+    if (count.isInteger() && count.getIntValue() >= 0 &&
+        count.getIntValue() <= static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
+    {
+        node.counted = true;
+        node.count = static_cast<std::uint32_t>(count.getIntValue());
+    }
+    return node;
+}
+
+// The children of a page tree root as qpdf reads them.
+class QpdfKids : public PageTreeKids
+{
+public:
+    explicit QpdfKids(QPDFObjectHandle root)
+        : m_rootId(root.getObjGen()), m_kids(root.getKey("/Kids"))
+    {
+    }
+    int Size() override { return m_kids.isArray() ? m_kids.getArrayNItems() : 0; }
+    bool IsRoot(int i) override
+    {
+        QPDFObjectHandle kid = m_kids.getArrayItem(i);
+        return kid.isIndirect() && kid.getObjGen() == m_rootId;
+    }
+    PageTreeNode Resolve(int i) override { return NodeOf(m_kids.getArrayItem(i)); }
+
+private:
+    QPDFObjGen m_rootId;
+    QPDFObjectHandle m_kids;
+};
+
 // Counts the leaves under `root` without recursion, depth first. A node met
 // again while it is being walked is a loop, and one met again after it is
 // a node listed twice: both leave the tree unreadable, as the readers that
@@ -300,8 +339,8 @@ ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool 
 
     const std::size_t objects = pdf.getXRefTable().size();
     std::uint32_t pages = 0;
-    if (RootCountHolds(
-            root, root.getObjGen(), objects, [](QPDFObjectHandle kid) { return kid; }, pages))
+    QpdfKids kids(root);
+    if (RootCountHolds(NodeOf(root), objects, kids, pages))
         return Exact(pages);
     const char* const broken = WalkPageTree(root, objects, pages);
     if (budget.Exceeded())
@@ -328,7 +367,7 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     // Plain files need no more than their trailer, catalogue and page tree
     // root, looked up in place.
     std::uint32_t pages = 0;
-    if (QuickCountPdfPages(*source, source, static_cast<qpdf_offset_t>(length), pages))
+    if (QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(length), pages))
         return Exact(pages);
 
     // Most other files read as they stand. qpdf's own repair of the others

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = 16 * 1024;
 // qpdf moves between the cross-reference data at the end, the objects it
 // resolves and the object streams they sit in: a few blocks cover that.
 constexpr std::size_t kBlocks = 4;

@@ -9,11 +9,14 @@
 
 #include "pages/read_only_file.h"
 
-// qpdf's view of a PDF file: reads it at given offsets in 64 KiB blocks and
+// qpdf's view of a PDF file: reads it at given offsets in 16 KiB blocks and
 // keeps the last few of them. qpdf reads a cross-reference table a line at a
 // time, seeking before each line; through a FILE* that costs a system call
-// or two per line, through these blocks one per 64 KiB. Only the blocks qpdf
-// asks for are ever read, so a count touches little of a large file.
+// or two per line, through these blocks one per 16 KiB. Only the blocks qpdf
+// asks for are ever read, so a count touches little of a large file. Larger
+// blocks cost more than they save: a plain file's count reads a few hundred
+// bytes here and there (the end, the catalogue, the page tree root), and
+// each block read is copied whole.
 //
 // Owns the file it is given and closes it when destroyed. A read error
 // is thrown as std::runtime_error, as qpdf's own sources do.

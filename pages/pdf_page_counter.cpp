@@ -300,6 +300,29 @@ std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length
     return Clamp(objects);
 }
 
+HeldPdfEstimate EstimatePdfPagesHeld(std::uint32_t length, const ReadFn& read,
+                                     const ReadOnlyFile& file, ReadBlock& block)
+{
+    HeldPdfEstimate held;
+    PdfPageScanner scanner;
+    const PageEstimate estimate =
+        EstimatePdfPagesFrom(length, read, block, scanner, file.Descriptor());
+    held.error = estimate.error;
+    held.pages = estimate.pages;
+    // The scanner counts "/Page" objects by the same rule as the bound, and
+    // the bound only adds to them.
+    if (held.error == 0 && held.pages > scanner.PageObjects())
+    {
+        const std::uint32_t objects = CountPdfPageObjects(file, length);
+        if (held.pages > objects)
+        {
+            held.pages = objects;
+            held.capped = true;
+        }
+    }
+    return held;
+}
+
 std::uint32_t CountPdfPages(std::uint32_t length, wxString path)
 {
     ReadOnlyFile file;

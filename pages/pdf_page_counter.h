@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include "pages/page_estimate.h"
+
 // Estimates the pages of the PDF file at `path` from its first `length` bytes
 // (the length the caller measured; the file is not measured again). Returns
 // the count of CountPdfPagesInBuffer, or 0 when the file cannot be opened or
@@ -36,3 +38,22 @@ class ReadOnlyFile;
 // cannot be read.
 std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length,
                                   std::size_t step = std::size_t{1} << 20);
+
+// The estimate of a PDF whose structure could not be read, held to its page
+// objects: the lower of what EstimatePagesFrom(FileKind::Pdf, length, read,
+// block) and CountPdfPageObjects(file, length) give. The file is read once
+// through `read` (from its start, into `block`; a large one through views of
+// `file`, as EstimatePagesOf() reads it) for the estimate and its
+// "/Page" objects; what the object streams say they hold only matters when
+// the estimate claims more pages than those, and only then is `file` read
+// again for it.
+struct HeldPdfEstimate
+{
+    std::uint32_t pages = 0; // the estimate, or the page objects where fewer
+    bool capped = false;     // the page objects were fewer
+    // A read failed (its system error code), or the memory could not be
+    // had; the pages are then 0.
+    int error = 0;
+};
+HeldPdfEstimate EstimatePdfPagesHeld(std::uint32_t length, const ReadFn& read,
+                                     const ReadOnlyFile& file, ReadBlock& block);

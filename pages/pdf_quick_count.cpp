@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,13 +14,11 @@
 #include <vector>
 
 #include <qpdf/Buffer.hh>
-#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFTokenizer.hh>
-#include <qpdf/QUtil.hh>
 
+#include "pages/pdf_object.h"
 #include "pages/pdf_page_tree.h"
 
 namespace
@@ -34,6 +33,13 @@ constexpr std::size_t kEntriesPerRead = 4096;
 // this is left to qpdf (and the decode budget).
 constexpr long long kMaxStreamBytes = 16 << 20;
 constexpr long long kMaxObject = 99999999;
+// Bytes read at first for one object, and at most: an object that does not
+// end within them is left to qpdf. A page tree root of some forty thousand
+// pages fits; each of its children costs about a hundred bytes here.
+constexpr std::size_t kFirstWindow = 2048;
+constexpr std::size_t kMaxObjectBytes = std::size_t{256} << 10;
+// Subsections of all the chain's sections together.
+constexpr std::size_t kMaxSubsections = 100000;
 
 bool IsDigit(char c)
 {
@@ -43,14 +49,6 @@ bool IsDigit(char c)
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
-}
-
-// Whether `dictionary` has `key`. qpdf's hasKey() resolves a reference to
-// see whether it is null, and nothing resolves in our scratch document.
-bool Present(QPDFObjectHandle dictionary, const char* key)
-{
-    QPDFObjectHandle value = dictionary.getKey(key);
-    return value.isIndirect() || !value.isNull();
 }
 
 // One subsection of a cross-reference section: `count` entries from object
@@ -85,437 +83,81 @@ struct Entry
 // A decoded object stream: its data, and where each object of it starts.
 struct ObjectStream
 {
-    std::shared_ptr<InputSource> data;
-    std::map<long long, qpdf_offset_t> starts; // object number -> offset in data
+    std::string data;
+    std::map<long long, std::size_t> starts; // object number -> offset in data
 };
 
-class QuickReader
+// The direct object `object` as qpdf's own, for the filters of a stream
+// that qpdf decodes. False for a reference, which nothing here resolves,
+// and for a string, which no filter takes.
+bool ToQpdf(const PdfObject& object, QPDFObjectHandle& result)
 {
-public:
-    QuickReader(InputSource& source, const std::shared_ptr<InputSource>& shared,
-                qpdf_offset_t length, QPDF& scratch)
-        : m_source(source), m_shared(shared), m_length(length), m_scratch(scratch)
+    switch (object.kind)
     {
-    }
-
-    bool Count(std::uint32_t& pages)
-    {
-        QPDFObjectHandle trailer;
-        if (!ReadSections(trailer))
-            return false;
-        QPDFObjectHandle rootRef = trailer.getKey("/Root");
-        if (!rootRef.isIndirect())
-            return false;
-        QPDFObjectHandle catalog = Resolve(rootRef);
-        if (!catalog.isDictionary())
-            return false;
-        QPDFObjectHandle pagesRef = catalog.getKey("/Pages");
-        if (!pagesRef.isIndirect())
-            return false;
-        QPDFObjectHandle root = Resolve(pagesRef);
-        std::size_t objects = 0;
-        return root.isDictionary() && CountObjectsInUse(objects) &&
-               RootCountHolds(
-                   root, pagesRef.getObjGen(), objects,
-                   [this](QPDFObjectHandle kid) { return Resolve(kid); }, pages) &&
-               !m_failed;
-    }
-
-private:
-    // Reads the chain of tables from the file's startxref on, newest first;
-    // `trailer` receives the newest trailer.
-    bool ReadSections(QPDFObjectHandle& trailer)
-    {
-        qpdf_offset_t offset = StartXref();
-        std::set<qpdf_offset_t> seen;
-        for (int n = 0; offset > 0; ++n)
-        {
-            if (n == kMaxSections || offset >= m_length || !seen.insert(offset).second)
-                return false;
-            QPDFObjectHandle sectionTrailer;
-            if (!ReadTable(offset, sectionTrailer) && !ReadXrefStream(offset, sectionTrailer))
-                return false;
-            if (n == 0)
-                trailer = sectionTrailer;
-            if (Present(sectionTrailer, "/Encrypt") || Present(sectionTrailer, "/XRefStm"))
-                return false;
-            QPDFObjectHandle prev = sectionTrailer.getKey("/Prev");
-            if (prev.isNull())
-                break;
-            if (!prev.isInteger())
-                return false;
-            offset = static_cast<qpdf_offset_t>(prev.getIntValue());
-        }
-        return trailer.isDictionary();
-    }
-
-    qpdf_offset_t StartXref() { return FindStartXref(m_source, m_length); }
-
-    // Reads the subsection headers of the table at `offset` (each entry is
-    // passed over, not read) and the trailer after them.
-    bool ReadTable(qpdf_offset_t offset, QPDFObjectHandle& trailer)
-    {
-        m_shared->seek(offset, SEEK_SET);
-        QPDFTokenizer tokenizer;
-        if (!tokenizer.readToken(m_shared, "xref", true).isWord("xref"))
-            return false;
-        for (;;)
-        {
-            QPDFTokenizer::Token token = tokenizer.readToken(m_shared, "xref", true);
-            if (token.isWord("trailer"))
-                break;
-            if (!token.isInteger())
-                return false;
-            QPDFTokenizer::Token count = tokenizer.readToken(m_shared, "xref", true);
-            if (!count.isInteger())
-                return false;
-            const long long first = QUtil::string_to_ll(token.getValue().c_str());
-            const long long n = QUtil::string_to_ll(count.getValue().c_str());
-            // The entries start after the end of the count's line.
-            char eol[2];
-            qpdf_offset_t at = m_shared->tell();
-            if (m_shared->read(eol, 2) < 1)
-                return false;
-            if (eol[0] == '\r' && eol[1] == '\n')
-                at += 2;
-            else if (eol[0] == '\n' || eol[0] == '\r' || eol[0] == ' ')
-                at += eol[0] == ' ' && eol[1] == '\n' ? 2 : 1;
-            else
-                return false;
-            if (first < 0 || n < 0 || n > (m_length - at) / static_cast<qpdf_offset_t>(kEntrySize))
-                return false;
-            m_subsections.push_back({first, n, at, -1});
-            m_shared->seek(at + n * static_cast<qpdf_offset_t>(kEntrySize), SEEK_SET);
-        }
-        bool empty = false;
-        trailer =
-            QPDFObjectHandle::parse(m_shared, "trailer", tokenizer, empty, nullptr, &m_scratch);
-        return trailer.isDictionary();
-    }
-
-    // Reads the cross-reference stream object at `offset`; `trailer`
-    // receives its dictionary, which stands for the trailer.
-    bool ReadXrefStream(qpdf_offset_t offset, QPDFObjectHandle& trailer)
-    {
-        std::string data;
-        if (!ReadStreamObject(offset, -1, trailer, data) || !HasName(trailer, "/Type", "/XRef"))
-            return false;
-        QPDFObjectHandle w = trailer.getKey("/W");
-        if (!w.isArray() || w.getArrayNItems() != 3)
-            return false;
-        XrefRows rows;
-        rows.rowSize = 0;
-        for (int i = 0; i < 3; ++i)
-        {
-            QPDFObjectHandle width = w.getArrayItem(i);
-            if (!width.isInteger() || width.getIntValue() < 0 || width.getIntValue() > 8)
-                return false;
-            rows.widths[i] = static_cast<int>(width.getIntValue());
-            rows.rowSize += static_cast<std::size_t>(rows.widths[i]);
-        }
-        if (rows.rowSize == 0)
-            return false;
-        std::vector<long long> index;
-        QPDFObjectHandle indexArray = trailer.getKey("/Index");
-        QPDFObjectHandle size = trailer.getKey("/Size");
-        if (indexArray.isArray())
-        {
-            for (int i = 0; i < indexArray.getArrayNItems(); ++i)
-            {
-                QPDFObjectHandle item = indexArray.getArrayItem(i);
-                if (!item.isInteger() || item.getIntValue() < 0)
-                    return false;
-                index.push_back(item.getIntValue());
-            }
-        }
-        else if (size.isInteger() && indexArray.isNull() && !indexArray.isIndirect())
-        {
-            index = {0, size.getIntValue()};
-        }
-        if (index.empty() || index.size() % 2 != 0)
-            return false;
-        const auto stream = static_cast<int>(m_streams.size());
-        long long row = 0;
-        for (std::size_t i = 0; i < index.size(); i += 2)
-        {
-            m_subsections.push_back({index[i], index[i + 1], row, stream});
-            row += index[i + 1];
-        }
-        if (static_cast<unsigned long long>(row) > data.size() / rows.rowSize)
-            return false; // fewer rows than the index lists
-        rows.data = std::move(data);
-        m_streams.push_back(std::move(rows));
+    case PdfObject::Kind::Null:
+        result = QPDFObjectHandle::newNull();
         return true;
-    }
-
-    // Reads the stream object at `offset` (object `number`, any when -1):
-    // its dictionary and its data, decoded. Only a direct /Length, and
-    // direct filters, are followed.
-    bool ReadStreamObject(qpdf_offset_t offset, long long number, QPDFObjectHandle& dictionary,
-                          std::string& decoded)
-    {
-        m_shared->seek(offset, SEEK_SET);
-        QPDFTokenizer tokenizer;
-        QPDFTokenizer::Token objectNumber = tokenizer.readToken(m_shared, "stream", true);
-        if (!objectNumber.isInteger() ||
-            !tokenizer.readToken(m_shared, "stream", true).isInteger() ||
-            !tokenizer.readToken(m_shared, "stream", true).isWord("obj") ||
-            (number >= 0 && QUtil::string_to_ll(objectNumber.getValue().c_str()) != number))
-            return false;
-        bool empty = false;
-        dictionary =
-            QPDFObjectHandle::parse(m_shared, "stream", tokenizer, empty, nullptr, &m_scratch);
-        if (!dictionary.isDictionary() ||
-            !tokenizer.readToken(m_shared, "stream", true).isWord("stream"))
-            return false;
-        char eol[2];
-        qpdf_offset_t data = m_shared->tell();
-        if (m_shared->read(eol, 2) < 1)
-            return false;
-        data += eol[0] == '\r' && eol[1] == '\n' ? 2 : eol[0] == '\n' ? 1 : 0;
-        QPDFObjectHandle length = dictionary.getKey("/Length");
-        if (!length.isInteger() || length.getIntValue() < 0 ||
-            length.getIntValue() > kMaxStreamBytes || length.getIntValue() > m_length - data)
-            return false;
-        std::string raw(static_cast<std::size_t>(length.getIntValue()), '\0');
-        m_shared->seek(data, SEEK_SET);
-        if (m_shared->read(raw.data(), raw.size()) != raw.size())
-            return false;
-        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&m_scratch, raw);
-        for (const char* key : {"/Filter", "/DecodeParms"})
-        {
-            QPDFObjectHandle value = dictionary.getKey(key);
-            if (value.isIndirect())
-                return false;
-            if (!value.isNull())
-                stream.getDict().replaceKey(key, value);
-        }
-        // The scratch document outlives this file: it must not keep the data.
-        struct Drop
-        {
-            QPDF& scratch;
-            QPDFObjGen id;
-            ~Drop() { scratch.replaceObject(id, QPDFObjectHandle::newNull()); }
-        } drop{m_scratch, stream.getObjGen()};
-        const std::shared_ptr<Buffer> bytes = stream.getStreamData(qpdf_dl_specialized);
-        decoded.assign(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+    case PdfObject::Kind::Boolean:
+        result = QPDFObjectHandle::newBool(object.number != 0);
         return true;
-    }
-
-    static bool HasName(QPDFObjectHandle dictionary, const char* key, const char* name)
-    {
-        QPDFObjectHandle value = dictionary.getKey(key);
-        return !value.isIndirect() && value.isName() && value.getName() == name;
-    }
-
-    // A big-endian field of `width` bytes at `at`.
-    static unsigned long long Field(const std::string& data, std::size_t at, int width)
-    {
-        unsigned long long value = 0;
-        for (int i = 0; i < width; ++i)
-            value = value << 8 | static_cast<unsigned char>(data[at + static_cast<std::size_t>(i)]);
-        return value;
-    }
-
-    // Where object `number` of `generation` is, by the newest section that
-    // lists it.
-    Entry Lookup(long long number, long long generation)
-    {
-        for (const Subsection& sub : m_subsections)
+    case PdfObject::Kind::Integer:
+        result = QPDFObjectHandle::newInteger(object.number);
+        return true;
+    case PdfObject::Kind::Real:
+        result = QPDFObjectHandle::newReal(object.text);
+        return true;
+    case PdfObject::Kind::Name:
+        result = QPDFObjectHandle::newName(object.text);
+        return true;
+    case PdfObject::Kind::Array:
+        result = QPDFObjectHandle::newArray();
+        for (const PdfObject& item : object.items)
         {
-            if (number < sub.first || number >= sub.first + sub.count)
-                continue;
-            return sub.stream < 0 ? TableEntry(sub, number, generation)
-                                  : StreamEntry(sub, number, generation);
-        }
-        return {};
-    }
-
-    Entry TableEntry(const Subsection& sub, long long number, long long generation)
-    {
-        char entry[kEntrySize];
-        m_source.seek(sub.entries + (number - sub.first) * static_cast<qpdf_offset_t>(kEntrySize),
-                      SEEK_SET);
-        if (m_source.read(entry, sizeof entry) != sizeof entry || entry[10] != ' ' ||
-            entry[16] != ' ' || entry[17] != 'n' || !IsSpace(entry[18]) || !IsSpace(entry[19]))
-            return {};
-        Entry found;
-        long long entryGeneration = 0;
-        for (int i = 0; i < 10; ++i)
-        {
-            if (!IsDigit(entry[i]))
-                return {};
-            found.offset = found.offset * 10 + (entry[i] - '0');
-        }
-        for (int i = 11; i < 16; ++i)
-        {
-            if (!IsDigit(entry[i]))
-                return {};
-            entryGeneration = entryGeneration * 10 + (entry[i] - '0');
-        }
-        if (entryGeneration != generation || found.offset >= m_length)
-            return {};
-        found.type = 1;
-        return found;
-    }
-
-    Entry StreamEntry(const Subsection& sub, long long number, long long generation)
-    {
-        const XrefRows& rows = m_streams[static_cast<std::size_t>(sub.stream)];
-        const std::size_t at =
-            static_cast<std::size_t>(sub.entries + (number - sub.first)) * rows.rowSize;
-        const unsigned long long type =
-            rows.widths[0] == 0 ? 1 : Field(rows.data, at, rows.widths[0]);
-        const unsigned long long second = Field(rows.data, at + rows.widths[0], rows.widths[1]);
-        const unsigned long long third =
-            Field(rows.data, at + rows.widths[0] + rows.widths[1], rows.widths[2]);
-        Entry found;
-        if (type == 1 && third == static_cast<unsigned long long>(generation) &&
-            second < static_cast<unsigned long long>(m_length))
-        {
-            found.type = 1;
-            found.offset = static_cast<qpdf_offset_t>(second);
-        }
-        else if (type == 2 && generation == 0 &&
-                 second <= static_cast<unsigned long long>(kMaxObject))
-        {
-            found.type = 2;
-            found.offset = static_cast<qpdf_offset_t>(second);
-            found.index = static_cast<long long>(third);
-        }
-        return found;
-    }
-
-    // The object `ref` names, read where its entry says; null (and the
-    // reading failed) when it is not there.
-    QPDFObjectHandle Resolve(QPDFObjectHandle ref)
-    {
-        if (!ref.isIndirect())
-            return ref;
-        const QPDFObjGen id = ref.getObjGen();
-        const Entry entry = Lookup(id.getObj(), id.getGen());
-        if (entry.type == 2)
-            return ResolveCompressed(id.getObj(), entry.offset);
-        if (entry.type != 1)
-            return Fail();
-        m_shared->seek(entry.offset, SEEK_SET);
-        QPDFTokenizer tokenizer;
-        QPDFTokenizer::Token number = tokenizer.readToken(m_shared, "object", true);
-        QPDFTokenizer::Token generation = tokenizer.readToken(m_shared, "object", true);
-        if (!number.isInteger() || !generation.isInteger() ||
-            !tokenizer.readToken(m_shared, "object", true).isWord("obj") ||
-            QUtil::string_to_ll(number.getValue().c_str()) != id.getObj() ||
-            QUtil::string_to_ll(generation.getValue().c_str()) != id.getGen())
-            return Fail();
-        bool empty = false;
-        QPDFObjectHandle object =
-            QPDFObjectHandle::parse(m_shared, "object", tokenizer, empty, nullptr, &m_scratch);
-        return object.isDictionary() ? object : Fail();
-    }
-
-    // Object `number`, held by object stream `stream`.
-    QPDFObjectHandle ResolveCompressed(long long number, long long stream)
-    {
-        auto held = m_objectStreams.find(stream);
-        if (held == m_objectStreams.end())
-        {
-            ObjectStream loaded;
-            if (!LoadObjectStream(stream, loaded))
-                return Fail();
-            held = m_objectStreams.emplace(stream, std::move(loaded)).first;
-        }
-        const auto start = held->second.starts.find(number);
-        if (start == held->second.starts.end())
-            return Fail();
-        held->second.data->seek(start->second, SEEK_SET);
-        QPDFTokenizer tokenizer;
-        bool empty = false;
-        QPDFObjectHandle object = QPDFObjectHandle::parse(held->second.data, "object", tokenizer,
-                                                          empty, nullptr, &m_scratch);
-        return object.isDictionary() ? object : Fail();
-    }
-
-    bool LoadObjectStream(long long stream, ObjectStream& loaded)
-    {
-        const Entry entry = Lookup(stream, 0);
-        QPDFObjectHandle dictionary;
-        std::string data;
-        if (entry.type != 1 || !ReadStreamObject(entry.offset, stream, dictionary, data) ||
-            !HasName(dictionary, "/Type", "/ObjStm"))
-            return false;
-        QPDFObjectHandle n = dictionary.getKey("/N");
-        QPDFObjectHandle first = dictionary.getKey("/First");
-        if (!n.isInteger() || !first.isInteger() || n.getIntValue() < 0 ||
-            first.getIntValue() < 0 || static_cast<std::size_t>(first.getIntValue()) > data.size())
-            return false;
-        const qpdf_offset_t dataSize = static_cast<qpdf_offset_t>(data.size());
-        loaded.data = std::make_shared<BufferInputSource>("object stream", data);
-        QPDFTokenizer tokenizer;
-        for (long long i = 0; i < n.getIntValue(); ++i)
-        {
-            QPDFTokenizer::Token object = tokenizer.readToken(loaded.data, "object stream", true);
-            QPDFTokenizer::Token offset = tokenizer.readToken(loaded.data, "object stream", true);
-            if (!object.isInteger() || !offset.isInteger())
+            QPDFObjectHandle converted;
+            if (!ToQpdf(item, converted))
                 return false;
-            const qpdf_offset_t at =
-                first.getIntValue() + QUtil::string_to_ll(offset.getValue().c_str());
-            if (at < first.getIntValue() || at >= dataSize)
-                return false;
-            loaded.starts.emplace(QUtil::string_to_ll(object.getValue().c_str()), at);
+            result.appendItem(converted);
         }
         return true;
-    }
-
-    QPDFObjectHandle Fail()
-    {
-        m_failed = true;
-        return QPDFObjectHandle::newNull();
-    }
-
-    // The entries in use of every section of the chain: "n" in a table,
-    // types 1 and 2 in a stream.
-    bool CountObjectsInUse(std::size_t& objects)
-    {
-        std::vector<char> entries(kEntriesPerRead * kEntrySize);
-        for (const Subsection& sub : m_subsections)
+    case PdfObject::Kind::Dictionary:
+        result = QPDFObjectHandle::newDictionary();
+        for (std::size_t i = 0; i < object.keys.size(); ++i)
         {
-            if (sub.stream >= 0)
-            {
-                const XrefRows& rows = m_streams[static_cast<std::size_t>(sub.stream)];
-                for (long long row = sub.entries; row < sub.entries + sub.count; ++row)
-                {
-                    const std::size_t at = static_cast<std::size_t>(row) * rows.rowSize;
-                    const unsigned long long type =
-                        rows.widths[0] == 0 ? 1 : Field(rows.data, at, rows.widths[0]);
-                    objects += type == 1 || type == 2;
-                }
-                continue;
-            }
-            for (long long done = 0; done < sub.count;)
-            {
-                const auto n = static_cast<std::size_t>(
-                    std::min<long long>(sub.count - done, static_cast<long long>(kEntriesPerRead)));
-                m_source.seek(sub.entries + done * static_cast<qpdf_offset_t>(kEntrySize),
-                              SEEK_SET);
-                if (m_source.read(entries.data(), n * kEntrySize) != n * kEntrySize)
-                    return false;
-                for (std::size_t i = 0; i < n; ++i)
-                    objects += entries[i * kEntrySize + 17] == 'n';
-                done += static_cast<long long>(n);
-            }
+            QPDFObjectHandle converted;
+            if (!ToQpdf(object.items[i], converted))
+                return false;
+            result.replaceKey(object.keys[i], converted);
         }
         return true;
+    case PdfObject::Kind::String:
+    case PdfObject::Kind::Reference:
+        break;
     }
+    return false;
+}
 
-    InputSource& m_source;
-    const std::shared_ptr<InputSource>& m_shared;
-    qpdf_offset_t m_length;
-    QPDF& m_scratch; // holds what the parsed objects refer to; nothing is resolved
-    std::vector<Subsection> m_subsections; // newest section first
-    std::vector<XrefRows> m_streams;
-    std::map<long long, ObjectStream> m_objectStreams;
-    bool m_failed = false;
-};
+// A page tree node as the quick reading sees it. `unsure` is set where
+// qpdf would resolve a reference that decides what the node is.
+PageTreeNode NodeOf(const PdfObject& object, bool& unsure)
+{
+    PageTreeNode node;
+    node.dictionary = object.Is(PdfObject::Kind::Dictionary);
+    if (!node.dictionary)
+        return node;
+    const PdfObject* kids = object.Find("/Kids");
+    const PdfObject* count = object.Find("/Count");
+    unsure = (kids != nullptr && kids->Is(PdfObject::Kind::Reference)) ||
+             (count != nullptr && count->Is(PdfObject::Kind::Reference));
+    node.intermediate = kids != nullptr && kids->Is(PdfObject::Kind::Array);
+    if (count != nullptr && count->Is(PdfObject::Kind::Integer) && count->number >= 0 &&
+        count->number <= static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
+    {
+        node.counted = true;
+        node.count = static_cast<std::uint32_t>(count->number);
+    }
+    return node;
+}
+
 // The document that holds what the parsed objects refer to, made anew now
 // and then. Setting one up costs more than a quick count, and nothing in it
 // is resolved, so files can share it: a reference to object 5 stands for
@@ -587,6 +229,537 @@ public:
 private:
     Scratch m_scratch;
 };
+
+class QuickReader
+{
+public:
+    QuickReader(InputSource& source, qpdf_offset_t length) : m_source(source), m_length(length) {}
+
+    bool Count(std::uint32_t& pages)
+    {
+        PdfObject trailer;
+        if (!ReadSections(trailer))
+            return false;
+        const PdfObject* rootRef = trailer.Find("/Root");
+        if (rootRef == nullptr || !rootRef->Is(PdfObject::Kind::Reference))
+            return false;
+        const PdfObject catalog = Resolve(*rootRef);
+        const PdfObject* pagesRef = catalog.Find("/Pages");
+        if (pagesRef == nullptr || !pagesRef->Is(PdfObject::Kind::Reference))
+            return false;
+        const PdfObject root = Resolve(*pagesRef);
+        bool unsure = false;
+        const PageTreeNode rootNode = NodeOf(root, unsure);
+        std::size_t objects = 0;
+        if (m_failed || unsure || !rootNode.dictionary || !CountObjectsInUse(objects))
+            return false;
+        Kids kids(*this, root, *pagesRef);
+        return RootCountHolds(rootNode, objects, kids, pages) && !m_failed;
+    }
+
+private:
+    // The root's children, each read from the file when asked for.
+    class Kids : public PageTreeKids
+    {
+    public:
+        Kids(QuickReader& reader, const PdfObject& root, const PdfObject& rootRef)
+            : m_reader(reader), m_rootRef(rootRef)
+        {
+            const PdfObject* kids = root.Find("/Kids");
+            if (kids != nullptr && kids->Is(PdfObject::Kind::Array))
+                m_kids = &kids->items;
+        }
+        int Size() override
+        {
+            return m_kids != nullptr ? static_cast<int>(std::min<std::size_t>(
+                                           m_kids->size(), std::numeric_limits<int>::max()))
+                                     : 0;
+        }
+        bool IsRoot(int i) override
+        {
+            const PdfObject& kid = (*m_kids)[static_cast<std::size_t>(i)];
+            return kid.Is(PdfObject::Kind::Reference) && kid.number == m_rootRef.number &&
+                   kid.generation == m_rootRef.generation;
+        }
+        PageTreeNode Resolve(int i) override
+        {
+            bool unsure = false;
+            const PageTreeNode node =
+                NodeOf(m_reader.Resolve((*m_kids)[static_cast<std::size_t>(i)]), unsure);
+            if (unsure)
+                m_reader.Fail();
+            return node;
+        }
+
+    private:
+        QuickReader& m_reader;
+        const PdfObject& m_rootRef;
+        const std::vector<PdfObject>* m_kids = nullptr;
+    };
+
+    // Hands `parse` the bytes from `offset` on, more of them each time it
+    // needs more, up to kMaxObjectBytes. True when it parsed what it wanted.
+    template <class Parse> bool ParseAt(qpdf_offset_t offset, Parse parse)
+    {
+        if (offset < 0 || offset >= m_length)
+            return false;
+        for (std::size_t size = kFirstWindow;; size *= 4)
+        {
+            const auto wanted = static_cast<std::size_t>(std::min<qpdf_offset_t>(
+                static_cast<qpdf_offset_t>(std::min(size, kMaxObjectBytes)), m_length - offset));
+            m_window.resize(wanted);
+            m_source.seek(offset, SEEK_SET);
+            const std::size_t got = m_source.read(m_window.data(), wanted);
+            const char* const begin = m_window.data();
+            const PdfParse result = parse(begin, begin + got);
+            if (result != PdfParse::NeedMore)
+                return result == PdfParse::Parsed;
+            if (got < wanted || offset + static_cast<qpdf_offset_t>(got) >= m_length ||
+                size >= kMaxObjectBytes)
+                return false;
+        }
+    }
+
+    // "number generation obj" at `at`: the object number and generation.
+    static PdfParse ReadObjectHeader(const char*& at, const char* end, long long& number,
+                                     long long& generation)
+    {
+        PdfParse step = ReadPdfInteger(at, end, number);
+        if (step == PdfParse::Parsed)
+            step = ReadPdfInteger(at, end, generation);
+        if (step == PdfParse::Parsed)
+            step = ReadPdfKeyword(at, end, "obj");
+        return step;
+    }
+
+    // Reads the chain of tables from the file's startxref on, newest first;
+    // `trailer` receives the newest trailer.
+    bool ReadSections(PdfObject& trailer)
+    {
+        qpdf_offset_t offset = FindStartXref(m_source, m_length);
+        std::set<qpdf_offset_t> seen;
+        for (int n = 0; offset > 0; ++n)
+        {
+            if (n == kMaxSections || offset >= m_length || !seen.insert(offset).second)
+                return false;
+            PdfObject sectionTrailer;
+            if (!ReadTable(offset, sectionTrailer) && !ReadXrefStream(offset, sectionTrailer))
+                return false;
+            if (sectionTrailer.Present("/Encrypt") || sectionTrailer.Present("/XRefStm"))
+                return false;
+            const PdfObject* prev = sectionTrailer.Find("/Prev");
+            const bool last = prev == nullptr || prev->Is(PdfObject::Kind::Null);
+            if (!last && !prev->Is(PdfObject::Kind::Integer))
+                return false;
+            const qpdf_offset_t next = last ? 0 : static_cast<qpdf_offset_t>(prev->number);
+            if (n == 0)
+                trailer = std::move(sectionTrailer);
+            if (last)
+                break;
+            offset = next;
+        }
+        return trailer.Is(PdfObject::Kind::Dictionary);
+    }
+
+    // Reads the subsection headers of the table at `offset` (each entry is
+    // passed over, not read) and the trailer after them.
+    bool ReadTable(qpdf_offset_t offset, PdfObject& trailer)
+    {
+        qpdf_offset_t at = offset;
+        for (bool first = true;; first = false)
+        {
+            bool isTrailer = false;
+            long long number = 0;
+            long long count = 0;
+            qpdf_offset_t entries = 0;
+            const bool read = ParseAt(at,
+                                      [&](const char* begin, const char* end)
+                                      {
+                                          const char* p = begin;
+                                          PdfParse step = first ? ReadPdfKeyword(p, end, "xref")
+                                                                : PdfParse::Parsed;
+                                          if (step != PdfParse::Parsed)
+                                              return step;
+                                          if (ReadPdfKeyword(p, end, "trailer") == PdfParse::Parsed)
+                                          {
+                                              isTrailer = true;
+                                              return ParsePdfObject(p, end, trailer);
+                                          }
+                                          step = ReadPdfInteger(p, end, number);
+                                          if (step == PdfParse::Parsed)
+                                              step = ReadPdfInteger(p, end, count);
+                                          if (step != PdfParse::Parsed)
+                                              return step;
+                                          // The entries start after the end of the count's line.
+                                          if (end - p < 2)
+                                              return PdfParse::NeedMore;
+                                          entries = at + (p - begin);
+                                          if (p[0] == '\r' && p[1] == '\n')
+                                              entries += 2;
+                                          else if (p[0] == '\n' || p[0] == '\r' || p[0] == ' ')
+                                              entries += p[0] == ' ' && p[1] == '\n' ? 2 : 1;
+                                          else
+                                              return PdfParse::Malformed;
+                                          return PdfParse::Parsed;
+                                      });
+            if (!read)
+                return false;
+            if (isTrailer)
+                return trailer.Is(PdfObject::Kind::Dictionary);
+            if (number < 0 || count < 0 ||
+                count > (m_length - entries) / static_cast<qpdf_offset_t>(kEntrySize) ||
+                m_subsections.size() >= kMaxSubsections)
+                return false;
+            m_subsections.push_back({number, count, entries, -1});
+            at = entries + count * static_cast<qpdf_offset_t>(kEntrySize);
+        }
+    }
+
+    // Reads the cross-reference stream object at `offset`; `trailer`
+    // receives its dictionary, which stands for the trailer.
+    bool ReadXrefStream(qpdf_offset_t offset, PdfObject& trailer)
+    {
+        std::string data;
+        if (!ReadStreamObject(offset, -1, trailer, data) || !HasName(trailer, "/Type", "/XRef"))
+            return false;
+        const PdfObject* w = trailer.Find("/W");
+        if (w == nullptr || !w->Is(PdfObject::Kind::Array) || w->items.size() != 3)
+            return false;
+        XrefRows rows;
+        rows.rowSize = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const PdfObject& width = w->items[static_cast<std::size_t>(i)];
+            if (!width.Is(PdfObject::Kind::Integer) || width.number < 0 || width.number > 8)
+                return false;
+            rows.widths[i] = static_cast<int>(width.number);
+            rows.rowSize += static_cast<std::size_t>(rows.widths[i]);
+        }
+        if (rows.rowSize == 0)
+            return false;
+        std::vector<long long> index;
+        const PdfObject* indexArray = trailer.Find("/Index");
+        const PdfObject* size = trailer.Find("/Size");
+        if (indexArray != nullptr && indexArray->Is(PdfObject::Kind::Array))
+        {
+            for (const PdfObject& item : indexArray->items)
+            {
+                if (!item.Is(PdfObject::Kind::Integer) || item.number < 0)
+                    return false;
+                index.push_back(item.number);
+            }
+        }
+        else if (size != nullptr && size->Is(PdfObject::Kind::Integer) &&
+                 (indexArray == nullptr || indexArray->Is(PdfObject::Kind::Null)))
+        {
+            index = {0, size->number};
+        }
+        if (index.empty() || index.size() % 2 != 0 ||
+            m_subsections.size() + index.size() / 2 > kMaxSubsections)
+            return false;
+        const auto stream = static_cast<int>(m_streams.size());
+        long long row = 0;
+        for (std::size_t i = 0; i < index.size(); i += 2)
+        {
+            if (index[i + 1] > static_cast<long long>(data.size()))
+                return false; // fewer rows than the index lists
+            m_subsections.push_back({index[i], index[i + 1], row, stream});
+            row += index[i + 1];
+        }
+        if (static_cast<unsigned long long>(row) > data.size() / rows.rowSize)
+            return false; // fewer rows than the index lists
+        rows.data = std::move(data);
+        m_streams.push_back(std::move(rows));
+        return true;
+    }
+
+    // Reads the stream object at `offset` (object `number`, any when -1):
+    // its dictionary and its data, decoded. Only a direct /Length, and
+    // direct filters, are followed.
+    bool ReadStreamObject(qpdf_offset_t offset, long long number, PdfObject& dictionary,
+                          std::string& decoded)
+    {
+        qpdf_offset_t data = 0;
+        const bool read =
+            ParseAt(offset,
+                    [&](const char* begin, const char* end)
+                    {
+                        const char* p = begin;
+                        long long objectNumber = 0;
+                        long long generation = 0;
+                        PdfParse step = ReadObjectHeader(p, end, objectNumber, generation);
+                        if (step == PdfParse::Parsed && number >= 0 && objectNumber != number)
+                            step = PdfParse::Malformed;
+                        if (step == PdfParse::Parsed)
+                            step = ParsePdfObject(p, end, dictionary);
+                        if (step == PdfParse::Parsed)
+                            step = ReadPdfKeyword(p, end, "stream");
+                        if (step != PdfParse::Parsed)
+                            return step;
+                        if (end - p < 2)
+                            return PdfParse::NeedMore;
+                        data = offset + (p - begin) +
+                               (p[0] == '\r' && p[1] == '\n' ? 2
+                                : p[0] == '\n'               ? 1
+                                                             : 0);
+                        return PdfParse::Parsed;
+                    });
+        if (!read || !dictionary.Is(PdfObject::Kind::Dictionary))
+            return false;
+        const PdfObject* length = dictionary.Find("/Length");
+        if (length == nullptr || !length->Is(PdfObject::Kind::Integer) || length->number < 0 ||
+            length->number > kMaxStreamBytes || length->number > m_length - data)
+            return false;
+        std::string raw(static_cast<std::size_t>(length->number), '\0');
+        m_source.seek(data, SEEK_SET);
+        if (m_source.read(raw.data(), raw.size()) != raw.size())
+            return false;
+        if (!m_scratch)
+            m_scratch = std::make_unique<ScratchLease>();
+        QPDF& scratch = m_scratch->Document();
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&scratch, raw);
+        // The scratch document outlives this file: it must not keep the data.
+        struct Drop
+        {
+            QPDF& scratch;
+            QPDFObjGen id;
+            ~Drop() { scratch.replaceObject(id, QPDFObjectHandle::newNull()); }
+        } drop{scratch, stream.getObjGen()};
+        for (const char* key : {"/Filter", "/DecodeParms"})
+        {
+            const PdfObject* value = dictionary.Find(key);
+            QPDFObjectHandle converted;
+            if (value == nullptr)
+                continue;
+            if (!ToQpdf(*value, converted))
+                return false;
+            if (!value->Is(PdfObject::Kind::Null))
+                stream.getDict().replaceKey(key, converted);
+        }
+        const std::shared_ptr<Buffer> bytes = stream.getStreamData(qpdf_dl_specialized);
+        decoded.assign(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
+        return true;
+    }
+
+    static bool HasName(const PdfObject& dictionary, const char* key, const char* name)
+    {
+        const PdfObject* value = dictionary.Find(key);
+        return value != nullptr && value->IsName(name);
+    }
+
+    // A big-endian field of `width` bytes at `at`.
+    static unsigned long long Field(const std::string& data, std::size_t at, int width)
+    {
+        unsigned long long value = 0;
+        for (int i = 0; i < width; ++i)
+            value = value << 8 | static_cast<unsigned char>(data[at + static_cast<std::size_t>(i)]);
+        return value;
+    }
+
+    // Where object `number` of `generation` is, by the newest section that
+    // lists it.
+    Entry Lookup(long long number, long long generation)
+    {
+        for (const Subsection& sub : m_subsections)
+        {
+            if (number < sub.first || number - sub.first >= sub.count)
+                continue;
+            return sub.stream < 0 ? TableEntry(sub, number, generation)
+                                  : StreamEntry(sub, number, generation);
+        }
+        return {};
+    }
+
+    Entry TableEntry(const Subsection& sub, long long number, long long generation)
+    {
+        char entry[kEntrySize];
+        m_source.seek(sub.entries + (number - sub.first) * static_cast<qpdf_offset_t>(kEntrySize),
+                      SEEK_SET);
+        if (m_source.read(entry, sizeof entry) != sizeof entry || entry[10] != ' ' ||
+            entry[16] != ' ' || entry[17] != 'n' || !IsSpace(entry[18]) || !IsSpace(entry[19]))
+            return {};
+        Entry found;
+        long long entryGeneration = 0;
+        for (int i = 0; i < 10; ++i)
+        {
+            if (!IsDigit(entry[i]))
+                return {};
+            found.offset = found.offset * 10 + (entry[i] - '0');
+        }
+        for (int i = 11; i < 16; ++i)
+        {
+            if (!IsDigit(entry[i]))
+                return {};
+            entryGeneration = entryGeneration * 10 + (entry[i] - '0');
+        }
+        if (entryGeneration != generation || found.offset >= m_length)
+            return {};
+        found.type = 1;
+        return found;
+    }
+
+    Entry StreamEntry(const Subsection& sub, long long number, long long generation)
+    {
+        const XrefRows& rows = m_streams[static_cast<std::size_t>(sub.stream)];
+        const std::size_t at =
+            static_cast<std::size_t>(sub.entries + (number - sub.first)) * rows.rowSize;
+        const unsigned long long type =
+            rows.widths[0] == 0 ? 1 : Field(rows.data, at, rows.widths[0]);
+        const unsigned long long second = Field(rows.data, at + rows.widths[0], rows.widths[1]);
+        const unsigned long long third =
+            Field(rows.data, at + rows.widths[0] + rows.widths[1], rows.widths[2]);
+        Entry found;
+        if (type == 1 && third == static_cast<unsigned long long>(generation) &&
+            second < static_cast<unsigned long long>(m_length))
+        {
+            found.type = 1;
+            found.offset = static_cast<qpdf_offset_t>(second);
+        }
+        else if (type == 2 && generation == 0 &&
+                 second <= static_cast<unsigned long long>(kMaxObject))
+        {
+            found.type = 2;
+            found.offset = static_cast<qpdf_offset_t>(second);
+            found.index = static_cast<long long>(third);
+        }
+        return found;
+    }
+
+    // The dictionary `ref` names, read where its entry says; null (and the
+    // reading failed) when it is not there.
+    PdfObject Resolve(const PdfObject& ref)
+    {
+        if (!ref.Is(PdfObject::Kind::Reference))
+            return ref;
+        const Entry entry = Lookup(ref.number, ref.generation);
+        if (entry.type == 2)
+            return ResolveCompressed(ref.number, entry.offset);
+        if (entry.type != 1)
+            return Fail();
+        PdfObject object;
+        const bool read = ParseAt(entry.offset,
+                                  [&](const char* begin, const char* end)
+                                  {
+                                      const char* p = begin;
+                                      long long number = 0;
+                                      long long generation = 0;
+                                      PdfParse step = ReadObjectHeader(p, end, number, generation);
+                                      if (step == PdfParse::Parsed &&
+                                          (number != ref.number || generation != ref.generation))
+                                          step = PdfParse::Malformed;
+                                      if (step == PdfParse::Parsed)
+                                          step = ParsePdfObject(p, end, object);
+                                      return step;
+                                  });
+        return read && object.Is(PdfObject::Kind::Dictionary) ? object : Fail();
+    }
+
+    // Object `number`, held by object stream `stream`.
+    PdfObject ResolveCompressed(long long number, long long stream)
+    {
+        auto held = m_objectStreams.find(stream);
+        if (held == m_objectStreams.end())
+        {
+            ObjectStream loaded;
+            if (!LoadObjectStream(stream, loaded))
+                return Fail();
+            held = m_objectStreams.emplace(stream, std::move(loaded)).first;
+        }
+        const auto start = held->second.starts.find(number);
+        if (start == held->second.starts.end())
+            return Fail();
+        const std::string& data = held->second.data;
+        const char* at = data.data() + start->second;
+        PdfObject object;
+        if (ParsePdfObject(at, data.data() + data.size(), object) != PdfParse::Parsed ||
+            !object.Is(PdfObject::Kind::Dictionary))
+            return Fail();
+        return object;
+    }
+
+    bool LoadObjectStream(long long stream, ObjectStream& loaded)
+    {
+        const Entry entry = Lookup(stream, 0);
+        PdfObject dictionary;
+        if (entry.type != 1 || !ReadStreamObject(entry.offset, stream, dictionary, loaded.data) ||
+            !HasName(dictionary, "/Type", "/ObjStm"))
+            return false;
+        const PdfObject* n = dictionary.Find("/N");
+        const PdfObject* first = dictionary.Find("/First");
+        if (n == nullptr || first == nullptr || !n->Is(PdfObject::Kind::Integer) ||
+            !first->Is(PdfObject::Kind::Integer) || n->number < 0 || first->number < 0 ||
+            static_cast<unsigned long long>(first->number) > loaded.data.size())
+            return false;
+        const auto dataSize = static_cast<long long>(loaded.data.size());
+        const char* at = loaded.data.data();
+        const char* const end = at + loaded.data.size();
+        for (long long i = 0; i < n->number; ++i)
+        {
+            long long object = 0;
+            long long offset = 0;
+            if (ReadPdfInteger(at, end, object) != PdfParse::Parsed ||
+                ReadPdfInteger(at, end, offset) != PdfParse::Parsed)
+                return false;
+            if (offset < 0 || offset >= dataSize - first->number)
+                return false;
+            loaded.starts.emplace(object, static_cast<std::size_t>(first->number + offset));
+        }
+        return true;
+    }
+
+    PdfObject Fail()
+    {
+        m_failed = true;
+        return PdfObject();
+    }
+
+    // The entries in use of every section of the chain: "n" in a table,
+    // types 1 and 2 in a stream.
+    bool CountObjectsInUse(std::size_t& objects)
+    {
+        std::vector<char> entries;
+        for (const Subsection& sub : m_subsections)
+        {
+            if (sub.stream >= 0)
+            {
+                const XrefRows& rows = m_streams[static_cast<std::size_t>(sub.stream)];
+                for (long long row = sub.entries; row < sub.entries + sub.count; ++row)
+                {
+                    const std::size_t at = static_cast<std::size_t>(row) * rows.rowSize;
+                    const unsigned long long type =
+                        rows.widths[0] == 0 ? 1 : Field(rows.data, at, rows.widths[0]);
+                    objects += type == 1 || type == 2;
+                }
+                continue;
+            }
+            for (long long done = 0; done < sub.count;)
+            {
+                const auto n = static_cast<std::size_t>(
+                    std::min<long long>(sub.count - done, static_cast<long long>(kEntriesPerRead)));
+                if (entries.size() < n * kEntrySize)
+                    entries.resize(n * kEntrySize);
+                m_source.seek(sub.entries + done * static_cast<qpdf_offset_t>(kEntrySize),
+                              SEEK_SET);
+                if (m_source.read(entries.data(), n * kEntrySize) != n * kEntrySize)
+                    return false;
+                for (std::size_t i = 0; i < n; ++i)
+                    objects += entries[i * kEntrySize + 17] == 'n';
+                done += static_cast<long long>(n);
+            }
+        }
+        return true;
+    }
+
+    InputSource& m_source;
+    qpdf_offset_t m_length;
+    std::string m_window; // the bytes ParseAt() hands on
+    // Only for decoding streams; taken when the first one is met.
+    std::unique_ptr<ScratchLease> m_scratch;
+    std::vector<Subsection> m_subsections; // newest section first
+    std::vector<XrefRows> m_streams;
+    std::map<long long, ObjectStream> m_objectStreams;
+    bool m_failed = false;
+};
 } // namespace
 
 qpdf_offset_t FindStartXref(InputSource& source, qpdf_offset_t length)
@@ -623,13 +796,11 @@ void SilenceQpdf(QPDF& pdf)
     pdf.setSuppressWarnings(true);
 }
 
-bool QuickCountPdfPages(InputSource& source, const std::shared_ptr<InputSource>& shared,
-                        qpdf_offset_t length, std::uint32_t& pages)
+bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t& pages)
 {
     try
     {
-        ScratchLease scratch;
-        QuickReader reader(source, shared, length, scratch.Document());
+        QuickReader reader(source, length);
         return reader.Count(pages);
     }
     catch (const std::exception&)

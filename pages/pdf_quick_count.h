@@ -16,19 +16,19 @@ void SilenceQpdf(QPDF& pdf);
 qpdf_offset_t FindStartXref(InputSource& source, qpdf_offset_t length);
 
 // Counts the pages of a PDF the way the exact counter does, but only for the
-// plain case, and without qpdf reading the cross-reference table: qpdf parses
-// every entry of it into a map, which costs more than the rest of the count.
-// Here the table entries are looked up where they stand (each is 20 bytes),
-// and only the trailer, the catalogue, the page tree root and its children
-// are parsed.
+// plain case, and without qpdf reading the file: qpdf parses every entry of
+// a cross-reference table into a map, and spends a thousand or more
+// instructions on each token of an object, which costs more than the rest
+// of the count. Here the table entries are looked up where they stand (each
+// is 20 bytes), and only the trailer, the catalogue, the page tree root and
+// its children are read, by our own strict reader of objects; qpdf only
+// decodes cross-reference and object streams.
 //
 // Answers (true, with `pages`) only when the cross-reference sections are
-// tables, unencrypted and well formed, every object needed is where its
-// entry says, and the root's /Count holds as it must for the exact counter:
-// no more than the entries in use the tables list (an object listed again
-// by an update counts again), and accounted for by the root's children. Anything else gives false,
-// and the caller reads the file through qpdf.
-//
-// `source` reads the file; `shared` is the same source, for qpdf's parser.
-bool QuickCountPdfPages(InputSource& source, const std::shared_ptr<InputSource>& shared,
-                        qpdf_offset_t length, std::uint32_t& pages);
+// tables or streams, unencrypted and well formed, every object needed is
+// where its entry says and reads without fault, and the root's /Count
+// holds as it must for the exact counter: no more than the entries in use
+// the sections list (an object listed again by an update counts again), and
+// accounted for by the root's children. Anything else gives false, and the
+// caller reads the file through qpdf.
+bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t& pages);

@@ -4,6 +4,7 @@ add_executable(leaftally_exact_tests
   test_pages_exact_counters.cpp
   test_pages_exact_decoders.cpp
   test_pages_exact_pdf_file_source.cpp
+  test_pages_exact_pdf_object.cpp
   test_pages_exact_ppt_streams.cpp
 )
 find_package(Threads REQUIRED)

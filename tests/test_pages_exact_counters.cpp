@@ -499,7 +499,7 @@ bool QuickCount(const wxString& path, std::uint32_t& pages)
         return false;
     const std::int64_t length = file.Length();
     auto source = std::make_shared<PdfFileSource>(std::move(file), "quick", length);
-    return QuickCountPdfPages(*source, source, length, pages);
+    return QuickCountPdfPages(*source, length, pages);
 }
 } // namespace
 
@@ -564,8 +564,7 @@ TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
                 damaged[i] = value;
                 std::uint32_t pages = 0;
                 auto source = std::make_shared<BufferInputSource>("flipped", damaged);
-                if (QuickCountPdfPages(*source, source, static_cast<qpdf_offset_t>(damaged.size()),
-                                       pages))
+                if (QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(damaged.size()), pages))
                 {
                     ++answered;
                     EXPECT_EQ(pages, 10u) << "byte " << i << " set to " << value;

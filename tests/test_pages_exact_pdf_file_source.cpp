@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kBlock = 16 * 1024;
 
 // Bytes with line ends placed where the blocks meet: alone, as runs that
 // cross a block boundary, and at the very end.

@@ -5,7 +5,9 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -268,8 +270,9 @@ TEST(CountPdfPageObjectsInBuffer, CountsPageObjectsAndWhatObjectStreamsHold)
 // somewhere interesting, and cut short of their length.
 TEST_F(CountPdfPagesFile, PageObjectsReadInStretchesMatchTheWholeBuffer)
 {
-    const char* const pieces[] = {"/Page", "/Page/Page",    "/Pages", " ",  "<<", ">>",
-                                  "/N 3 ", "/Type /ObjStm", "/PageX", "\n", "x",  "/N\r\n12"};
+    const char* const pieces[] = {"/Page", "/Page/Page", "/Pages",        " ",      "<<",
+                                  ">>",    "/N 3 ",      "/Type /ObjStm", "/PageX", "\n",
+                                  "x",     "/N\r\n12",   "/Count 9 "};
     std::mt19937 random(2026);
     for (int round = 0; round < 60; ++round)
     {
@@ -292,7 +295,53 @@ TEST_F(CountPdfPagesFile, PageObjectsReadInStretchesMatchTheWholeBuffer)
                              << "round " << round << ", length " << length << ", step " << step);
                 EXPECT_EQ(CountPdfPageObjects(file, static_cast<std::uint32_t>(length), step),
                           expected);
+                // The estimate held to the page objects, in reads that may
+                // come short.
+                std::size_t at = 0;
+                ReadBlock block(step);
+                const HeldPdfEstimate held = EstimatePdfPagesHeld(
+                    static_cast<std::uint32_t>(length),
+                    [&](unsigned char* into, std::size_t size, int&) -> std::int64_t
+                    {
+                        const std::size_t n =
+                            std::min({size, bytes.size() - at,
+                                      static_cast<std::size_t>(1 + random() % (2 * step))});
+                        std::memcpy(into, bytes.data() + at, n);
+                        at += n;
+                        return static_cast<std::int64_t>(n);
+                    },
+                    file, block);
+                const std::uint32_t estimate = CountPdfPagesInBuffer(whole.Data(), whole.Size());
+                EXPECT_EQ(held.error, 0);
+                EXPECT_EQ(held.pages, std::min(estimate, expected));
+                EXPECT_EQ(held.capped, estimate > expected);
             }
         }
     }
+
+    // A read that fails gives its error and no pages.
+    const wxString path = WriteFile("failing.pdf", "%PDF-1.4 /Type /Pages /Count 9 /Page");
+    ReadOnlyFile file;
+    std::string reason;
+    ASSERT_TRUE(file.Open(path, reason)) << reason;
+    int reads = 0;
+    ReadBlock block(64);
+    const HeldPdfEstimate failed = EstimatePdfPagesHeld(
+        1000,
+        [&reads](unsigned char* into, std::size_t size, int& error) -> std::int64_t
+        {
+            const std::string pages = "%PDF-1.4 /Page /Page ";
+            if (reads++ == 0 && size >= pages.size())
+            {
+                std::memcpy(into, pages.data(), pages.size());
+                return static_cast<std::int64_t>(pages.size());
+            }
+            error = EIO;
+            return -1;
+        },
+        file, block);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(failed.error, EIO);
+    EXPECT_EQ(failed.pages, 0u);
+    EXPECT_FALSE(failed.capped);
 }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A PDF object read straight from bytes, for the quick reading of plain
+// files: qpdf's parser spends a thousand or more instructions a token on
+// objects it can resolve and edit later, where the quick reading only looks
+// up a few keys.
+//
+// The reading is strict: whatever qpdf would only accept with a warning
+// (a keyword that is no object, a dictionary key that is no name, a key
+// given twice, an odd number of dictionary entries, a reference to object
+// 0) is malformed here, and the caller leaves the file to qpdf.
+struct PdfObject
+{
+    enum class Kind
+    {
+        Null,
+        Boolean,
+        Integer,
+        Real,
+        String,
+        Name,
+        Array,
+        Dictionary,
+        Reference,
+    };
+
+    Kind kind = Kind::Null;
+    // An integer's value, a reference's object number, a boolean's 0 or 1.
+    long long number = 0;
+    // A reference's generation.
+    long long generation = 0;
+    // A name with its slash and its #xx escapes decoded ("/Type"); a string
+    // or a real as written. Nothing reads strings or reals but the check
+    // that they are well formed.
+    std::string text;
+    // An array's items; a dictionary's values, in the order of `keys`.
+    std::vector<PdfObject> items;
+    // A dictionary's keys, names as in `text`.
+    std::vector<std::string> keys;
+
+    // The value of dictionary key `key`, or nullptr when the object is no
+    // dictionary or the key is absent. A null value counts as present here:
+    // Present() tells the two apart as qpdf does.
+    const PdfObject* Find(const char* key) const;
+    // Whether `key` has a value other than null.
+    bool Present(const char* key) const;
+
+    bool Is(Kind wanted) const { return kind == wanted; }
+    // A name equal to `name` (with its slash).
+    bool IsName(const char* name) const { return kind == Kind::Name && text == name; }
+};
+
+enum class PdfParse
+{
+    Parsed,    // the object is complete and `at` is just past it
+    NeedMore,  // the bytes ran out before the object did
+    Malformed, // no object the quick reading trusts starts here
+};
+
+// Objects more deeply nested than this are malformed.
+constexpr int kPdfMaxNesting = 64;
+
+// Reads one object from `at` on (white space and comments before it are
+// skipped) into `object`. `end` is where the bytes at hand end, which may
+// be before the object's end (NeedMore).
+PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object);
+
+// Moves `at` past PDF white space and comments.
+// Returns false when the bytes ran out first (`at` is then `end`).
+bool SkipPdfSpace(const char*& at, const char* end);
+
+// Reads an integer token (optional sign, digits, ending at white space or a
+// delimiter) after any white space and moves `at` past it. NeedMore when the
+// bytes end before the token does, Malformed when the next token is
+// something else; `at` then stays where it was.
+PdfParse ReadPdfInteger(const char*& at, const char* end, long long& value);
+
+// Reads the keyword `word` (after any white space) as ReadPdfInteger() reads
+// an integer.
+PdfParse ReadPdfKeyword(const char*& at, const char* end, const char* word);

@@ -1,0 +1,303 @@
+// The quick PDF count's own reader of objects: what it reads, what it
+// refuses, and that it reads well-formed objects as qpdf's parser does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "pages/pdf_object.h"
+
+namespace
+{
+// One line for an object, the same for our reading and qpdf's: strings show
+// only that they are strings (qpdf decodes them, we keep them as written),
+// dictionaries list their keys in order, those with a null value left out.
+std::string Describe(const PdfObject& object)
+{
+    switch (object.kind)
+    {
+    case PdfObject::Kind::Null:
+        return "null";
+    case PdfObject::Kind::Boolean:
+        return object.number != 0 ? "true" : "false";
+    case PdfObject::Kind::Integer:
+        return std::to_string(object.number);
+    case PdfObject::Kind::Real:
+        return "real " + object.text;
+    case PdfObject::Kind::String:
+        return "string";
+    case PdfObject::Kind::Name:
+        return object.text;
+    case PdfObject::Kind::Reference:
+        return std::to_string(object.number) + " " + std::to_string(object.generation) + " R";
+    case PdfObject::Kind::Array:
+    {
+        std::string text = "[";
+        for (const PdfObject& item : object.items)
+            text += " " + Describe(item);
+        return text + " ]";
+    }
+    case PdfObject::Kind::Dictionary:
+    {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (std::size_t i = 0; i < object.keys.size(); ++i)
+            if (!object.items[i].Is(PdfObject::Kind::Null))
+                entries.emplace_back(object.keys[i], Describe(object.items[i]));
+        std::sort(entries.begin(), entries.end());
+        std::string text = "<<";
+        for (const auto& entry : entries)
+            text += " " + entry.first + " " + entry.second;
+        return text + " >>";
+    }
+    }
+    return "?";
+}
+
+std::string Describe(QPDFObjectHandle object)
+{
+    if (object.isIndirect())
+        return std::to_string(object.getObjGen().getObj()) + " " +
+               std::to_string(object.getObjGen().getGen()) + " R";
+    if (object.isNull())
+        return "null";
+    if (object.isBool())
+        return object.getBoolValue() ? "true" : "false";
+    if (object.isInteger())
+        return std::to_string(object.getIntValue());
+    if (object.isReal())
+        return "real " + object.getRealValue();
+    if (object.isString())
+        return "string";
+    if (object.isName())
+        return object.getName();
+    if (object.isArray())
+    {
+        std::string text = "[";
+        for (int i = 0; i < object.getArrayNItems(); ++i)
+            text += " " + Describe(object.getArrayItem(i));
+        return text + " ]";
+    }
+    if (object.isDictionary())
+    {
+        // getKeys() would resolve each value to leave out the nulls, and
+        // the references lead nowhere here.
+        std::string text = "<<";
+        for (auto entry : object.getDictAsMap()) // in order
+            if (entry.second.isIndirect() || !entry.second.isNull())
+                text += " " + entry.first + " " + Describe(entry.second);
+        return text + " >>";
+    }
+    return "?";
+}
+
+// Parses `text`, which holds exactly the bytes at hand (so that ASan sees a
+// read past them).
+PdfParse Parse(const std::string& text, PdfObject& object, std::size_t& used)
+{
+    const std::vector<char> bytes(text.begin(), text.end());
+    const char* const begin = bytes.data();
+    const char* at = begin;
+    const PdfParse result = ParsePdfObject(at, begin + bytes.size(), object);
+    used = static_cast<std::size_t>(at - begin);
+    return result;
+}
+
+// Random well-formed objects written in the ways writers write them: any
+// white space or a comment between tokens, none after a delimiter.
+class ObjectWriter
+{
+public:
+    explicit ObjectWriter(unsigned seed) : m_random(seed) {}
+
+    // An array or a dictionary, as the objects of a file the quick reading
+    // looks at are.
+    std::string Container() { return Object(0, 9 + Pick(2)); }
+
+    std::string Object(int depth) { return Object(depth, Pick(depth < 4 ? 11 : 9)); }
+
+private:
+    std::string Object(int depth, int kind)
+    {
+        switch (kind)
+        {
+        case 0:
+            return std::to_string(static_cast<long long>(m_random() % 2000000) - 1000000);
+        case 1:
+            return std::to_string(Pick(1000)) + "." + std::to_string(Pick(100));
+        case 2:
+            return Name();
+        case 3:
+            return "(a \\) b (nested (twice)) \\\\ c)";
+        case 4:
+            return "<41 42 4a>";
+        case 5:
+            return Pick(2) != 0 ? "true" : "false";
+        case 6:
+            return "null";
+        case 7:
+        case 8:
+            return std::to_string(1 + Pick(5000)) + Space() + std::to_string(Pick(3)) + Space() +
+                   "R";
+        case 9:
+        {
+            std::string text = "[";
+            const int n = Pick(6);
+            for (int i = 0; i < n; ++i)
+                text += (Pick(2) != 0 ? Space() : "") + Object(depth + 1) + Space();
+            return text + "]";
+        }
+        default:
+        {
+            std::string text = "<<";
+            std::vector<std::string> keys;
+            const int n = Pick(6);
+            for (int i = 0; i < n; ++i)
+            {
+                std::string key = Name();
+                if (std::find(keys.begin(), keys.end(), key) != keys.end())
+                    continue;
+                keys.push_back(key);
+                text += (Pick(2) != 0 ? Space() : "") + key + Space() + Object(depth + 1) + Space();
+            }
+            return text + ">>";
+        }
+        }
+    }
+
+    int Pick(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+
+    std::string Name()
+    {
+        // No two the same once decoded: a key given twice is malformed.
+        static const char* const names[] = {"/Type",   "/Count", "/K#69ds", "/A",
+                                            "/#50age", "/",      "/a.b-c_d"};
+        return names[Pick(static_cast<int>(sizeof names / sizeof names[0]))];
+    }
+
+    std::string Space()
+    {
+        static const char* const spaces[] = {" ",   "\n", "\r\n", "\t", "\f", " % a comment\n",
+                                             "  \r"};
+        return spaces[Pick(static_cast<int>(sizeof spaces / sizeof spaces[0]))];
+    }
+
+    std::mt19937 m_random;
+};
+} // namespace
+
+TEST(PdfObjectReader, ReadsWhatItTrustsAndRefusesTheRest)
+{
+    const struct
+    {
+        const char* text;
+        PdfParse result;
+        const char* object; // when parsed
+    } cases[] = {
+        {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", PdfParse::Parsed,
+         "<< /Count 2 /Kids [ 3 0 R 4 0 R ] /Type /Pages >>"},
+        {"<</Kids[3 0 R]/Count 1>>", PdfParse::Parsed, "<< /Count 1 /Kids [ 3 0 R ] >>"},
+        {"% a comment\n<< /K#69ds [] /Count -0 >>", PdfParse::Parsed, "<< /Count 0 /Kids [ ] >>"},
+        {"[1 2 R]", PdfParse::Parsed, "[ 1 2 R ]"},
+        {"[1 2 3 R]", PdfParse::Parsed, "[ 1 2 3 R ]"},
+        {"[1 2 /R]", PdfParse::Parsed, "[ 1 2 /R ]"},
+        {"[(a\\)b(c)) <4142> true false null 1.5 -.5]", PdfParse::Parsed,
+         "[ string string true false null real 1.5 real -.5 ]"},
+        {"12 0 obj\n", PdfParse::Parsed, "12"}, // the header of the object after it
+        {"12 0 obj", PdfParse::NeedMore, ""},   // "obj" might go on
+        // Cut short: more bytes could still make an object of them.
+        {"12", PdfParse::NeedMore, ""},
+        {"12 0", PdfParse::NeedMore, ""},
+        {"<< /Count 2 >", PdfParse::NeedMore, ""},
+        {"<< /Title (a \\", PdfParse::NeedMore, ""},
+        {"[ tru", PdfParse::NeedMore, ""},
+        {"/Nam#4", PdfParse::NeedMore, ""},
+        {"   % a comment that goes on", PdfParse::NeedMore, ""},
+        // What qpdf would only take with a warning, or not at all.
+        {"<< /Count 1 /Count 2 >>", PdfParse::Malformed, ""},
+        {"<< /Count >>", PdfParse::Malformed, ""},
+        {"<< 1 2 >>", PdfParse::Malformed, ""},
+        {"[ 0 0 R ]", PdfParse::Malformed, ""},
+        {"[ 3 -1 R ]", PdfParse::Malformed, ""},
+        {"[ endobj ]", PdfParse::Malformed, ""},
+        {"[ truex ]", PdfParse::Malformed, ""},
+        {"[ 12x ]", PdfParse::Malformed, ""},
+        {"[ 99999999999999999999 ]", PdfParse::Malformed, ""},
+        {"[ /A#00 ]", PdfParse::Malformed, ""},
+        {"[ /A#4g ]", PdfParse::Malformed, ""},
+        {"[ <41 zz> ]", PdfParse::Malformed, ""},
+        {"[ ) ]", PdfParse::Malformed, ""},
+        {"[ { ]", PdfParse::Malformed, ""},
+        {"<< /A 1 ]", PdfParse::Malformed, ""},
+        {"[ 1 >> ]", PdfParse::Malformed, ""},
+        {">>", PdfParse::Malformed, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        PdfObject object;
+        std::size_t used = 0;
+        ASSERT_EQ(Parse(c.text, object, used), c.result);
+        if (c.result == PdfParse::Parsed)
+        {
+            EXPECT_EQ(Describe(object), c.object);
+        }
+        else
+        {
+            EXPECT_EQ(used, 0u); // nothing consumed
+        }
+    }
+
+    // Nesting is bounded.
+    for (const int depth : {kPdfMaxNesting + 1, kPdfMaxNesting + 2})
+    {
+        const std::string nested = std::string(static_cast<std::size_t>(depth), '[') +
+                                   std::string(static_cast<std::size_t>(depth), ']');
+        PdfObject object;
+        std::size_t used = 0;
+        EXPECT_EQ(Parse(nested, object, used),
+                  depth <= kPdfMaxNesting + 1 ? PdfParse::Parsed : PdfParse::Malformed);
+    }
+}
+
+// Well-formed objects read as qpdf reads them, and every one cut short asks
+// for more bytes instead of giving a different object.
+TEST(PdfObjectReader, ReadsWellFormedObjectsAsQpdfDoes)
+{
+    QPDF context;
+    context.emptyPDF();
+    for (unsigned seed = 1; seed <= 300; ++seed)
+    {
+        ObjectWriter writer(seed);
+        // A keyword after the object ends it, as "endobj" does in a file.
+        const std::string object = writer.Container();
+        const std::string text = object + "\nendobj\n";
+        SCOPED_TRACE(text);
+        PdfObject ours;
+        std::size_t used = 0;
+        ASSERT_EQ(Parse(text, ours, used), PdfParse::Parsed);
+        EXPECT_EQ(text.substr(used), "\nendobj\n");
+        std::string theirs;
+        try
+        {
+            theirs = Describe(QPDFObjectHandle::parse(&context, object));
+        }
+        catch (const std::exception& e)
+        {
+            theirs = e.what();
+        }
+        EXPECT_EQ(Describe(ours), theirs);
+        for (std::size_t cut = 0; cut < object.size(); ++cut)
+        {
+            PdfObject partial;
+            ASSERT_EQ(Parse(object.substr(0, cut), partial, used), PdfParse::NeedMore)
+                << "cut after " << cut << " bytes";
+        }
+    }
+}
