@@ -23,6 +23,10 @@ public:
     CompoundFile(const CompoundFile&) = delete;
     CompoundFile& operator=(const CompoundFile&) = delete;
 
+    // Whether the platform's reader is there: a library loaded at the first
+    // use may be missing from the system.
+    static bool Available();
+
     // Takes over `file`, already open on `path` and known to start with the
     // compound file signature. False when the container does not hold
     // together.

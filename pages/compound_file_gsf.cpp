@@ -98,6 +98,11 @@ struct CompoundFile::Impl
 
 CompoundFile::CompoundFile() : m_impl(new Impl) {}
 
+bool CompoundFile::Available()
+{
+    return Gsf() != nullptr;
+}
+
 CompoundFile::~CompoundFile() = default;
 
 bool CompoundFile::Open(ReadOnlyFile file, const wxString& path)

@@ -122,6 +122,11 @@ struct CompoundFile::Impl
 
 CompoundFile::CompoundFile() : m_impl(new Impl) {}
 
+bool CompoundFile::Available()
+{
+    return true; // ole32 is part of the system
+}
+
 CompoundFile::~CompoundFile() = default;
 
 bool CompoundFile::Open(ReadOnlyFile file, const wxString&)

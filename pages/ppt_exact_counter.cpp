@@ -26,6 +26,7 @@ constexpr unsigned char kCompoundFileSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1
 
 const char* const kNotPpt = "not a PowerPoint 97-2003 file";
 const char* const kDamaged = "damaged past repair";
+const char* const kNoReader = "the PowerPoint reader (libgsf) could not be loaded";
 
 ExactPageCount NotExact(const char* reason)
 {
@@ -45,6 +46,8 @@ ExactPageCount CountOpenPpt(ReadOnlyFile opened, const wxString& path)
 {
     if (!HasCompoundFileSignature(opened))
         return NotExact(kNotPpt);
+    if (!CompoundFile::Available())
+        return NotExact(kNoReader);
     CompoundFile ole;
     if (!ole.Open(std::move(opened), path))
         return NotExact(kDamaged);
