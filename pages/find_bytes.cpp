@@ -251,12 +251,32 @@ bool IsPdfMark(const unsigned char* at)
            ((at[0] == '<' || at[0] == '>') && at[1] == at[0]);
 }
 
+// Each function below looks at groups of 64 positions from `from` on, as
+// long as a whole group and the byte after it (a mark's second byte) lie
+// inside the `length` bytes, and stops at the first group that holds a mark:
+// it returns that group's start and its marks as bits, lowest first. When no
+// whole group holds one, it returns the start of the first position it did
+// not look at, with no bits. "<<" and ">>" are one test: two equal bytes
+// that read '>' with bit 1 set.
+
+std::size_t FindMarkGroupBytes(const unsigned char* haystack, std::size_t length, std::size_t from,
+                               std::uint64_t& marks)
+{
+    for (; from + 65 <= length; from += 64)
+    {
+        marks = 0;
+        for (unsigned i = 0; i < 64; ++i)
+            marks |= static_cast<std::uint64_t>(IsPdfMark(haystack + from + i)) << i;
+        if (marks != 0)
+            return from;
+    }
+    marks = 0;
+    return from;
+}
+
 #if defined(__SSE2__)
-// Tests 32 positions at once; `done` + 33 <= `length` keeps the loads of the
-// second bytes inside the haystack. "<<" and ">>" are one test: two equal
-// bytes that read '>' with bit 1 set.
-const unsigned char* FindPdfMarkSse2(const unsigned char* haystack, std::size_t length,
-                                     std::size_t& done)
+std::size_t FindMarkGroupSse2(const unsigned char* haystack, std::size_t length, std::size_t from,
+                              std::uint64_t& marks)
 {
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i upperP = _mm_set1_epi8('P');
@@ -272,23 +292,26 @@ const unsigned char* FindPdfMarkSse2(const unsigned char* haystack, std::size_t 
                           _mm_or_si128(_mm_cmpeq_epi8(b, upperP), _mm_cmpeq_epi8(b, upperC)));
         const __m128i bounds =
             _mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(_mm_or_si128(a, bitOne), angle));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(name, bounds)));
+        return static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(name, bounds))));
     };
-    for (; done + 33 <= length; done += 32)
+    for (; from + 65 <= length; from += 64)
     {
-        const unsigned char* const group = haystack + done;
-        const std::uint32_t mask = matches(group) | matches(group + 16) << 16;
-        if (mask != 0)
-            return group + __builtin_ctz(mask);
+        const unsigned char* const group = haystack + from;
+        marks = matches(group) | matches(group + 16) << 16 | matches(group + 32) << 32 |
+                matches(group + 48) << 48;
+        if (marks != 0)
+            return from;
     }
-    return nullptr;
+    marks = 0;
+    return from;
 }
 #endif
 
 #if defined(LEAFTALLY_HAVE_AVX2_PATH)
-// FindPdfMarkSse2() at twice the width.
-__attribute__((target("avx2"))) const unsigned char*
-FindPdfMarkAvx2(const unsigned char* haystack, std::size_t length, std::size_t& done)
+__attribute__((target("avx2"))) std::size_t FindMarkGroupAvx2(const unsigned char* haystack,
+                                                              std::size_t length, std::size_t from,
+                                                              std::uint64_t& marks)
 {
     const __m256i slash = _mm256_set1_epi8('/');
     const __m256i upperP = _mm256_set1_epi8('P');
@@ -307,28 +330,31 @@ FindPdfMarkAvx2(const unsigned char* haystack, std::size_t length, std::size_t& 
         return static_cast<std::uint64_t>(
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(name, bounds))));
     };
-    for (; done + 65 <= length; done += 64)
+    for (; from + 65 <= length; from += 64)
     {
-        const unsigned char* const group = haystack + done;
-        const std::uint64_t mask = matches(group) | matches(group + 32) << 32;
-        if (mask != 0)
-            return group + __builtin_ctzll(mask);
+        const unsigned char* const group = haystack + from;
+        marks = matches(group) | matches(group + 32) << 32;
+        if (marks != 0)
+            return from;
     }
-    return nullptr;
+    marks = 0;
+    return from;
 }
 
-// The same test on 64 positions at once, the results straight in a mask.
-__attribute__((target("avx512bw"))) const unsigned char*
-FindPdfMarkAvx512(const unsigned char* haystack, std::size_t length, std::size_t& done)
+// The comparisons go straight into mask registers.
+__attribute__((target("avx512bw"))) std::size_t FindMarkGroupAvx512(const unsigned char* haystack,
+                                                                    std::size_t length,
+                                                                    std::size_t from,
+                                                                    std::uint64_t& marks)
 {
     const __m512i slash = _mm512_set1_epi8('/');
     const __m512i upperP = _mm512_set1_epi8('P');
     const __m512i upperC = _mm512_set1_epi8('C');
     const __m512i bitOne = _mm512_set1_epi8(2);
     const __m512i angle = _mm512_set1_epi8('>');
-    for (; done + 65 <= length; done += 64)
+    for (; from + 65 <= length; from += 64)
     {
-        const unsigned char* const group = haystack + done;
+        const unsigned char* const group = haystack + from;
         const __m512i a = _mm512_loadu_si512(group);
         const __m512i b = _mm512_loadu_si512(group + 1);
         const __mmask64 name =
@@ -336,48 +362,78 @@ FindPdfMarkAvx512(const unsigned char* haystack, std::size_t length, std::size_t
             (_mm512_cmpeq_epi8_mask(b, upperP) | _mm512_cmpeq_epi8_mask(b, upperC));
         const __mmask64 bounds = _mm512_cmpeq_epi8_mask(a, b) &
                                  _mm512_cmpeq_epi8_mask(_mm512_or_si512(a, bitOne), angle);
-        const std::uint64_t mask = name | bounds;
-        if (mask != 0)
-            return group + __builtin_ctzll(mask);
+        marks = name | bounds;
+        if (marks != 0)
+            return from;
     }
-    return nullptr;
+    marks = 0;
+    return from;
 }
 #endif
-
 } // namespace
+
+PdfMarkFinder::PdfMarkFinder(const unsigned char* haystack, std::size_t length)
+    : m_haystack(haystack), m_length(haystack == nullptr ? 0 : length),
+      m_width(CurrentSearchWidth())
+{
+}
+
+std::size_t PdfMarkFinder::Next(std::size_t from)
+{
+    if (m_haveGroup && from >= m_group && from - m_group < 64)
+    {
+        const std::uint64_t left = m_marks & (~std::uint64_t{0} << (from - m_group));
+        if (left != 0)
+            return m_group + static_cast<std::size_t>(__builtin_ctzll(left));
+        from = m_group + 64;
+    }
+    m_haveGroup = false;
+    if (from >= m_length)
+        return m_length;
+
+    std::uint64_t marks = 0;
+    switch (m_width)
+    {
+#if defined(LEAFTALLY_HAVE_AVX2_PATH)
+    case SearchWidth::Avx512:
+        from = FindMarkGroupAvx512(m_haystack, m_length, from, marks);
+        break;
+    case SearchWidth::Avx2:
+        from = FindMarkGroupAvx2(m_haystack, m_length, from, marks);
+        break;
+#endif
+#if defined(__SSE2__)
+    case SearchWidth::Sse2:
+        from = FindMarkGroupSse2(m_haystack, m_length, from, marks);
+        break;
+#endif
+    default:
+        from = FindMarkGroupBytes(m_haystack, m_length, from, marks);
+        break;
+    }
+    if (marks != 0)
+    {
+        m_haveGroup = true;
+        m_group = from;
+        m_marks = marks;
+        return from + static_cast<std::size_t>(__builtin_ctzll(marks));
+    }
+    // Fewer than 65 bytes are left: one by one.
+    for (; from + 1 < m_length; ++from)
+    {
+        if (IsPdfMark(m_haystack + from))
+            return from;
+    }
+    return m_length;
+}
 
 const unsigned char* FindPdfMark(const unsigned char* haystack, std::ptrdiff_t haystackLength)
 {
     if (haystack == nullptr || haystackLength < 2)
         return nullptr;
     const auto length = static_cast<std::size_t>(haystackLength);
-    std::size_t done = 0;
-    const SearchWidth width = CurrentSearchWidth();
-#if defined(LEAFTALLY_HAVE_AVX2_PATH)
-    if (width == SearchWidth::Avx512)
-    {
-        if (const unsigned char* hit = FindPdfMarkAvx512(haystack, length, done))
-            return hit;
-    }
-    if (width >= SearchWidth::Avx2)
-    {
-        if (const unsigned char* hit = FindPdfMarkAvx2(haystack, length, done))
-            return hit;
-    }
-#endif
-#if defined(__SSE2__)
-    if (width >= SearchWidth::Sse2)
-    {
-        if (const unsigned char* hit = FindPdfMarkSse2(haystack, length, done))
-            return hit;
-    }
-#endif
-    for (; done + 1 < length; ++done)
-    {
-        if (IsPdfMark(haystack + done))
-            return haystack + done;
-    }
-    return nullptr;
+    const std::size_t at = PdfMarkFinder(haystack, length).Next(0);
+    return at < length ? haystack + at : nullptr;
 }
 
 SearchWidth CurrentSearchWidth()

@@ -26,12 +26,6 @@ const unsigned char* FindBytes(std::uint32_t needleLength, const unsigned char* 
 const unsigned char* FindBytesBaseline(std::uint32_t needleLength, const unsigned char* haystack,
                                        std::ptrdiff_t haystackLength, const unsigned char* needle);
 
-// Returns the leftmost position p in the `haystackLength` bytes at `haystack`
-// where p[0] and p[1] are one of "/P", "/C", "<<" or ">>", both inside the
-// haystack: the places the raw-byte PDF estimate looks at ("/Page", "/Count",
-// a dictionary's bounds). Null when there is none (or the length is below 2).
-const unsigned char* FindPdfMark(const unsigned char* haystack, std::ptrdiff_t haystackLength);
-
 // The vector instructions the searches use: the widest that the processor
 // and the build have, or less once LimitSearchWidth() asked for less.
 enum class SearchWidth
@@ -45,3 +39,31 @@ SearchWidth CurrentSearchWidth();
 // Caps the searches' width for the whole process, so that tests and
 // benchmarks can run each one the machine has.
 void LimitSearchWidth(SearchWidth widest);
+
+// Returns the leftmost position p in the `haystackLength` bytes at `haystack`
+// where p[0] and p[1] are one of "/P", "/C", "<<" or ">>", both inside the
+// haystack: the places the raw-byte PDF estimate looks at ("/Page", "/Count",
+// a dictionary's bounds). Null when there is none (or the length is below 2).
+const unsigned char* FindPdfMark(const unsigned char* haystack, std::ptrdiff_t haystackLength);
+
+// FindPdfMark() over one buffer again and again, each call resuming where
+// the caller says: it tests 64 positions at once and keeps what it learnt of
+// the last group for the calls that follow, so that marks close together
+// cost little more than one.
+class PdfMarkFinder
+{
+public:
+    PdfMarkFinder(const unsigned char* haystack, std::size_t length);
+    // The offset of the first mark at or after offset `from`, or the length
+    // when there is none.
+    std::size_t Next(std::size_t from);
+
+private:
+    const unsigned char* m_haystack;
+    std::size_t m_length;
+    SearchWidth m_width;
+    // The marks of the 64 positions from m_group on, as bits, when known.
+    bool m_haveGroup = false;
+    std::size_t m_group = 0;
+    std::uint64_t m_marks = 0;
+};

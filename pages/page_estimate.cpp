@@ -190,21 +190,16 @@ void PdfPageScanner::Scan(const unsigned char* data, std::uint64_t start, std::s
     constexpr std::uint64_t kDecide = sizeof kCount;
     static_assert(sizeof kPage + 1 <= kDecide, "a page name is decided within a count's bytes");
     const std::uint64_t stop = last ? m_end : (m_end >= kDecide ? m_end - kDecide + 1 : 0);
-    while (m_next < stop)
+    if (m_next < stop)
     {
         // A mark's second byte may lie past `stop`, never past the window.
         const std::uint64_t searchEnd = std::min(stop + 1, m_end);
-        const unsigned char* const from = m_data + (m_next - m_start);
-        const unsigned char* const hit =
-            FindPdfMark(from, static_cast<std::ptrdiff_t>(searchEnd - m_next));
-        if (hit == nullptr)
-        {
-            m_next = std::max(m_next, searchEnd - 1);
-            break;
-        }
-        const std::uint64_t at = m_next + static_cast<std::uint64_t>(hit - from);
-        TakeMark(at);
-        m_next = at + 1;
+        const std::uint64_t from = m_next;
+        const auto length = static_cast<std::size_t>(searchEnd - from);
+        PdfMarkFinder marks(m_data + (from - m_start), length);
+        for (std::size_t at = marks.Next(0); at < length; at = marks.Next(at + 1))
+            TakeMark(from + at);
+        m_next = searchEnd - 1;
     }
 
     if (last)

@@ -215,9 +215,9 @@ const unsigned char* PlainPdfMark(const unsigned char* haystack, std::ptrdiff_t 
 }
 } // namespace
 
-// Every width finds the same first mark, near-misses around it ("/p", "<>",
-// "=<" and the like), in haystacks long enough for the widest loops and cut
-// at every length.
+// Every width finds the same marks, one after another, near-misses around
+// them ("/p", "<>", "=<" and the like), in haystacks long enough for the
+// widest loops and cut at every length.
 TEST(FindBytes, PdfMarksAtEveryWidthAndLength)
 {
     const std::string alphabet = "/PC<>pc=?.";
@@ -228,9 +228,10 @@ TEST(FindBytes, PdfMarksAtEveryWidthAndLength)
         std::mt19937 random(4242);
         for (int round = 0; round < 400; ++round)
         {
-            // Mostly filler, so that the first mark falls anywhere.
+            // Mostly filler, so that the marks fall anywhere, sometimes
+            // several to a group of 64.
             std::string bytes(random() % 300, '.');
-            const std::size_t marks = random() % 4;
+            const std::size_t marks = random() % 12;
             for (std::size_t m = 0; m < marks && !bytes.empty(); ++m)
                 bytes[random() % bytes.size()] = alphabet[random() % alphabet.size()];
             const ExactBytes haystack(bytes);
@@ -240,6 +241,20 @@ TEST(FindBytes, PdfMarksAtEveryWidthAndLength)
                 ASSERT_EQ(FindPdfMark(haystack.Data(), length),
                           PlainPdfMark(haystack.Data(), length))
                     << testing::PrintToString(bytes) << " cut at " << length;
+                // All of them in turn, resuming one past each.
+                const auto size = static_cast<std::size_t>(length);
+                PdfMarkFinder finder(haystack.Data(), size);
+                std::size_t expected = 0;
+                for (std::size_t at = finder.Next(0); at < size; at = finder.Next(at + 1))
+                {
+                    const unsigned char* plain = PlainPdfMark(
+                        haystack.Data() + expected, length - static_cast<std::ptrdiff_t>(expected));
+                    ASSERT_EQ(haystack.Data() + at, plain) << testing::PrintToString(bytes);
+                    expected = at + 1;
+                }
+                EXPECT_EQ(PlainPdfMark(haystack.Data() + expected,
+                                       length - static_cast<std::ptrdiff_t>(expected)),
+                          nullptr);
             }
         }
     }
