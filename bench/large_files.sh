@@ -6,7 +6,7 @@
 # For each size it makes one PDF and one PPT file in a folder of its own
 # (under TMPDIR, removed afterwards): real bytes, a page object or a slide
 # record every few kilobytes, so that the scan has work to do; then runs
-# `cat` and `leaftally-cli --jobs 1` and with the default jobs, each three
+# `cat` and `leaftally-cli --jobs 1` and with the default jobs, each five
 # times after a warm-up, and prints the median seconds, GiB/s and peak RSS.
 # Needs /usr/bin/time (Debian `time`) and prlimit (util-linux); the CLI from
 # LEAFTALLY_CLI or the release build (built when missing).
@@ -51,16 +51,16 @@ with open(path, "wb") as out:
 PY2
 }
 
-# Median of three timed runs after one warm-up: "seconds peak_kib".
+# Median of five timed runs after one warm-up: "seconds peak_kib".
 measure() {
   local runs=() line
   "$@" >/dev/null 2>&1 || true
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     /usr/bin/time -o "$work/time" -f "%e %M" "$@" >/dev/null 2>&1 || true
     line=$(tail -n 1 "$work/time")
     runs+=("$line")
   done
-  printf '%s\n' "${runs[@]}" | sort -n | sed -n 2p
+  printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p
 }
 
 printf '%-5s %12s  %-28s %8s %8s %10s\n' kind bytes command seconds GiB/s peak_MiB
