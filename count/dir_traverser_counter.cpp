@@ -169,41 +169,58 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
     // page-counting pass.
     const FileKind kind = Classify(filename);
     int error = 0;
+    const bool goOn = CountFile(
+        kind, filename, error, [&](int& failure) { CheckReadable(filename, &failure); },
+        [&](ReadOnlyFile& file, std::int64_t& length, int& failure)
+        {
+            std::string reason;
+            return file.Open(filename, reason, &failure, &length);
+        },
+        [&](std::int64_t& length, int& failure)
+        { return ProbeRegularFile(filename, &length, &failure); });
+    if (!goOn)
+    {
+        m_stopped = true;
+        return wxDIR_STOP; // this file stays uncounted, and no pause follows
+    }
+    if (error != 0 && m_observer)
+        m_observer->OnUnreadable(filename, error);
+    return AfterFile();
+}
+
+template <typename Check, typename Open, typename Measure>
+bool wxDirTraverserCounter::CountFile(FileKind kind, const wxString& path, int& error, Check check,
+                                      Open open, Measure measure)
+{
+    std::int64_t length = -1;
     if (kind == FileKind::Other)
     {
-        CheckReadable(filename, &error);
+        check(error);
     }
     else if (m_countPages)
     {
         ReadOnlyFile file;
-        std::string reason;
-        std::int64_t length = -1;
-        if (file.Open(filename, reason, &error, &length))
+        if (open(file, length, error))
         {
-            if (!ReportProgress(filename))
-            {
-                m_stopped = true;
-                return wxDIR_STOP; // this file stays uncounted, and no pause follows
-            }
+            if (!ReportProgress(path))
+                return false;
             const std::uint32_t kb = AddFile(kind, length);
-            m_pageCounting->Submit(PageJob{kind, filename, length, kb, std::move(file)});
+            m_pageCounting->Submit(PageJob{kind, path, length, kb, std::move(file)});
         }
     }
-    else
+    else if (measure(length, error))
     {
-        std::int64_t length = -1;
-        if (ProbeRegularFile(filename, &length, &error))
-        {
-            const std::uint32_t kb = AddFile(kind, length);
-            if (m_observer)
-                m_observer->OnCounted({kind, filename, length, kb, 0});
-        }
+        const std::uint32_t kb = AddFile(kind, length);
+        if (m_observer)
+            m_observer->OnCounted({kind, path, length, kb, 0});
     }
-    if (error != 0 && m_observer)
-        m_observer->OnUnreadable(filename, error);
+    return true;
+}
+
+wxDirTraverseResult wxDirTraverserCounter::AfterFile()
+{
     if (m_countPages)
         m_pageCounting->GiveBackDone();
-
     // A stop requested during the pause (Cancel, a closed window) ends the
     // walk here rather than at the next file.
     if (!WaitOutPause())
@@ -352,34 +369,15 @@ wxDirTraverseResult wxDirTraverserCounter::OnFileEntry(const OpenFolder& folder,
         kind = Classify(path);
     }
     int error = 0;
-    if (kind == FileKind::Other)
+    const bool goOn = CountFile(
+        kind, path, error, [&](int& failure) { folder.MayRead(entry, failure); },
+        [&](ReadOnlyFile& file, std::int64_t& length, int& failure)
+        { return folder.OpenFile(entry, file, length, failure); },
+        [&](std::int64_t& length, int& failure) { return folder.Measure(entry, length, failure); });
+    if (!goOn)
     {
-        folder.MayRead(entry, error);
-    }
-    else if (m_countPages)
-    {
-        ReadOnlyFile file;
-        std::int64_t length = -1;
-        if (folder.OpenFile(entry, file, length, error))
-        {
-            if (!ReportProgress(path))
-            {
-                m_stopped = true;
-                return wxDIR_STOP; // this file stays uncounted, and no pause follows
-            }
-            const std::uint32_t kb = AddFile(kind, length);
-            m_pageCounting->Submit(PageJob{kind, path, length, kb, std::move(file)});
-        }
-    }
-    else
-    {
-        std::int64_t length = -1;
-        if (folder.Measure(entry, length, error))
-        {
-            const std::uint32_t kb = AddFile(kind, length);
-            if (m_observer)
-                m_observer->OnCounted({kind, path, length, kb, 0});
-        }
+        m_stopped = true;
+        return wxDIR_STOP; // this file stays uncounted, and no pause follows
     }
     if (error != 0 && m_observer)
     {
@@ -388,13 +386,5 @@ wxDirTraverseResult wxDirTraverserCounter::OnFileEntry(const OpenFolder& folder,
         if (path.length() > prefix.length())
             m_observer->OnUnreadable(path, error);
     }
-    if (m_countPages)
-        m_pageCounting->GiveBackDone();
-
-    if (!WaitOutPause())
-    {
-        m_stopped = true;
-        return wxDIR_STOP;
-    }
-    return wxDIR_CONTINUE;
+    return AfterFile();
 }

@@ -119,6 +119,16 @@ private:
     // characters are not those of either kind's ending in any case. Only
     // names that may match are turned into text and classified.
     bool MayMatch(const NativeName& name) const;
+    // What both walks do with a file once its kind is known, each with its
+    // own ways to reach it: `check` looks at a file of neither kind for
+    // being readable, `open` opens a matching one in the page-counting pass,
+    // `measure` measures it in the first; each leaves the system's error code
+    // in `error`. False when the run stops at this file.
+    template <typename Check, typename Open, typename Measure>
+    bool CountFile(FileKind kind, const wxString& path, int& error, Check check, Open open,
+                   Measure measure);
+    // After a file: gives back what is counted and waits out the pause.
+    wxDirTraverseResult AfterFile();
     // ClassifyPath() with the endings looked up once per pass.
     FileKind Classify(const wxString& path) const;
     // The kind whose plain ASCII ending ends `name`, in any case.

@@ -13,6 +13,20 @@
 
 namespace
 {
+// Looks `where` up in the folder `base`: true for a regular file, with
+// `info` filled; false for anything else, with the system's error code in
+// `error` when the lookup itself failed and 0 when it found another type.
+bool StatRegular(int base, const char* where, struct stat& info, int& error)
+{
+    if (::fstatat(base, where, &info, 0) != 0)
+    {
+        error = errno;
+        return false;
+    }
+    error = 0;
+    return S_ISREG(info.st_mode);
+}
+
 bool IsDotOrDotDot(const char* name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -241,17 +255,9 @@ bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int
     error = 0;
     if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
         return false;
-    if (entry.type == EntryType::Unknown)
-    {
-        struct stat info;
-        if (::fstatat(Base(), where, &info, 0) != 0)
-        {
-            error = errno;
-            return false;
-        }
-        if (!S_ISREG(info.st_mode))
-            return false;
-    }
+    struct stat info;
+    if (entry.type == EntryType::Unknown && !StatRegular(Base(), where, info, error))
+        return false;
     // Should a FIFO have taken the name since it was listed, O_NONBLOCK keeps
     // open() from waiting for its writer; the type is then checked on the
     // descriptor itself. On the regular file that is kept the flag does
@@ -262,7 +268,6 @@ bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int
         error = errno;
         return false;
     }
-    struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         ::close(fd);
@@ -281,12 +286,7 @@ bool OpenFolder::Measure(const FolderEntry& entry, std::int64_t& length, int& er
     if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
         return false;
     struct stat info;
-    if (::fstatat(Base(), where, &info, 0) != 0)
-    {
-        error = errno;
-        return false;
-    }
-    if (!S_ISREG(info.st_mode))
+    if (!StatRegular(Base(), where, info, error))
         return false;
     if (::faccessat(Base(), where, R_OK, 0) != 0)
     {
@@ -309,13 +309,8 @@ bool OpenFolder::MayRead(const FolderEntry& entry, int& error) const
     // Only a regular file is worth a message; the type is looked at on this
     // rare path alone.
     struct stat info;
-    if (::fstatat(Base(), where, &info, 0) != 0)
-    {
-        error = errno;
-        return false;
-    }
-    if (!S_ISREG(info.st_mode))
-        return true;
+    if (!StatRegular(Base(), where, info, error))
+        return error == 0;
     error = accessError;
     return false;
 }
