@@ -28,10 +28,8 @@ bool OpenRegularFile(const wxString& path, wxFile& file, std::int64_t* length, i
     ReadOnlyFile opened;
     std::string reason;
     int code = 0;
-    if (!opened.Open(path, reason, &code))
+    if (!opened.Open(path, reason, &code, length))
         return Fail(path, code, error);
-    if (length)
-        *length = opened.Length();
     file.Attach(opened.Release());
     return true;
 }
