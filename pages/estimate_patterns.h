@@ -8,14 +8,12 @@
 // scanners (page_estimate.cpp), which must give the same figure.
 namespace estimate
 {
-// PDF: the header, page objects, page-tree counts, dictionaries and object
-// streams.
+// PDF: the header, page objects, page-tree counts and object streams (a
+// dictionary's bounds, "<<" and ">>", are found by FindPdfMark()).
 inline constexpr unsigned char kPdfHeader[] = {'%', 'P', 'D', 'F', '-'};
 inline constexpr unsigned char kPage[] = {'/', 'P', 'a', 'g', 'e'};
 inline constexpr unsigned char kCount[] = {'/', 'C', 'o', 'u', 'n', 't'};
 inline constexpr unsigned char kObjStm[] = {'/', 'O', 'b', 'j', 'S', 't', 'm'};
-inline constexpr unsigned char kOpen[] = {'<', '<'};
-inline constexpr unsigned char kClose[] = {'>', '>'};
 
 // PowerPoint: complete record headers (version/instance word, record type,
 // record length, all little-endian).

@@ -420,13 +420,13 @@ template <typename Scanner> void ScanViews(void* context)
 template <typename Scanner>
 bool EstimateThroughViews(Scanner& scanner, int fd, std::uint32_t length, std::size_t viewSize)
 {
-    if (!FileView::Available())
-        return false;
     // Whole pages, and two at least: a view then always holds fresh bytes
     // behind the page where the kept ones start.
     const std::size_t alignment = FileView::Alignment();
     viewSize = std::max((viewSize + alignment - 1) / alignment * alignment, 2 * alignment);
-    if (length < viewSize)
+    // The platform is asked (and the fault handler set up) only once a file
+    // is large enough.
+    if (length < viewSize || !FileView::Available())
         return false;
     FileView view;
     ViewScan<Scanner> scan{scanner, fd, length, viewSize, view};

@@ -1,13 +1,14 @@
 // A cross-reference section rebuilt from the objects of a damaged PDF.
 #include "pages/pdf_rebuild.h"
 
+#include "pages/pdf_quick_count.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <utility>
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
@@ -265,12 +266,7 @@ Rebuild RebuildCrossReference(InputSource& source, const std::shared_ptr<InputSo
         return Rebuild::NothingFound;
 
     QPDF scratch; // holds what the dictionaries refer to; nothing is resolved
-    std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-    logger->setInfo(logger->discard());
-    logger->setWarn(logger->discard());
-    logger->setError(logger->discard());
-    scratch.setLogger(logger);
-    scratch.setSuppressWarnings(true);
+    SilenceQpdf(scratch);
     scratch.emptyPDF();
     QPDFObjectHandle keys = QPDFObjectHandle::newNull();
     if (found.trailer >= 0)
