@@ -26,10 +26,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "pages/file_buffer.h"
-#include "pages/find_bytes.h"
-#include "pages/pdf_page_counter.h"
-#include "pages/ppt_slide_counter.h"
+#include "files/file_buffer.h"
+#include "pdf/pdf_page_counter.h"
+#include "ppt/ppt_slide_counter.h"
+#include "scan/find_bytes.h"
 
 namespace
 {

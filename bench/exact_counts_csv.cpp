@@ -20,8 +20,8 @@
 
 #include "cli/report.h"
 #include "pages/exact_page_count.h"
-#include "pages/pdf_page_counter.h"
-#include "pages/ppt_slide_counter.h"
+#include "pdf/pdf_page_counter.h"
+#include "ppt/ppt_slide_counter.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "cli/console.h"
 #include "count/count_run.h"
 #include "count/result_lines.h"
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "cli/page_counters.h"
 
+#include "files/read_only_file.h"
 #include "pages/exact_page_count.h"
-#include "pages/pdf_page_counter.h"
-#include "pages/read_only_file.h"
+#include "pdf/pdf_page_counter.h"
 
 namespace
 {
@@ -12,8 +12,7 @@ namespace
 // page objects it holds, and says so where that lowered it.
 PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
 {
-    const ExactPageCount exact =
-        file.kind == FileKind::Ppt ? CountPptSlidesExact(file.path) : CountPdfPagesExact(file.path);
+    const ExactPageCount exact = CountPagesExact(file.kind, file.path);
     if (exact.exact)
     {
         PageOutcome outcome;

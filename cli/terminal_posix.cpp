@@ -18,7 +18,7 @@
 #include <wx/utils.h>
 
 #include "count/folder_listing.h"
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
 
 namespace
 {

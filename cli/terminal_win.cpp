@@ -12,8 +12,8 @@
 
 #include "cli/utf8_text.h"
 #include "count/folder_listing.h"
-#include "pages/read_only_file.h"
-#include "pages/windows_path.h"
+#include "files/read_only_file.h"
+#include "files/windows_path.h"
 
 namespace
 {

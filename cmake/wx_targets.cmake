@@ -1,5 +1,5 @@
 # Two interface targets over wxWidgets: leaftally::wxbase for the code that
-# must stay free of the GUI (pages/), leaftally::wxcore for everything else.
+# must stay free of the GUI (everything below ui/), leaftally::wxcore for everything else.
 # CMake 3.25's FindwxWidgets has no imported targets, so we make our own.
 
 function(_leaftally_wx_target name)

@@ -7,8 +7,8 @@
 #include <wx/stopwatch.h>
 
 #include "count/page_counting.h"
-#include "pages/read_only_file.h"
-#include "pages/regular_file.h"
+#include "files/read_only_file.h"
+#include "files/regular_file.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
 
 namespace
 {

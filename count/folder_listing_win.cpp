@@ -7,8 +7,8 @@
 
 #include <wx/filefn.h>
 
-#include "pages/read_only_file.h"
-#include "pages/windows_path.h"
+#include "files/read_only_file.h"
+#include "files/windows_path.h"
 
 namespace
 {

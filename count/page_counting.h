@@ -12,8 +12,8 @@
 #include <wx/string.h>
 
 #include "count/count_observer.h"
+#include "files/read_only_file.h"
 #include "pages/page_estimate.h"
-#include "pages/read_only_file.h"
 
 // One matching file whose pages are to be counted, open at its start.
 struct PageJob

@@ -1,11 +1,11 @@
-#include "pages/file_buffer.h"
+#include "files/file_buffer.h"
 
 #include <utility>
 
 #include <wx/file.h>
 
-#include "pages/read_only_file.h"
-#include "pages/regular_file.h"
+#include "files/read_only_file.h"
+#include "files/regular_file.h"
 
 bool FileBuffer::Load(const wxString& path, std::uint32_t length, int* error)
 {

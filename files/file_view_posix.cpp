@@ -1,4 +1,4 @@
-#include "pages/file_view.h"
+#include "files/file_view.h"
 
 #include <fcntl.h>
 #include <setjmp.h>

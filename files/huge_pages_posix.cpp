@@ -1,4 +1,4 @@
-#include "pages/file_buffer.h"
+#include "files/file_buffer.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "pages/file_buffer.h"
+#include "files/file_buffer.h"
 
 // Windows hands out large pages only to processes holding a privilege that
 // ordinary users lack, and not for malloc'ed blocks: nothing to advise.

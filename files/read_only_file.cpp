@@ -1,5 +1,5 @@
 // The parts of ReadOnlyFile that are the same on every platform.
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

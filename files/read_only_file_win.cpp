@@ -1,4 +1,4 @@
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
 
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 
 #include <wx/log.h>
 
-#include "pages/windows_path.h"
+#include "files/windows_path.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "pages/regular_file.h"
+#include "files/regular_file.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "pages/windows_path.h"
+#include "files/windows_path.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pages/find_bytes.h"
+#include "scan/find_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

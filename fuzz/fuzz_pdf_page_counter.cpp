@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "pages/pdf_page_counter.h"
+#include "pdf/pdf_page_counter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

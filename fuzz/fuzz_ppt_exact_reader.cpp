@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "pages/ppt_stream_reader.h"
+#include "ppt/ppt_stream_reader.h"
 
 namespace
 {

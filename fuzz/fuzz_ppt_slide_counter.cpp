@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "pages/ppt_slide_counter.h"
+#include "ppt/ppt_slide_counter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

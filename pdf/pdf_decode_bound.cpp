@@ -1,5 +1,5 @@
 // Stream decoders that answer to a budget, in place of qpdf's own.
-#include "pages/pdf_decode_bound.h"
+#include "pdf/pdf_decode_bound.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Exact PDF page counts through libqpdf.
-#include "pages/exact_page_count.h"
+#include "pdf/pdf_exact_counter.h"
 
 #include <cstring>
 #include <limits>
@@ -13,12 +13,12 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
-#include "pages/pdf_decode_bound.h"
-#include "pages/pdf_file_source.h"
-#include "pages/pdf_page_tree.h"
-#include "pages/pdf_quick_count.h"
-#include "pages/pdf_rebuild.h"
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
+#include "pdf/pdf_decode_bound.h"
+#include "pdf/pdf_file_source.h"
+#include "pdf/pdf_page_tree.h"
+#include "pdf/pdf_quick_count.h"
+#include "pdf/pdf_rebuild.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "pages/pdf_file_source.h"
+#include "pdf/pdf_file_source.h"
 
 #include <algorithm>
 #include <cerrno>

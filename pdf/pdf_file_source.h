@@ -7,7 +7,7 @@
 
 #include <qpdf/InputSource.hh>
 
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
 
 // qpdf's view of a PDF file: reads it at given offsets in 16 KiB blocks and
 // keeps the last few of them. qpdf reads a cross-reference table a line at a

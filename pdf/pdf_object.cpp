@@ -1,5 +1,5 @@
 // PDF objects read straight from bytes, strictly.
-#include "pages/pdf_object.h"
+#include "pdf/pdf_object.h"
 
 #include <limits>
 

@@ -1,14 +1,14 @@
-#include "pages/pdf_page_counter.h"
+#include "pdf/pdf_page_counter.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "pages/estimate_patterns.h"
-#include "pages/find_bytes.h"
-#include "pages/page_estimate.h"
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
+#include "pdf/pdf_page_scanner.h"
+#include "pdf/pdf_patterns.h"
+#include "scan/find_bytes.h"
 
 using namespace estimate;
 
@@ -331,5 +331,6 @@ std::uint32_t CountPdfPages(std::uint32_t length, wxString path)
     if (!file.Open(path, reason, &error))
         return 0;
     ReadBlock block;
-    return EstimatePagesOf(FileKind::Pdf, file.Descriptor(), length, block).pages;
+    PdfPageScanner scanner;
+    return EstimatePdfPagesFrom(length, ReadingFrom(file), block, scanner, file.Descriptor()).pages;
 }

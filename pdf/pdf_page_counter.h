@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "pages/page_estimate.h"
+#include "pdf/pdf_page_scanner.h"
 
 // Estimates the pages of the PDF file at `path` from its first `length` bytes
 // (the length the caller measured; the file is not measured again). Returns

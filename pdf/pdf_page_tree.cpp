@@ -1,4 +1,4 @@
-#include "pages/pdf_page_tree.h"
+#include "pdf/pdf_page_tree.h"
 
 namespace
 {

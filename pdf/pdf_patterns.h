@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
-// What the raw-byte page estimate looks for, shared by the whole-buffer
-// counters (pdf_page_counter.cpp, ppt_slide_counter.cpp) and the blocked
-// scanners (page_estimate.cpp), which must give the same figure.
+// What the raw-byte PDF estimate looks for, shared by the whole-buffer
+// counter (pdf_page_counter.cpp) and the blocked scanner
+// (pdf_page_scanner.cpp), which must give the same figure.
 namespace estimate
 {
 // PDF: the header, page objects, page-tree counts and object streams (a
@@ -14,22 +13,6 @@ inline constexpr unsigned char kPdfHeader[] = {'%', 'P', 'D', 'F', '-'};
 inline constexpr unsigned char kPage[] = {'/', 'P', 'a', 'g', 'e'};
 inline constexpr unsigned char kCount[] = {'/', 'C', 'o', 'u', 'n', 't'};
 inline constexpr unsigned char kObjStm[] = {'/', 'O', 'b', 'j', 'S', 't', 'm'};
-
-// PowerPoint: complete record headers (version/instance word, record type,
-// record length, all little-endian).
-inline constexpr unsigned char kDocumentAtomHeader[] = {0x01, 0x00, 0xE9, 0x03,
-                                                        0x28, 0x00, 0x00, 0x00};
-inline constexpr unsigned char kSlidePersistAtomHeader[] = {0x00, 0x00, 0xF3, 0x03,
-                                                            0x14, 0x00, 0x00, 0x00};
-inline constexpr std::size_t kRecordHeaderSize = sizeof kSlidePersistAtomHeader;
-
-// A SlidePersistAtom is its header and a 20-byte body; offsets count from the
-// header's first byte.
-inline constexpr std::size_t kSlidePersistAtomSize = 28;
-inline constexpr std::size_t kFlagsOffset = 12;
-inline constexpr unsigned char kNonOutlineDataFlag = 0x04;
-inline constexpr std::size_t kSlideIdOffset = 20;
-inline constexpr std::size_t kSlideIdEnd = 24;
 
 inline bool IsAsciiLetter(unsigned char byte)
 {
@@ -41,9 +24,4 @@ inline bool IsDigit(unsigned char byte)
     return byte >= '0' && byte <= '9';
 }
 
-inline std::uint32_t ReadLittleEndian32(const unsigned char* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
 } // namespace estimate

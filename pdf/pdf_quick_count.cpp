@@ -1,6 +1,6 @@
 // The exact PDF count of plain files, with the cross-reference tables looked
 // up where they stand instead of parsed whole by qpdf.
-#include "pages/pdf_quick_count.h"
+#include "pdf/pdf_quick_count.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +18,8 @@
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include "pages/pdf_object.h"
-#include "pages/pdf_page_tree.h"
+#include "pdf/pdf_object.h"
+#include "pdf/pdf_page_tree.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // A cross-reference section rebuilt from the objects of a damaged PDF.
-#include "pages/pdf_rebuild.h"
+#include "pdf/pdf_rebuild.h"
 
-#include "pages/pdf_quick_count.h"
+#include "pdf/pdf_quick_count.h"
 
 #include <cstdio>
 #include <cstring>

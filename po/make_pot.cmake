@@ -17,7 +17,7 @@ foreach(var XGETTEXT SOURCE_DIR VERSION POT WORK_DIR)
 endforeach()
 
 # Every source of the programs; tests, benchmarks and fuzzers show no text.
-set(folders app ui count pages cli resources)
+set(folders app ui count pages pdf ppt scan files cli resources)
 set(patterns)
 foreach(folder IN LISTS folders)
   list(APPEND patterns ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)

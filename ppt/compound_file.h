@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
 
 // A compound file (OLE2 structured storage), the container of PowerPoint
 // 97-2003 presentations, open for reading its top-level streams. One

@@ -1,5 +1,5 @@
 // Compound files through libgsf.
-#include "pages/compound_file.h"
+#include "ppt/compound_file.h"
 
 #include <cstdio>
 #include <cstring>

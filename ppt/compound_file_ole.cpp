@@ -1,6 +1,6 @@
 // Compound files through Windows' own structured storage (ole32), reading
 // the file through the handle our opener gave, never by its name again.
-#include "pages/compound_file.h"
+#include "ppt/compound_file.h"
 
 #include <windows.h>
 

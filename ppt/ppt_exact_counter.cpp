@@ -1,15 +1,15 @@
 // Exact PowerPoint slide counts: the platform's compound file reader opens
 // the container, our own record reader does the rest.
-#include "pages/exact_page_count.h"
+#include "ppt/ppt_exact_counter.h"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "pages/compound_file.h"
-#include "pages/ppt_stream_reader.h"
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
+#include "ppt/compound_file.h"
+#include "ppt/ppt_stream_reader.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
-#include "pages/ppt_slide_counter.h"
+#include "ppt/ppt_slide_counter.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "pages/estimate_patterns.h"
-#include "pages/find_bytes.h"
-#include "pages/page_estimate.h"
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
+#include "ppt/ppt_patterns.h"
+#include "ppt/ppt_slide_scanner.h"
+#include "scan/find_bytes.h"
 
 using namespace estimate;
 
@@ -56,5 +56,5 @@ std::uint32_t CountPptSlides(std::uint32_t length, wxString path)
     if (!file.Open(path, reason, &error))
         return 0;
     ReadBlock block;
-    return EstimatePagesOf(FileKind::Ppt, file.Descriptor(), length, block).pages;
+    return EstimatePptSlidesFrom(length, ReadingFrom(file), block, file.Descriptor()).pages;
 }

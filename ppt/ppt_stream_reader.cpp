@@ -1,4 +1,4 @@
-#include "pages/ppt_stream_reader.h"
+#include "ppt/ppt_stream_reader.h"
 
 #include <cstdint>
 #include <map>

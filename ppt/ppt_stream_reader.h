@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "pages/exact_page_count.h"
+#include "scan/exact_count.h"
 
 // Counts the slides of a presentation from the bytes of its two streams,
 // "Current User" and "PowerPoint Document": the current edit named by the CurrentUserAtom, the

@@ -1,4 +1,4 @@
-#include "pages/find_bytes.h"
+#include "scan/find_bytes.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,10 +2,10 @@
 # the library they test links qpdf and libgsf.
 add_executable(leaftally_exact_tests
   test_pages_exact_counters.cpp
-  test_pages_exact_decoders.cpp
-  test_pages_exact_pdf_file_source.cpp
-  test_pages_exact_pdf_object.cpp
-  test_pages_exact_ppt_streams.cpp
+  test_pdf_decoders.cpp
+  test_pdf_file_source.cpp
+  test_pdf_object.cpp
+  test_ppt_streams.cpp
 )
 find_package(Threads REQUIRED)
 # The file source test holds ours against qpdf's own.

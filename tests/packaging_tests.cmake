@@ -21,6 +21,11 @@ add_test(NAME Packaging.WindowsResourcesCompile
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_resources.sh ${PROJECT_SOURCE_DIR}
                  ${LEAFTALLY_WINDRES} ${wxWidgets_INCLUDE_DIRS})
 
+# Every source folder includes only from itself and the layers below it.
+add_test(NAME Layout.NoFolderIncludesOneAbove
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/layers.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(Layout.NoFolderIncludesOneAbove PROPERTIES LABELS packaging TIMEOUT 60)
+
 set_tests_properties(Packaging.InstallTreeIsCompleteAndValid
                      Packaging.TranslationTemplateIsUpToDate Packaging.WindowsResourcesCompile
                      PROPERTIES LABELS packaging TIMEOUT 60)

@@ -1,11 +1,12 @@
-# Unit tests of the page counters (no display needed).
+# Unit tests of the file access, the byte search and the estimates of both
+# readers (no display needed).
 add_executable(leaftally_pages_tests
-  test_pages_file_buffer.cpp
+  test_files_file_buffer.cpp
+  test_files_file_view.cpp
   test_pages_page_estimate.cpp
-  test_pages_find_bytes.cpp
-  test_pages_file_view.cpp
-  test_pages_pdf_page_counter.cpp
-  test_pages_ppt_slide_counter.cpp
+  test_pdf_page_counter.cpp
+  test_ppt_slide_counter.cpp
+  test_scan_find_bytes.cpp
 )
 target_link_libraries(leaftally_pages_tests PRIVATE leaftally_pages leaftally_whole_file leaftally_test_main leaftally_test_tree
                       leaftally_warnings)

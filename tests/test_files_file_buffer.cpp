@@ -6,7 +6,7 @@
 
 #include <wx/file.h>
 
-#include "pages/file_buffer.h"
+#include "files/file_buffer.h"
 #include "tests/test_pages_util.h"
 
 namespace

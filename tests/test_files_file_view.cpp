@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "pages/file_view.h"
-#include "pages/read_only_file.h"
+#include "files/file_view.h"
+#include "files/read_only_file.h"
 #include "tests/test_pages_util.h"
 
 namespace

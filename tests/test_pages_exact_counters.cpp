@@ -13,12 +13,12 @@
 
 #include <qpdf/BufferInputSource.hh>
 
+#include "files/read_only_file.h"
 #include "pages/exact_page_count.h"
-#include "pages/pdf_file_source.h"
-#include "pages/pdf_page_counter.h"
-#include "pages/pdf_quick_count.h"
-#include "pages/ppt_slide_counter.h"
-#include "pages/read_only_file.h"
+#include "pdf/pdf_file_source.h"
+#include "pdf/pdf_page_counter.h"
+#include "pdf/pdf_quick_count.h"
+#include "ppt/ppt_slide_counter.h"
 #include "tests/hostile_files.h"
 #include "tests/test_pages_util.h"
 

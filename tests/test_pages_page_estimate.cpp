@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "pages/file_view.h"
+#include "files/file_view.h"
+#include "files/read_only_file.h"
 #include "pages/page_estimate.h"
-#include "pages/pdf_page_counter.h"
-#include "pages/ppt_slide_counter.h"
-#include "pages/read_only_file.h"
+#include "pdf/pdf_page_counter.h"
+#include "ppt/ppt_slide_counter.h"
 #include "tests/test_pages_util.h"
 
 namespace

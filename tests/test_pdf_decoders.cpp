@@ -13,7 +13,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include "pages/pdf_decode_bound.h"
+#include "pdf/pdf_decode_bound.h"
 #include "tests/hostile_files.h"
 
 namespace

@@ -9,7 +9,7 @@
 
 #include <qpdf/BufferInputSource.hh>
 
-#include "pages/pdf_file_source.h"
+#include "pdf/pdf_file_source.h"
 #include "tests/test_pages_util.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include "pages/pdf_object.h"
+#include "pdf/pdf_object.h"
 
 namespace
 {

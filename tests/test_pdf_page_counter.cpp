@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/pdf_page_counter.h"
-#include "pages/read_only_file.h"
+#include "files/read_only_file.h"
+#include "pdf/pdf_page_counter.h"
 #include "tests/test_pages_util.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/ppt_slide_counter.h"
+#include "ppt/ppt_slide_counter.h"
 #include "tests/test_pages_util.h"
 
 namespace

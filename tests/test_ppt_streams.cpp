@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "pages/ppt_stream_reader.h"
+#include "ppt/ppt_stream_reader.h"
 #include "tests/hostile_files.h"
 #include "tests/test_pages_util.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/find_bytes.h"
+#include "scan/find_bytes.h"
 #include "tests/test_pages_util.h"
 
 namespace

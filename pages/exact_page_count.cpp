@@ -1,0 +1,17 @@
+#include "pages/exact_page_count.h"
+
+ExactPageCount CountPagesExact(FileKind kind, const wxString& path)
+{
+    switch (kind)
+    {
+    case FileKind::Ppt:
+        return CountPptSlidesExact(path);
+    case FileKind::Pdf:
+        return CountPdfPagesExact(path);
+    case FileKind::Other:
+        break;
+    }
+    ExactPageCount other;
+    other.reason = "not a PDF or PowerPoint file";
+    return other;
+}

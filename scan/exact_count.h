@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The outcome of an exact count: either the figure the document's own
+// structure gives, or why it could not be read that way (the caller then falls
+// back on the raw-byte estimate).
+struct ExactPageCount
+{
+    bool exact = false;      // true: `pages` was read from the document's own structure
+    std::uint32_t pages = 0; // meaningful only when exact
+    std::string reason;      // when !exact: one short lower-case line for the user
+};
