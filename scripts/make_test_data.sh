@@ -12,7 +12,7 @@
 # (apt-get install libreoffice-impress), qpdf and pdfinfo (poppler-utils).
 # The expected counts written into the tests were worked out from the bytes of
 # the committed files; after regenerating, check them again (see the comments
-# in tests/test_pages_pdf_page_counter.cpp and test_pages_ppt_slide_counter.cpp).
+# in tests/test_pdf_page_counter.cpp and test_ppt_slide_counter.cpp).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
