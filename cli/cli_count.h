@@ -9,20 +9,9 @@
 
 #include "count/count_observer.h"
 #include "count/page_counting.h"
+#include "count/report_rows.h"
 
 class Console;
-
-// One matching file of a command-line count, with what was found for it.
-struct FileResult
-{
-    FileKind kind = FileKind::Other;
-    wxString path;           // as the walk reached it
-    std::int64_t length = 0; // in bytes
-    std::uint32_t kb = 0;    // as the totals add it
-    std::uint32_t pages = 0;
-    // The pages were read from the document's structure, not estimated.
-    bool exact = false;
-};
 
 // The totals of a count, as the window's result lines show them.
 struct CountTotals

@@ -14,7 +14,8 @@
 #include "cli/page_counters.h"
 #include "cli/report.h"
 #include "cli/terminal.h"
-#include "cli/utf8_text.h"
+#include "count/report_rows.h"
+#include "count/utf8_text.h"
 
 namespace
 {

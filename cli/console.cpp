@@ -4,8 +4,9 @@
 
 #include "cli/cli_texts.h"
 #include "cli/terminal.h"
-#include "cli/utf8_text.h"
+#include "count/report_rows.h"
 #include "count/result_lines.h"
+#include "count/utf8_text.h"
 
 namespace
 {

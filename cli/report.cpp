@@ -5,15 +5,10 @@
 #include "cli/cli_count.h"
 #include "cli/console.h"
 #include "cli/terminal.h"
-#include "cli/utf8_text.h"
+#include "count/utf8_text.h"
 
 namespace
 {
-const char* TypeName(FileKind kind)
-{
-    return kind == FileKind::Ppt ? "PPT" : "PDF";
-}
-
 nlohmann::ordered_json Totals(std::uint32_t files, std::uint32_t pages, std::uint32_t kb)
 {
     return {{"files", files}, {"pages", pages}, {"kilobytes", kb}};
@@ -35,21 +30,6 @@ void AddPath(nlohmann::ordered_json& object, const std::string& key, const std::
 }
 } // namespace
 
-std::string CsvField(const std::string& field)
-{
-    if (field.find_first_of(",\"\r\n") == std::string::npos)
-        return field;
-    std::string quoted = "\"";
-    for (char c : field)
-    {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
 std::string ReportLines(const CliCount& count)
 {
     std::string text;
@@ -59,26 +39,6 @@ std::string ReportLines(const CliCount& count)
         text += line->utf8_string();
         text += '\n';
     }
-    return text;
-}
-
-std::string CsvHeader(bool exact)
-{
-    return exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
-}
-
-std::string CsvRow(const FileResult& file, bool exact)
-{
-    std::string text = TypeName(file.kind);
-    text += ',';
-    text += std::to_string(file.pages);
-    text += ',';
-    text += std::to_string(file.kb);
-    text += ',';
-    text += CsvField(PathBytes(file.path));
-    if (exact)
-        text += file.exact ? ",exact" : ",estimate";
-    text += "\r\n";
     return text;
 }
 
@@ -102,7 +62,7 @@ std::string ReportJson(const wxString& folder, const CliCount& count, bool exact
     for (const FileResult& file : count.files)
     {
         nlohmann::ordered_json entry = {
-            {"type", TypeName(file.kind)}, {"pages", file.pages}, {"kilobytes", file.kb}};
+            {"type", FileTypeName(file.kind)}, {"pages", file.pages}, {"kilobytes", file.kb}};
         AddPath(entry, "path", PathBytes(file.path));
         if (exact)
             entry["counted"] = file.exact ? "exact" : "estimate";

@@ -5,21 +5,16 @@
 
 #include <wx/string.h>
 
+#include "count/report_rows.h"
+
 struct CliCount;
-struct FileResult;
 
 // The three result lines, exactly as the window shows them, one per line.
 std::string ReportLines(const CliCount& count);
 
-// RFC 4180 CSV: the header "type,pages,kilobytes,path" (with a last column
-// "counted" when `exact`), then a row per counted file in the walk's order.
-// Paths are written as the system's bytes; fields that hold a comma, a
-// double quote, CR or LF are quoted, with quotes doubled. Rows end in CRLF.
+// The CSV report of count/report_rows.h in one piece; CsvHeader() and
+// CsvRow() give it in parts, for writing it as the files are counted.
 std::string ReportCsv(const CliCount& count, bool exact);
-// The same report in parts, for writing it as the files are counted: the
-// header, then a row per file.
-std::string CsvHeader(bool exact);
-std::string CsvRow(const FileResult& file, bool exact);
 
 // One JSON document: the folder, the totals per type ("PPT", "PDF", "All":
 // files, pages, kilobytes) and the files as in the CSV. A path that is not
@@ -28,6 +23,3 @@ std::string CsvRow(const FileResult& file, bool exact);
 // ("path_bytes", "folder_bytes"). "complete" is false when anything could not
 // be read.
 std::string ReportJson(const wxString& folder, const CliCount& count, bool exact);
-
-// Quotes one CSV field where it needs it.
-std::string CsvField(const std::string& field);

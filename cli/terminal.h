@@ -26,12 +26,6 @@ void SetUpFileNames();
 // page. Call after SetUpFileNames().
 std::vector<wxString> CommandLineArguments(int argc, char** argv);
 
-// The bytes of a path as the system knows them, for messages and reports:
-// on POSIX systems the name's own bytes, on Windows its UTF-8 form (a lone
-// surrogate, which no valid UTF-8 holds, in the generalised form that keeps
-// every name distinct and recoverable).
-std::string PathBytes(const wxString& path);
-
 // Why `folder` cannot be counted (no such folder, not a folder, not
 // listable), or an empty string when it can.
 std::string FolderProblem(const wxString& folder);

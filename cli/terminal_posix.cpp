@@ -73,12 +73,6 @@ std::vector<wxString> CommandLineArguments(int argc, char** argv)
     return arguments;
 }
 
-std::string PathBytes(const wxString& path)
-{
-    const wxCharBuffer bytes = path.fn_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
 std::string FolderProblem(const wxString& folder)
 {
     struct stat info;

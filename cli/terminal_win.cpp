@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/utf8_text.h"
 #include "count/folder_listing.h"
+#include "count/utf8_text.h"
 #include "files/read_only_file.h"
 #include "files/windows_path.h"
 
@@ -95,31 +95,6 @@ std::vector<wxString> CommandLineArguments(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     return arguments;
-}
-
-std::string PathBytes(const wxString& path)
-{
-    // UTF-16 to UTF-8 by hand, since a name may hold a lone surrogate, which
-    // a strict conversion refuses: it is encoded on its own, as three bytes
-    // that no valid UTF-8 holds, so the name stays distinct and recoverable.
-    const std::wstring wide = path.ToStdWstring();
-    std::string out;
-    out.reserve(wide.size());
-    for (std::size_t i = 0; i < wide.size(); ++i)
-    {
-        std::uint32_t code = static_cast<std::uint16_t>(wide[i]);
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < wide.size())
-        {
-            const std::uint32_t low = static_cast<std::uint16_t>(wide[i + 1]);
-            if (low >= 0xDC00 && low < 0xE000)
-            {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        AppendUtf8(out, code);
-    }
-    return out;
 }
 
 std::string FolderProblem(const wxString& folder)

@@ -9,6 +9,7 @@ add_executable(leaftally_gui_tests
   gui_test_util.cpp
   test_ui_frame.cpp
   test_ui_pause.cpp
+  test_ui_report.cpp
   test_ui_about.cpp
 )
 target_link_libraries(leaftally_gui_tests PRIVATE leaftally_ui leaftally_test_support

@@ -1,8 +1,9 @@
-# Unit tests of the file access, the byte search and the estimates of both
-# readers (no display needed).
+# Unit tests of the file access (reading and writing), the byte search and
+# the estimates of both readers (no display needed).
 add_executable(leaftally_pages_tests
   test_files_file_buffer.cpp
   test_files_file_view.cpp
+  test_files_replacing_write.cpp
   test_pages_page_estimate.cpp
   test_pdf_page_counter.cpp
   test_ppt_slide_counter.cpp

@@ -33,6 +33,7 @@ TEST(MainWindow, HasTheMenusWithTheirTextsAndShortcuts)
     } items[] = {
         {0, idMenuOpenFolder, "&Open folder...\tCtrl-O", 'O', wxITEM_NORMAL},
         {0, idMenuCalculate, "&Calculate pages and size\tCtrl-K", 'K', wxITEM_NORMAL},
+        {0, idMenuSaveReport, "&Save report...\tCtrl-S", 'S', wxITEM_NORMAL},
         {0, idMenuPause, "&Pause after each file...\tCtrl-P", 'P', wxITEM_CHECK},
         {0, wxID_EXIT, "&Quit\tCtrl-Q", 'Q', wxITEM_NORMAL},
         {1, wxID_ABOUT, "&About Vantor...", 0, wxITEM_NORMAL},
@@ -59,7 +60,7 @@ TEST(MainWindow, HasTheMenusWithTheirTextsAndShortcuts)
         }
         delete accel;
     }
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 4u);
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 5u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 1u);
     EXPECT_FALSE(bar->IsChecked(idMenuPause));
 }

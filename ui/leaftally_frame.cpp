@@ -3,10 +3,15 @@
 #include <climits>
 #include <cstdint>
 
+#include <wx/dir.h>
 #include <wx/dirdlg.h>
+#include <wx/dnd.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/generic/aboutdlgg.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -17,7 +22,9 @@
 #include <wx/textdlg.h>
 
 #include "count/count_run.h"
+#include "count/report_rows.h"
 #include "count/result_lines.h"
+#include "files/replacing_write.h"
 #include "resources/leaftally_icon.h"
 #include "ui/about_box.h"
 #include "ui/leaftally_ids.h"
@@ -41,12 +48,45 @@ int ProgressMaximum(std::uint32_t files)
 {
     return files > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(files);
 }
+
+// The report's name in the save dialog, as the command line's users name
+// theirs.
+constexpr char kReportName[] = "leaftally-report.csv";
+
+// The folder that a drop of `paths` chooses: the first folder among them
+// or, with none, the folder that holds the first file.
+wxString DroppedFolder(const wxArrayString& paths)
+{
+    for (const wxString& path : paths)
+        if (!path.empty() && wxDir::Exists(path))
+            return path;
+    for (const wxString& path : paths)
+        if (!path.empty())
+            return wxFileName(path).GetPath(wxPATH_GET_VOLUME);
+    return {};
+}
+
+// Hands the files and folders dropped onto the window to it.
+class FolderDropTarget : public wxFileDropTarget
+{
+public:
+    explicit FolderDropTarget(leaftallyFrame* frame) : m_frame(frame) {}
+
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths) override
+    {
+        return m_frame->ChooseDropped(paths);
+    }
+
+private:
+    leaftallyFrame* m_frame;
+};
 } // namespace
 
 wxBEGIN_EVENT_TABLE(leaftallyFrame, wxFrame)
     EVT_MENU(idMenuOpenFolder, leaftallyFrame::OnOpenFolder)
     EVT_MENU(idMenuCalculate, leaftallyFrame::OnCalculate)
     EVT_MENU(idMenuPause, leaftallyFrame::OnPause)
+    EVT_MENU(idMenuSaveReport, leaftallyFrame::OnSaveReport)
     EVT_MENU(wxID_EXIT, leaftallyFrame::OnQuit)
     EVT_MENU(wxID_ABOUT, leaftallyFrame::OnAbout)
     EVT_CLOSE(leaftallyFrame::OnClose)
@@ -61,6 +101,7 @@ leaftallyFrame::leaftallyFrame(const wxString& title, const wxPoint& pos, const 
     BuildLayout();
     SetAutoLayout(true);
     Layout();
+    SetDropTarget(new FolderDropTarget(this));
 }
 
 leaftallyFrame::~leaftallyFrame() = default;
@@ -70,11 +111,19 @@ void leaftallyFrame::SetChosenFolderSourceForTesting(std::function<wxString()> s
     m_chosenFolderSource = std::move(source);
 }
 
+void leaftallyFrame::SetChosenReportSourceForTesting(std::function<wxString()> source)
+{
+    m_chosenReportSource = std::move(source);
+}
+
 void leaftallyFrame::BuildMenuBar()
 {
     auto* fileMenu = new wxMenu;
     fileMenu->Append(idMenuOpenFolder, _("&Open folder...") + "\tCtrl-O", wxEmptyString);
     fileMenu->Append(idMenuCalculate, _("&Calculate pages and size") + "\tCtrl-K", wxEmptyString);
+    m_saveReportItem =
+        fileMenu->Append(idMenuSaveReport, _("&Save report...") + "\tCtrl-S", wxEmptyString);
+    m_saveReportItem->Enable(false);
     m_pauseItem = fileMenu->Append(idMenuPause, _("&Pause after each file...") + "\tCtrl-P",
                                    wxEmptyString, wxITEM_CHECK);
     m_pauseItem->Check(false);
@@ -152,11 +201,39 @@ void leaftallyFrame::OnOpenFolder(wxCommandEvent&)
     // The dialog never starts at the previous folder.
     wxDirDialog dialog(this, wxEmptyString, wxEmptyString, wxDD_DEFAULT_STYLE, wxDefaultPosition,
                        wxDefaultSize, "wxDirCtrl");
+    wxString folder = m_folder;
     if (dialog.ShowModal() == wxID_OK)
-        m_folder = m_chosenFolderSource ? m_chosenFolderSource() : dialog.GetPath();
+        folder = m_chosenFolderSource ? m_chosenFolderSource() : dialog.GetPath();
 
     // Confirmed or not, the label shows the folder in force.
+    SetFolder(folder);
+}
+
+bool leaftallyFrame::ChooseDropped(const wxArrayString& paths)
+{
+    const wxString folder = DroppedFolder(paths);
+    if (folder.empty())
+        return false;
+    SetFolder(folder);
+    return true;
+}
+
+void leaftallyFrame::SetFolder(const wxString& folder)
+{
+    if (folder != m_folder)
+    {
+        m_folder = folder;
+        SetReportReady(false);
+    }
     m_folderLabel->SetLabel(m_folder);
+}
+
+void leaftallyFrame::SetReportReady(bool ready)
+{
+    m_reportReady = ready;
+    if (!ready)
+        std::string().swap(m_reportRows);
+    m_saveReportItem->Enable(ready);
 }
 
 void leaftallyFrame::OnCalculate(wxCommandEvent&)
@@ -166,11 +243,26 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
     if (m_run)
         return;
     GetMenuBar()->Enable(idMenuCalculate, false);
+    SetReportReady(false);
 
     // The run works on its own copies: a folder or pause chosen while it
     // runs takes effect at the next run.
+    const wxString folder = m_folder;
     ProgressDialogObserver observer(this);
     m_run = &observer;
+    // The report's rows are those of the page-counting pass, as the
+    // command line's estimate gives them.
+    observer.SetCountedHandler(
+        [this](const CountedFile& counted)
+        {
+            FileResult file;
+            file.kind = counted.kind;
+            file.path = counted.path;
+            file.length = counted.length;
+            file.kb = counted.kb;
+            file.pages = counted.pages;
+            m_reportRows += CsvRow(file, false);
+        });
     // Between the passes: the first pass's files and kilobytes, and the
     // dialog of the page-counting pass, as long as the first pass's total.
     observer.SetFirstPassHandler(
@@ -182,10 +274,13 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
                                      ProgressMaximum(counter.m_files), nullptr, kProgressStyle);
             observer.SetDialog(m_progress);
         });
-    CountRun run(m_folder, &observer);
+    CountRun run(folder, &observer);
     RunSettings settings;
     settings.pauseMs = static_cast<std::int32_t>(m_pauseMs);
-    run.Run(settings);
+    const bool listed = run.Run(settings);
+    // A cancelled count, or one whose folder was replaced while it ran, is
+    // no report of the folder in force.
+    const bool finished = listed && !observer.StopRequested() && folder == m_folder;
 
     observer.SetDialog(nullptr);
     delete m_progress;
@@ -194,6 +289,7 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
 
     m_run = nullptr;
     GetMenuBar()->Enable(idMenuCalculate, true);
+    SetReportReady(finished);
     if (observer.StopWasRequested())
     {
         // The window was closed during the run: the user has quit.
@@ -227,6 +323,28 @@ void leaftallyFrame::OnPause(wxCommandEvent&)
 
     m_pauseItem->Check(pauseMs > 0);
     m_pauseMs = pauseMs;
+}
+
+void leaftallyFrame::OnSaveReport(wxCommandEvent&)
+{
+    // The shortcut can arrive while the entry is disabled.
+    if (!m_reportReady)
+        return;
+    wxFileDialog dialog(this, _("Save report"), wxEmptyString, kReportName,
+                        _("CSV files (*.csv)|*.csv"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = m_chosenReportSource ? m_chosenReportSource() : dialog.GetPath();
+
+    const std::string header = CsvHeader(false);
+    const int error = WriteReplacing(path, {header, m_reportRows});
+    if (error == 0)
+        return;
+    wxMessageDialog notice(this,
+                           wxString::Format(_("The report could not be saved as '%s': %s"), path,
+                                            wxSysErrorMsgStr(error)),
+                           _("Notice"), wxOK | wxICON_ERROR, wxDefaultPosition);
+    notice.ShowModal();
 }
 
 void leaftallyFrame::OnAbout(wxCommandEvent&)

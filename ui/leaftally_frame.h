@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/string.h>
 
@@ -16,7 +18,8 @@ class ProgressDialogObserver;
 class wxStaticText;
 
 // The program's one window: the File and Help menus, the chosen folder and
-// the three result lines, and the handlers of the five menu commands.
+// the three result lines, the handlers of the six menu commands, and folders
+// dropped onto it.
 class leaftallyFrame : public wxFrame
 {
 public:
@@ -28,15 +31,26 @@ public:
     long GetPauseMs() const { return m_pauseMs; }
     bool IsCounting() const { return m_run != nullptr; }
     wxProgressDialog* GetProgressDialog() const { return m_progress; }
+    // Whether File > Save report... has a finished count of the chosen
+    // folder to save.
+    bool HasReport() const { return m_reportReady; }
+
+    // Chooses the folder of what was dropped onto the window, as File >
+    // Open folder... does: the first dropped folder or, when only files
+    // were dropped, the folder of the first. Returns whether one was chosen.
+    bool ChooseDropped(const wxArrayString& paths);
 
     // GTK's folder dialog reports no path when a test script answers it in
     // place of a user; a test sets here what a confirmed dialog returns.
     void SetChosenFolderSourceForTesting(std::function<wxString()> source);
+    // Likewise for the file that the save dialog of the report returns.
+    void SetChosenReportSourceForTesting(std::function<wxString()> source);
 
 private:
     void OnOpenFolder(wxCommandEvent& event);
     void OnCalculate(wxCommandEvent& event);
     void OnPause(wxCommandEvent& event);
+    void OnSaveReport(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -44,12 +58,17 @@ private:
     void BuildMenuBar();
     void BuildLayout();
     void ShowResults(const wxDirTraverserCounter& counter);
+    // Makes `folder` the one in force and shows it; a different folder
+    // takes the report of the last count away.
+    void SetFolder(const wxString& folder);
+    void SetReportReady(bool ready);
     void OnSizeKeepFit(wxSizeEvent& event);
 
     wxProgressDialog* m_progress;
     long m_pauseMs;
     wxPanel* m_panel;
     wxMenuItem* m_pauseItem;
+    wxMenuItem* m_saveReportItem = nullptr;
     wxStaticText* m_folderLabel;
     wxStaticText* m_pptLabel;
     wxStaticText* m_pdfLabel;
@@ -61,6 +80,12 @@ private:
     // window is destroyed once the run has unwound.
     ProgressDialogObserver* m_run = nullptr;
     std::function<wxString()> m_chosenFolderSource;
+    std::function<wxString()> m_chosenReportSource;
+    // The CSV rows of the last count, as the command line writes them
+    // (without the header), kept as the text itself: about the size of the
+    // report for the count's files, and nothing more per file.
+    std::string m_reportRows;
+    bool m_reportReady = false;
     // The client size that the contents need, fixed at construction.
     wxSize m_fittedClientSize;
     int m_sizeRepairs = 0;

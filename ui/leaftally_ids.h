@@ -11,6 +11,7 @@ enum
     idMenuOpenFolder = 6005,
     idMenuCalculate = 6006,
     idMenuPause = 6007,
+    idMenuSaveReport = 6008,
 };
 
 // Pause entry limits, in milliseconds.

@@ -67,6 +67,15 @@ void ProgressDialogObserver::OnFirstPassEnded(const wxDirTraverserCounter& count
         m_onFirstPass(counter);
 }
 
+void ProgressDialogObserver::OnCounted(const CountedFile& file)
+{
+    ++m_countedInPass;
+    // Only the page-counting pass knows the pages; the first pass's files
+    // come again there.
+    if (file.outcome && m_onCounted)
+        m_onCounted(file);
+}
+
 void ProgressDialogObserver::SetDialog(wxProgressDialog* dialog)
 {
     m_dialog = dialog;

@@ -43,6 +43,12 @@ public:
     {
         m_onFirstPass = std::move(handler);
     }
+    // Takes every file that the page-counting pass counts, in the walk's
+    // order.
+    void SetCountedHandler(std::function<void(const CountedFile&)> handler)
+    {
+        m_onCounted = std::move(handler);
+    }
     // Ends the run at the next file, or within the pause being waited out.
     void RequestStop() { m_stopRequested = true; }
     bool StopWasRequested() const { return m_stopRequested; }
@@ -54,7 +60,7 @@ public:
     void OnFirstPassEnded(const wxDirTraverserCounter& counter) override;
     void OnRunEnded() override { ShowLastReported(); }
     bool OnProgress(const CountProgress& progress) override;
-    void OnCounted(const CountedFile&) override { ++m_countedInPass; }
+    void OnCounted(const CountedFile& file) override;
     void OnUnreadable(const wxString& path, int error) override;
     // A closed window, or the dialog's Cancel (also when pressed during a
     // pause, when no progress is being reported).
@@ -83,6 +89,7 @@ private:
     wxWindow* m_window;
     wxProgressDialog* m_dialog = nullptr;
     std::function<void(const wxDirTraverserCounter&)> m_onFirstPass;
+    std::function<void(const CountedFile&)> m_onCounted;
     bool m_stopRequested = false;
     // Files counted since the dialog was set.
     std::uint32_t m_countedInPass = 0;

@@ -1,4 +1,4 @@
-#include "cli/utf8_text.h"
+#include "count/utf8_text.h"
 
 namespace
 {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+#include "pages/file_kind.h"
+
+// One matching file of a count, with what was found for it: a row of the
+// per-file report that the command line writes and the window saves.
+struct FileResult
+{
+    FileKind kind = FileKind::Other;
+    wxString path;           // as the walk reached it
+    std::int64_t length = 0; // in bytes
+    std::uint32_t kb = 0;    // as the totals add it
+    std::uint32_t pages = 0;
+    // The pages were read from the document's structure, not estimated.
+    bool exact = false;
+};
+
+// "PPT" or "PDF", as the reports name the types.
+const char* FileTypeName(FileKind kind);
+
+// The bytes of a path as the system knows them, for messages and reports:
+// on POSIX systems the name's own bytes, on Windows its UTF-8 form (a lone
+// surrogate, which no valid UTF-8 holds, in the generalised form that keeps
+// every name distinct and recoverable). One implementation per platform
+// (report_path_posix.cpp, report_path_win.cpp).
+std::string PathBytes(const wxString& path);
+
+// RFC 4180 CSV, the same for both front ends: the header
+// "type,pages,kilobytes,path" (with a last column "counted" when `exact`),
+// then a row per counted file in the walk's order. Paths are written as the
+// system's bytes; fields that hold a comma, a double quote, CR or LF are
+// quoted, with quotes doubled. Rows end in CRLF.
+std::string CsvHeader(bool exact);
+std::string CsvRow(const FileResult& file, bool exact);
+
+// Quotes one CSV field where it needs it.
+std::string CsvField(const std::string& field);

@@ -1,0 +1,106 @@
+// A file written whole in place of another: readers see the old file or the
+// new one, and a write that fails leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/replacing_write.h"
+#include "tests/temp_tree.h"
+
+namespace
+{
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> Listing(const std::string& root)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        names.insert(std::filesystem::relative(entry.path(), root).generic_string());
+    return names;
+}
+
+int Write(const std::string& path, const std::vector<std::string_view>& parts)
+{
+    return WriteReplacing(wxString::FromUTF8(path), parts);
+}
+} // namespace
+
+TEST(ReplacingWrite, WritesThePartsInOrderAsTheWholeFile)
+{
+    TempTree tree;
+    const struct
+    {
+        const char* what;
+        std::vector<std::string_view> parts;
+        std::string contents;
+    } cases[] = {
+        {"nothing", {}, ""},
+        {"an empty part", {""}, ""},
+        {"one part", {"type,pages\r\n"}, "type,pages\r\n"},
+        {"several", {"a", "", "bc", std::string_view("d\0e", 3)}, std::string("abcd\0e", 6)},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = tree.PathOf("report.csv");
+        ASSERT_EQ(Write(path, c.parts), 0) << c.what;
+        EXPECT_EQ(ReadWhole(path), c.contents) << c.what;
+        EXPECT_EQ(Listing(tree.Root()), std::set<std::string>{"report.csv"}) << c.what;
+    }
+}
+
+TEST(ReplacingWrite, ReplacesALongerFileWhole)
+{
+    TempTree tree;
+    tree.AddFile("r.csv", std::string(100000, 'x'));
+    ASSERT_EQ(Write(tree.PathOf("r.csv"), {"short\r\n"}), 0);
+    EXPECT_EQ(ReadWhole(tree.PathOf("r.csv")), "short\r\n");
+    EXPECT_EQ(Listing(tree.Root()), std::set<std::string>{"r.csv"});
+}
+
+TEST(ReplacingWrite, AFileThatCannotBeWrittenLeavesEverythingAsItWas)
+{
+    TempTree tree;
+    tree.AddFile("taken/inside.txt", "x");
+    tree.AddFile("plain.txt", "kept");
+    const struct
+    {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"no such folder", tree.PathOf("missing/r.csv")},
+        {"a folder has the name", tree.PathOf("taken")},
+        {"the folder is a file", tree.PathOf("plain.txt/r.csv")},
+        {"no name at all", ""},
+    };
+    const std::set<std::string> before = Listing(tree.Root());
+    for (const auto& c : cases)
+    {
+        EXPECT_NE(Write(c.path, {"type,pages\r\n", std::string(70000, 'y')}), 0) << c.what;
+        EXPECT_EQ(Listing(tree.Root()), before) << c.what;
+        EXPECT_EQ(ReadWhole(tree.PathOf("plain.txt")), "kept") << c.what;
+        EXPECT_EQ(ReadWhole(tree.PathOf("taken/inside.txt")), "x") << c.what;
+    }
+}
+
+#ifndef _WIN32
+TEST(ReplacingWrite, TheFileIsAsReadableAsAnyTheUserMakes)
+{
+    TempTree tree;
+    const std::string path = tree.PathOf("r.csv");
+    ASSERT_EQ(Write(path, {"x"}), 0);
+    // What a file made the ordinary way gets under the same umask.
+    std::ofstream(tree.PathOf("plain")) << "x";
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::status(tree.PathOf("plain")).permissions());
+}
+#endif
