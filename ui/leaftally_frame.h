@@ -29,6 +29,10 @@ public:
     bool IsCounting() const { return m_run != nullptr; }
     wxProgressDialog* GetProgressDialog() const { return m_progress; }
 
+    // Shows the three result lines of `counter`, widening the window when a
+    // line needs more room than it has.
+    void ShowResults(const wxDirTraverserCounter& counter);
+
     // GTK's folder dialog reports no path when a test script answers it in
     // place of a user; a test sets here what a confirmed dialog returns.
     void SetChosenFolderSourceForTesting(std::function<wxString()> source);
@@ -43,7 +47,7 @@ private:
 
     void BuildMenuBar();
     void BuildLayout();
-    void ShowResults(const wxDirTraverserCounter& counter);
+    void GrowToFitResults();
     void OnSizeKeepFit(wxSizeEvent& event);
 
     wxProgressDialog* m_progress;
@@ -61,7 +65,8 @@ private:
     // window is destroyed once the run has unwound.
     ProgressDialogObserver* m_run = nullptr;
     std::function<wxString()> m_chosenFolderSource;
-    // The client size that the contents need, fixed at construction.
+    // The client size that the contents need: fitted at construction, wider
+    // once a result line needs more; never narrower.
     wxSize m_fittedClientSize;
     int m_sizeRepairs = 0;
 
