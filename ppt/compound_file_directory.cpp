@@ -8,6 +8,7 @@ namespace
 {
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+constexpr std::uint32_t kFirstMark = 0xFFFFFFFC;
 constexpr std::uint32_t kHeaderFatEntries = 109;
 constexpr std::uint32_t kEntrySize = 128;
 constexpr std::uint32_t kMiniSectorSize = 64;
@@ -56,24 +57,35 @@ bool SameName(const std::wstring& a, const std::wstring& b)
 } // namespace
 
 bool CompoundFileDirectory::Chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
-                                  std::uint64_t count, std::uint64_t limit,
+                                  std::uint64_t count, std::uint64_t needed,
                                   std::vector<std::uint32_t>& out)
 {
-    // `limit` 0: the whole chain, which can hold no more sectors than exist.
-    const std::uint64_t most = limit != 0 ? limit : count;
+    // The whole chain, to its end mark: a chain that stops at anything else,
+    // names a sector past `count` or comes back to one it passed is broken,
+    // however many of its sectors are in use.
     out.clear();
+    if (needed == 0 && start == kEndOfChain)
+        return true;
     std::vector<bool> seen(table.size(), false);
     std::uint32_t sector = start;
-    while (sector != kEndOfChain || limit != 0)
+    while (sector != kEndOfChain)
     {
-        if (limit != 0 && out.size() == limit)
-            return true;
-        if (sector >= count || sector >= table.size() || seen[sector] || out.size() >= most)
-            return false; // past the file, past the table, a loop, or too long
+        if (sector >= count || sector >= table.size() || seen[sector])
+            return false;
         seen[sector] = true;
         out.push_back(sector);
         sector = table[sector];
     }
+    return out.size() >= needed;
+}
+
+bool CompoundFileDirectory::TableHoldsTogether(const std::vector<std::uint32_t>& table)
+{
+    // Every entry names a sector of the table or is one of the marks (end of
+    // chain, free, or a sector of the tables themselves).
+    for (std::uint32_t next : table)
+        if (next >= table.size() && next < kFirstMark)
+            return false;
     return true;
 }
 
@@ -89,8 +101,8 @@ bool CompoundFileDirectory::ReadSector(const ReadOnlyFile& file, std::uint32_t s
 bool CompoundFileDirectory::Read(const ReadOnlyFile& file)
 {
     unsigned char header[512];
-    m_length = file.Length();
-    if (m_length < static_cast<std::int64_t>(sizeof header) ||
+    const std::int64_t fileLength = file.Length();
+    if (fileLength < static_cast<std::int64_t>(sizeof header) ||
         file.ReadAt(header, sizeof header, 0) != static_cast<std::int64_t>(sizeof header) ||
         std::memcmp(header, kSignature, sizeof kSignature) != 0)
         return false;
@@ -104,8 +116,10 @@ bool CompoundFileDirectory::Read(const ReadOnlyFile& file)
         U32(header + 0x38) != kMiniStreamCutoff)
         return false;
     m_sectorSize = std::uint32_t{1} << shift;
-    const std::uint64_t length = static_cast<std::uint64_t>(m_length);
-    m_sectors = length > m_sectorSize ? CeilDiv(length - m_sectorSize, m_sectorSize) : 0;
+    const std::uint64_t length = static_cast<std::uint64_t>(fileLength);
+    m_fileLength = length;
+    // Only whole sectors count: a cut last one holds nothing a reader may use.
+    m_sectors = length > m_sectorSize ? (length - m_sectorSize) / m_sectorSize : 0;
 
     if (!ReadAllocationTable(file, header) || !ReadDirectory(file, U32(header + 0x30)))
         return false;
@@ -116,7 +130,8 @@ bool CompoundFileDirectory::Read(const ReadOnlyFile& file)
     if (m_miniStreamSize > 0)
     {
         const std::uint64_t needed = CeilDiv(m_miniStreamSize, m_sectorSize);
-        if (needed > m_sectors || !Chain(m_fat, root.start, m_sectors, needed, m_miniStream))
+        std::vector<std::uint32_t> chain;
+        if (!Chain(m_fat, root.start, m_sectors, needed, chain))
             return false;
     }
 
@@ -127,7 +142,8 @@ bool CompoundFileDirectory::Read(const ReadOnlyFile& file)
     if (miniFatSectors > 0)
     {
         std::vector<std::uint32_t> chain;
-        if (!Chain(m_fat, U32(header + 0x3C), m_sectors, miniFatSectors, chain))
+        if (!Chain(m_fat, U32(header + 0x3C), m_sectors, miniFatSectors, chain) ||
+            chain.size() != miniFatSectors)
             return false;
         std::vector<unsigned char> bytes;
         for (std::uint32_t sector : chain)
@@ -138,7 +154,7 @@ bool CompoundFileDirectory::Read(const ReadOnlyFile& file)
                 m_miniFat.push_back(U32(bytes.data() + at));
         }
     }
-    return CheckTree();
+    return TableHoldsTogether(m_fat) && TableHoldsTogether(m_miniFat) && CheckTree();
 }
 
 bool CompoundFileDirectory::ReadAllocationTable(const ReadOnlyFile& file,
@@ -153,7 +169,13 @@ bool CompoundFileDirectory::ReadAllocationTable(const ReadOnlyFile& file,
     for (std::uint32_t i = 0; i < kHeaderFatEntries && fatChain.size() < fatSectors; ++i)
         fatChain.push_back(U32(header + 0x4C + 4 * i));
     std::uint32_t next = U32(header + 0x44);
+    // The header counts exactly the extension sectors that the table needs.
     const std::uint32_t extensionSectors = U32(header + 0x48);
+    const std::uint64_t perExtension = m_sectorSize / 4 - 1;
+    if (extensionSectors != (fatSectors <= kHeaderFatEntries
+                                 ? 0
+                                 : CeilDiv(fatSectors - kHeaderFatEntries, perExtension)))
+        return false;
     std::vector<unsigned char> bytes;
     for (std::uint32_t i = 0; i < extensionSectors && fatChain.size() < fatSectors; ++i)
     {
@@ -199,8 +221,18 @@ bool CompoundFileDirectory::ReadDirectory(const ReadOnlyFile& file, std::uint32_
                 const std::uint16_t nameBytes = U16(raw + 0x40);
                 if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2 != 0)
                     return false;
-                for (std::size_t c = 0; c + 1 < nameBytes / 2u; ++c)
-                    entry.name += static_cast<wchar_t>(U16(raw + 2 * c));
+                // Readers that go by the terminator and readers that go by
+                // the length must see the same name.
+                const std::size_t chars = nameBytes / 2u - 1;
+                for (std::size_t c = 0; c < chars; ++c)
+                {
+                    const std::uint16_t unit = U16(raw + 2 * c);
+                    if (unit == 0)
+                        return false;
+                    entry.name += static_cast<wchar_t>(unit);
+                }
+                if (U16(raw + 2 * chars) != 0)
+                    return false;
                 entry.left = U32(raw + 0x44);
                 entry.right = U32(raw + 0x48);
                 entry.child = U32(raw + 0x4C);
@@ -243,6 +275,9 @@ bool CompoundFileDirectory::CheckTree()
         const Entry& entry = m_entries[visit.id];
         if (entry.type != kStorage && entry.type != kStream)
             return false;
+        // No stream, wanted or not, is longer than the file that holds it.
+        if (entry.type == kStream && entry.size > m_fileLength)
+            return false;
         if (visit.topLevel)
             m_topLevel.push_back(visit.id);
         pending.push_back({entry.left, visit.topLevel});
@@ -270,45 +305,23 @@ CompoundFileDirectory::Lookup CompoundFileDirectory::FindStream(const std::wstri
     if (found == nullptr || found->type != kStream)
         return Lookup::Missing;
 
-    // Every byte of the declared size lies in a sector of the stream's
-    // chain, and every such sector in the file (or in the short-sector
-    // stream).
-    const std::uint64_t length = static_cast<std::uint64_t>(m_length);
+    // The chain covers the declared size, and each of its sectors lies
+    // whole in the file (whole sectors only count) or, for a short stream,
+    // in the short-sector stream.
     std::vector<std::uint32_t> chain;
     if (found->size > 0 && found->size < kMiniStreamCutoff)
     {
-        const std::uint64_t needed = CeilDiv(found->size, kMiniSectorSize);
-        if (needed > m_miniFat.size() ||
-            !Chain(m_miniFat, found->start, m_miniFat.size(), needed, chain))
+        if (!Chain(m_miniFat, found->start, m_miniFat.size(), CeilDiv(found->size, kMiniSectorSize),
+                   chain))
             return Lookup::Damaged;
-        for (std::size_t i = 0; i < chain.size(); ++i)
-        {
-            const std::uint64_t bytes =
-                i + 1 < chain.size() ? kMiniSectorSize : found->size - i * kMiniSectorSize;
-            const std::uint64_t end = std::uint64_t{chain[i]} * kMiniSectorSize + bytes;
-            if (end > m_miniStreamSize)
+        for (std::uint32_t sector : chain)
+            if ((std::uint64_t{sector} + 1) * kMiniSectorSize > m_miniStreamSize)
                 return Lookup::Damaged;
-            // Where that lands in the file.
-            const std::uint64_t last = (end - 1) / m_sectorSize;
-            if (last >= m_miniStream.size() ||
-                (std::uint64_t{m_miniStream[last]} + 1) * m_sectorSize +
-                        ((end - 1) % m_sectorSize) + 1 >
-                    length)
-                return Lookup::Damaged;
-        }
     }
     else if (found->size >= kMiniStreamCutoff)
     {
-        const std::uint64_t needed = CeilDiv(found->size, m_sectorSize);
-        if (needed > m_sectors || !Chain(m_fat, found->start, m_sectors, needed, chain))
+        if (!Chain(m_fat, found->start, m_sectors, CeilDiv(found->size, m_sectorSize), chain))
             return Lookup::Damaged;
-        for (std::size_t i = 0; i < chain.size(); ++i)
-        {
-            const std::uint64_t bytes =
-                i + 1 < chain.size() ? m_sectorSize : found->size - i * m_sectorSize;
-            if ((std::uint64_t{chain[i]} + 1) * m_sectorSize + bytes > length)
-                return Lookup::Damaged; // in the last sector, cut short
-        }
     }
     storedName = found->name;
     size = found->size;

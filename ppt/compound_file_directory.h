@@ -48,21 +48,22 @@ private:
     bool ReadAllocationTable(const ReadOnlyFile& file, const unsigned char* header);
     bool ReadDirectory(const ReadOnlyFile& file, std::uint32_t first);
     bool CheckTree();
-    // The sectors of the chain from `start` in `table`, at most `limit` of
-    // them: false when the chain names a sector past `count` or loops.
+    // The sectors of the whole chain from `start` in `table`: false when it
+    // names a sector past `count`, loops, ends other than with the end mark
+    // or holds fewer than `needed` sectors.
     static bool Chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
-                      std::uint64_t count, std::uint64_t limit, std::vector<std::uint32_t>& out);
+                      std::uint64_t count, std::uint64_t needed, std::vector<std::uint32_t>& out);
+    static bool TableHoldsTogether(const std::vector<std::uint32_t>& table);
     bool ReadSector(const ReadOnlyFile& file, std::uint32_t sector,
                     std::vector<unsigned char>& bytes) const;
 
-    std::int64_t m_length = 0;
+    std::uint64_t m_fileLength = 0;
     std::uint32_t m_sectorSize = 0;
-    std::uint64_t m_sectors = 0; // sectors that start inside the file
+    std::uint64_t m_sectors = 0; // whole sectors inside the file
     std::vector<std::uint32_t> m_fat;
     std::vector<std::uint32_t> m_miniFat;
     std::vector<Entry> m_entries;
     std::vector<std::uint32_t> m_topLevel; // the root's children
-    // The short-sector stream: its sectors and its length.
-    std::vector<std::uint32_t> m_miniStream;
+    // The length of the short-sector stream, the root entry's data.
     std::uint64_t m_miniStreamSize = 0;
 };

@@ -34,6 +34,13 @@ std::string With32(std::string file, std::size_t at, std::uint32_t value)
     return file;
 }
 
+std::string With16(std::string file, std::size_t at, std::uint16_t value)
+{
+    file[at] = static_cast<char>(value & 0xFF);
+    file[at + 1] = static_cast<char>(value >> 8);
+    return file;
+}
+
 constexpr std::size_t kRight = 0x48, kStart = 0x74, kSize = 0x78;
 
 struct DeckCase
@@ -52,6 +59,13 @@ std::vector<DeckCase> DeckCases()
     const std::size_t document = EntryOf(deck, "PowerPoint Document");
     const std::size_t user = EntryOf(deck, "Current User");
     const std::uint32_t documentSize = static_cast<std::uint32_t>(two.document.size());
+    const std::string withPictures =
+        hostile::MakeCompoundFile({{"Current User", two.currentUser, false},
+                                   {"PowerPoint Document", two.document, false},
+                                   {"Pictures", std::string(5000, 'p'), false},
+                                   {"\x05SummaryInformation", std::string(300, 's'), false}});
+    // The name's terminator, 19 characters in.
+    const std::size_t terminator = document + 2 * 19;
     return {
         {"a sound deck", deck, true, 2, ""},
         {"twenty thousand edits sharing one directory",
@@ -62,12 +76,16 @@ std::vector<DeckCase> DeckCases()
          hostile::MakeCompoundFile({{"CURRENT USER", two.currentUser, false},
                                     {"powerpoint document", two.document, false}}),
          true, 2, ""},
-        {"a presentation stream beside other streams",
-         hostile::MakeCompoundFile({{"Current User", two.currentUser, false},
-                                    {"PowerPoint Document", two.document, false},
-                                    {"Pictures", std::string(5000, 'p'), false},
-                                    {"\x05SummaryInformation", std::string(300, 's'), false}}),
-         true, 2, ""},
+        {"a presentation stream beside other streams", withPictures, true, 2, ""},
+        {"another stream longer than the file",
+         With32(withPictures, EntryOf(withPictures, "Pictures") + kSize, 0x7FFFFFFF), false, 0,
+         kDamaged},
+        {"a name that runs on past its terminator", With16(deck, terminator, 'o'), false, 0,
+         kDamaged},
+        {"extension sectors counted where none are needed", With32(deck, 0x48, 1), false, 0,
+         kDamaged},
+        {"an unused allocation entry naming no sector", With32(deck, 0x200 + 0x1FC, 0x12345), false,
+         0, kDamaged},
         {"no presentation stream",
          hostile::MakeCompoundFile({{"Current User", two.currentUser, false}}), false, 0, kNotPpt},
         {"no current user",
