@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <wx/cmdline.h>
+#include <wx/msgout.h>
+#include <wx/tokenzr.h>
 
 #include "cli/cli_texts.h"
 #include "cli/page_counters.h"
@@ -18,6 +20,30 @@ void Complain(const wxString& message)
 {
     std::fprintf(stderr, "%s: %s\n", kCliName, static_cast<const char*>(message.utf8_str()));
 }
+
+// Complaints about a usage error all say what to read next.
+void ComplainOfUsage(const wxString& message)
+{
+    Complain(message + " (see --help)");
+}
+
+// Holds what wx would print about the command line, so that it can be said
+// in the program's own voice: named, and pointing to the help.
+class HeldMessages : public wxMessageOutput
+{
+public:
+    HeldMessages() : m_previous(wxMessageOutput::Set(this)) {}
+    ~HeldMessages() override { wxMessageOutput::Set(m_previous); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    void Output(const wxString& text) override { m_text += text; }
+    const wxString& Text() const { return m_text; }
+
+private:
+    wxMessageOutput* m_previous;
+    wxString m_text;
+};
 } // namespace
 
 ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOptions& options)
@@ -60,7 +86,14 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
 
     // Errors go to stderr through wx; the help asked for goes to stdout, so
     // that it can be paged or searched like any other output.
-    switch (parser.Parse(false))
+    int parsed = 0;
+    wxString parseErrors;
+    {
+        HeldMessages held;
+        parsed = parser.Parse(false);
+        parseErrors = held.Text();
+    }
+    switch (parsed)
     {
     case -1:
         std::fputs(parser.GetUsageString().utf8_str(), stdout);
@@ -68,7 +101,20 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     case 0:
         break;
     default:
-        return ParseOutcome::UsageError; // wx has said what is wrong
+    {
+        // One line per fault that wx found.
+        const wxArrayString lines = wxStringTokenize(parseErrors, "\n");
+        for (wxString line : lines)
+        {
+            // The pointer to the help ends the sentence.
+            if (line.EndsWith("."))
+                line.RemoveLast();
+            ComplainOfUsage(line);
+        }
+        if (lines.empty())
+            ComplainOfUsage("the command line is not understood");
+        return ParseOutcome::UsageError;
+    }
     }
 
     if (parser.Found("version"))
@@ -79,7 +125,7 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
 
     if (parser.GetParamCount() != 1)
     {
-        Complain("a FOLDER to count is required (see --help)");
+        ComplainOfUsage("a FOLDER to count is required");
         return ParseOutcome::UsageError;
     }
     options.folder = parser.GetParam(0);
@@ -88,7 +134,7 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     const bool json = parser.Found("json");
     if (csv && json)
     {
-        Complain("--csv and --json cannot be used together");
+        ComplainOfUsage("--csv and --json cannot be used together");
         return ParseOutcome::UsageError;
     }
     options.format = csv ? OutputFormat::Csv : json ? OutputFormat::Json : OutputFormat::Lines;
@@ -97,7 +143,7 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     const bool noProgress = parser.Found("no-progress");
     if (progress && noProgress)
     {
-        Complain("--progress and --no-progress cannot be used together");
+        ComplainOfUsage("--progress and --no-progress cannot be used together");
         return ParseOutcome::UsageError;
     }
     options.progress = progress     ? ProgressMode::On
@@ -110,7 +156,7 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     {
         if (jobs < 1 || jobs > kMaxJobs)
         {
-            Complain(
+            ComplainOfUsage(
                 wxString::Format("--jobs takes a number from 1 to %ld, not %ld", kMaxJobs, jobs));
             return ParseOutcome::UsageError;
         }

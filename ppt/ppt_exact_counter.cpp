@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "files/read_only_file.h"
 #include "ppt/compound_file.h"
+#include "ppt/compound_file_directory.h"
 #include "ppt/ppt_stream_reader.h"
 
 namespace
@@ -42,41 +44,62 @@ bool HasCompoundFileSignature(const ReadOnlyFile& file)
            std::memcmp(head, kCompoundFileSignature, sizeof head) == 0;
 }
 
+// Reads the top-level stream `name` of `ole` as our own reading of the
+// directory found it: by the name as stored, all of its declared size (or
+// the first `limit` bytes), or not at all.
+bool ReadCheckedStream(CompoundFile& ole, const std::wstring& storedName, std::uint64_t size,
+                       std::size_t limit, std::vector<unsigned char>& bytes)
+{
+    const std::size_t expected = size < limit ? static_cast<std::size_t>(size) : limit;
+    return ole.ReadStream(storedName.c_str(), limit, SIZE_MAX, bytes) ==
+               CompoundFile::Stream::Read &&
+           bytes.size() == expected;
+}
+
 ExactPageCount CountOpenPpt(ReadOnlyFile opened, const wxString& path)
 {
     if (!HasCompoundFileSignature(opened))
         return NotExact(kNotPpt);
     if (!CompoundFile::Available())
         return NotExact(kNoReader);
+
+    // The platform's reader is trusted with nothing that our own reading of
+    // the container has not found sound: both platforms refuse alike.
+    CompoundFileDirectory directory;
+    if (!directory.Read(opened))
+        return NotExact(kDamaged);
+    struct Wanted
+    {
+        const wchar_t* name;
+        std::wstring storedName;
+        std::uint64_t size = 0;
+    } currentUser{L"Current User", {}, 0}, document{L"PowerPoint Document", {}, 0};
+    for (Wanted* wanted : {&currentUser, &document})
+    {
+        switch (directory.FindStream(wanted->name, wanted->storedName, wanted->size))
+        {
+        case CompoundFileDirectory::Lookup::Found:
+            break;
+        case CompoundFileDirectory::Lookup::Missing:
+            return NotExact(kNotPpt);
+        case CompoundFileDirectory::Lookup::Damaged:
+            return NotExact(kDamaged);
+        }
+    }
+    if (document.size > kDocumentLimit)
+        return NotExact("presentation stream too large");
+
     CompoundFile ole;
     if (!ole.Open(std::move(opened), path))
         return NotExact(kDamaged);
-
-    std::vector<unsigned char> currentUser;
-    std::vector<unsigned char> document;
-    switch (ole.ReadStream(L"Current User", kCurrentUserLimit, SIZE_MAX, currentUser))
-    {
-    case CompoundFile::Stream::Read:
-        break;
-    case CompoundFile::Stream::Missing:
-        return NotExact(kNotPpt);
-    case CompoundFile::Stream::TooLarge:
-    case CompoundFile::Stream::Damaged:
+    std::vector<unsigned char> currentUserBytes;
+    std::vector<unsigned char> documentBytes;
+    if (!ReadCheckedStream(ole, currentUser.storedName, currentUser.size, kCurrentUserLimit,
+                           currentUserBytes) ||
+        !ReadCheckedStream(ole, document.storedName, document.size, kDocumentLimit, documentBytes))
         return NotExact(kDamaged);
-    }
-    switch (ole.ReadStream(L"PowerPoint Document", kDocumentLimit, kDocumentLimit, document))
-    {
-    case CompoundFile::Stream::Read:
-        break;
-    case CompoundFile::Stream::Missing:
-        return NotExact(kNotPpt);
-    case CompoundFile::Stream::TooLarge:
-        return NotExact("presentation stream too large");
-    case CompoundFile::Stream::Damaged:
-        return NotExact(kDamaged);
-    }
-    return CountPptSlidesInStreams(currentUser.data(), currentUser.size(), document.data(),
-                                   document.size());
+    return CountPptSlidesInStreams(currentUserBytes.data(), currentUserBytes.size(),
+                                   documentBytes.data(), documentBytes.size());
 }
 } // namespace
 

@@ -8,17 +8,20 @@
 #   build/windows/leaftally-cli.exe
 #   build/windows/leaftally-1.0-setup.exe
 #   build/windows/leaftally-1.0-win64.zip
-# With --test, runs the Windows test suites under Wine afterwards.
+# With --test, runs the Windows test suites under Wine afterwards. With
+# --deps, only builds (or finds) the libraries in the cache and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/common.sh
 source scripts/lib/windows_deps.sh
 
 run_tests=
+deps_only=
 case ${1:-} in
   --test) run_tests=yes ;;
+  --deps) deps_only=yes ;;
   "") ;;
-  -h | --help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h | --help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "make_windows.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
 esac
 
@@ -37,6 +40,7 @@ wx_prefix=$(leaftally_build_wx)
 json_prefix=$(leaftally_stage_json)
 jpeg_prefix=$(leaftally_build_jpeg)
 qpdf_prefix=$(leaftally_build_qpdf "$jpeg_prefix")
+[ -z "$deps_only" ] || exit 0
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset windows -DLEAFTALLY_WX_PREFIX="$wx_prefix" \

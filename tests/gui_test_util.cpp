@@ -123,8 +123,10 @@ int ProgressWatcher::FilterEvent(wxEvent&)
 {
     // Inside a progress update wx handles only the native events of the
     // windows (queued calls wait for the main loop), so the action runs from
-    // the first of those that comes once the frame has its dialog.
-    if (!m_fired && m_frame->GetProgressDialog())
+    // the first of those that comes once the dialog shows the file at hand:
+    // earlier events, of placing the dialog, come before any file.
+    wxProgressDialog* dialog = m_frame->GetProgressDialog();
+    if (!m_fired && dialog && dialog->GetMessage() != "Initiating count cycle")
     {
         m_fired = true;
         m_action(m_frame->GetProgressDialog());

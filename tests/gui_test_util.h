@@ -39,7 +39,8 @@ void ChooseFolder(leaftallyFrame* frame, const std::string& folder);
 bool EnterPause(leaftallyFrame* frame, const wxString& text);
 
 // While it lives, runs `action` once with the run's progress dialog as soon
-// as the run of `frame` has one, from the events that the run processes.
+// as it shows the first file of the run of `frame`, from the events that the
+// run processes.
 class ProgressWatcher : public wxEventFilter
 {
 public:

@@ -358,4 +358,138 @@ PptStreams PptOverlappingDirectories(int edits)
                 });
     return s;
 }
+std::string MakeCompoundFile(const std::vector<CompoundEntry>& entries)
+{
+    constexpr std::uint32_t kSector = 512;
+    constexpr std::uint32_t kMini = 64;
+    constexpr std::uint32_t kEnd = 0xFFFFFFFE;
+    constexpr std::uint32_t kFree = 0xFFFFFFFF;
+    constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
+    const auto sectorsFor = [](std::size_t bytes, std::size_t unit)
+    { return static_cast<std::uint32_t>((bytes + unit - 1) / unit); };
+    const auto pad = [](std::string bytes, std::size_t unit)
+    {
+        bytes.resize((bytes.size() + unit - 1) / unit * unit, '\0');
+        return bytes;
+    };
+
+    // The names in the format's order (shorter first, then by upper case),
+    // linked through their right siblings: a tree every reader can search.
+    std::vector<const CompoundEntry*> order;
+    for (const CompoundEntry& entry : entries)
+        order.push_back(&entry);
+    const auto upper = [](std::string name)
+    {
+        for (char& c : name)
+            c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        return name;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const CompoundEntry* a, const CompoundEntry* b)
+                     {
+                         if (a->name.size() != b->name.size())
+                             return a->name.size() < b->name.size();
+                         return upper(a->name) < upper(b->name);
+                     });
+
+    // The short sectors first, then the sectors in the order they are laid out.
+    std::string miniData;
+    std::vector<std::uint32_t> miniFat;
+    std::vector<std::uint32_t> starts(order.size(), kEnd);
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        const std::string& bytes = order[i]->bytes;
+        if (order[i]->storage || bytes.empty() || bytes.size() >= 4096)
+            continue;
+        starts[i] = static_cast<std::uint32_t>(miniFat.size());
+        const std::uint32_t n = sectorsFor(bytes.size(), kMini);
+        for (std::uint32_t k = 0; k < n; ++k)
+            miniFat.push_back(k + 1 < n ? starts[i] + k + 1 : kEnd);
+        miniData += pad(bytes, kMini);
+    }
+    const std::uint32_t dirSectors = sectorsFor((order.size() + 1) * 128, kSector);
+    const std::uint32_t miniFatSectors = sectorsFor(miniFat.size() * 4, kSector);
+    const std::uint32_t miniSectors = sectorsFor(miniData.size(), kSector);
+    std::uint32_t bigSectors = 0;
+    for (const CompoundEntry* entry : order)
+        if (!entry->storage && entry->bytes.size() >= 4096)
+            bigSectors += sectorsFor(entry->bytes.size(), kSector);
+    const std::uint32_t others = dirSectors + miniFatSectors + miniSectors + bigSectors;
+    std::uint32_t fatSectors = 1;
+    while (fatSectors * (kSector / 4) < others + fatSectors)
+        ++fatSectors;
+
+    std::vector<std::uint32_t> fat(fatSectors * (kSector / 4), kFree);
+    std::uint32_t next = 0;
+    const auto allocate = [&](std::uint32_t count, std::uint32_t mark)
+    {
+        const std::uint32_t first = count ? next : kEnd;
+        for (std::uint32_t k = 0; k < count; ++k, ++next)
+            fat[next] = mark != 0 ? mark : (k + 1 < count ? next + 1 : kEnd);
+        return first;
+    };
+    allocate(fatSectors, kFatSector);
+    const std::uint32_t dirStart = allocate(dirSectors, 0);
+    const std::uint32_t miniFatStart = allocate(miniFatSectors, 0);
+    const std::uint32_t miniStart = allocate(miniSectors, 0);
+    std::string bigData;
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        if (order[i]->storage || order[i]->bytes.size() < 4096)
+            continue;
+        starts[i] = allocate(sectorsFor(order[i]->bytes.size(), kSector), 0);
+        bigData += pad(order[i]->bytes, kSector);
+    }
+
+    std::string header = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                         std::string(16, '\0') + U16(0x3E) + U16(3) + U16(0xFFFE) + U16(9) +
+                         U16(6) + std::string(6, '\0') + U32(0) + U32(fatSectors) + U32(dirStart) +
+                         U32(0) + U32(4096) + U32(miniFatStart) + U32(miniFatSectors) + U32(kEnd) +
+                         U32(0);
+    for (std::uint32_t i = 0; i < 109; ++i)
+        header += U32(i < fatSectors ? i : kFree);
+
+    const auto entry = [&](const std::string& name, std::uint8_t type, std::uint32_t right,
+                           std::uint32_t child, std::uint32_t start, std::uint32_t size)
+    {
+        std::string raw;
+        for (char c : name)
+            raw += U16(static_cast<std::uint8_t>(c));
+        raw.resize(64, '\0');
+        raw += U16(static_cast<std::uint16_t>(type ? 2 * name.size() + 2 : 0));
+        raw += static_cast<char>(type);
+        raw += '\x01'; // black, for a tree whose colours nobody checks
+        raw += U32(kFree) + U32(right) + U32(child) + std::string(16 + 4 + 16, '\0');
+        raw += U32(start) + U32(size) + U32(0);
+        return raw;
+    };
+    std::string directory =
+        entry("Root Entry", 5, kFree, order.empty() ? kFree : 1,
+              miniData.empty() ? kEnd : miniStart, static_cast<std::uint32_t>(miniData.size()));
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        const std::uint32_t right =
+            i + 1 < order.size() ? static_cast<std::uint32_t>(i + 2) : kFree;
+        directory += order[i]->storage ? entry(order[i]->name, 1, right, kFree, 0, 0)
+                                       : entry(order[i]->name, 2, right, kFree, starts[i],
+                                               static_cast<std::uint32_t>(order[i]->bytes.size()));
+    }
+    while (directory.size() % kSector != 0)
+        directory += entry("", 0, kFree, kFree, 0, 0);
+
+    std::string fatBytes;
+    for (std::uint32_t value : fat)
+        fatBytes += U32(value);
+    std::string miniFatBytes;
+    for (std::uint32_t value : miniFat)
+        miniFatBytes += U32(value);
+    miniFatBytes.resize(miniFatSectors * kSector, '\xFF');
+    return header + fatBytes + directory + miniFatBytes + pad(miniData, kSector) + bigData;
+}
+
+std::string MakeDeck(const PptStreams& s)
+{
+    return MakeCompoundFile(
+        {{"Current User", s.currentUser, false}, {"PowerPoint Document", s.document, false}});
+}
 } // namespace hostile

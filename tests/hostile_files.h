@@ -67,6 +67,22 @@ struct PptStreams
 };
 PptStreams PptSharedDirectoryChain(int edits, int entries, int slides);
 
+// An entry of a compound file's root: a stream, or an empty storage.
+struct CompoundEntry
+{
+    std::string name; // ASCII
+    std::string bytes;
+    bool storage = false;
+};
+
+// A compound file (version 3, sectors of 512 bytes) whose root holds
+// `entries`, ordered as the format orders names; streams shorter than 4096
+// bytes in short sectors, as the format wants them.
+std::string MakeCompoundFile(const std::vector<CompoundEntry>& entries);
+
+// A deck holding the two streams `s`.
+std::string MakeDeck(const PptStreams& s);
+
 // The same chain, but each edit names its own directory and every
 // directory starts 8 bytes after the previous one and runs to the same end:
 // directories that overlap, each as long as all the others.

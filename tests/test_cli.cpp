@@ -347,16 +347,18 @@ TEST(Cli, UsageErrorsExitWithTwoAndPrintNothing)
     {
         std::vector<std::string> args;
         const char* message;
+        bool usage; // a fault of the command line, which points to the help
     } cases[] = {
-        {{}, "a FOLDER to count is required"},
-        {{"--bogus", tree.Root()}, "Unknown long option 'bogus'"},
-        {{"--jobs", "0", tree.Root()}, "--jobs takes a number from 1 to 256, not 0"},
-        {{"--jobs", "many", tree.Root()}, "many"},
-        {{"--csv", "--json", tree.Root()}, "--csv and --json cannot be used together"},
-        {{"--progress", "--no-progress", tree.Root()}, "cannot be used together"},
-        {{tree.Root(), tree.Root()}, "Unexpected parameter"},
-        {{tree.PathOf("missing")}, "No such file or directory"},
-        {{tree.PathOf("plain.txt")}, "Not a directory"},
+        {{}, "a FOLDER to count is required", true},
+        {{"--bogus", tree.Root()}, "Unknown long option 'bogus'", true},
+        {{"-z", tree.Root()}, "Unknown option 'z'", true},
+        {{"--jobs", "0", tree.Root()}, "--jobs takes a number from 1 to 256, not 0", true},
+        {{"--jobs", "many", tree.Root()}, "many", true},
+        {{"--csv", "--json", tree.Root()}, "--csv and --json cannot be used together", true},
+        {{"--progress", "--no-progress", tree.Root()}, "cannot be used together", true},
+        {{tree.Root(), tree.Root()}, "Unexpected parameter", true},
+        {{tree.PathOf("missing")}, "No such file or directory", false},
+        {{tree.PathOf("plain.txt")}, "Not a directory", false},
     };
     for (const auto& c : cases)
     {
@@ -364,7 +366,21 @@ TEST(Cli, UsageErrorsExitWithTwoAndPrintNothing)
         EXPECT_EQ(run.exitCode, 2) << c.message;
         EXPECT_EQ(run.out, "") << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        // Every line names the program; a usage error says where to look.
+        ASSERT_FALSE(run.err.empty()) << c.message;
+        EXPECT_EQ(run.err.back(), '\n') << run.err;
+        std::size_t start = 0;
+        while (start < run.err.size())
+        {
+            const std::size_t end = run.err.find('\n', start);
+            const std::string line = run.err.substr(start, end - start);
+            EXPECT_EQ(line.rfind("leaftally-cli: ", 0), 0u) << line;
+            EXPECT_EQ(line.find("(see --help)") != std::string::npos, c.usage) << line;
+            start = end + 1;
+        }
     }
+    EXPECT_EQ(Cli({"--bogus", tree.Root()}).err,
+              "leaftally-cli: Unknown long option 'bogus' (see --help)\n");
     // A missing folder is named in the one-line message.
     const ProcessResult missing = Cli({tree.PathOf("missing")});
     EXPECT_EQ(missing.err, "leaftally-cli: cannot count '" + tree.PathOf("missing") +

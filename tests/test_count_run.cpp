@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,6 +126,13 @@ TEST(CountRun, ShowsFilesAndKilobytesFirstThenPages)
                             {
                                 EXPECT_EQ(dialog->GetTitle(), "Page counting in progress");
                                 EXPECT_EQ(dialog->GetRange(), 3);
+                                // Over the middle of the window it reports on.
+                                const wxPoint mid =
+                                    frame->GetScreenRect().GetPosition() + frame->GetSize() / 2;
+                                const wxPoint dialogMid =
+                                    dialog->GetRect().GetPosition() + dialog->GetSize() / 2;
+                                EXPECT_LE(std::abs(dialogMid.x - mid.x), 1);
+                                EXPECT_LE(std::abs(dialogMid.y - mid.y), 1);
                                 for (int id : {ID_PPT_RESULT, ID_PDF_RESULT, ID_ALL_RESULT})
                                     interim.push_back(LabelText(frame.Get(), id));
                             });

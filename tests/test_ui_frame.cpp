@@ -2,6 +2,9 @@
 // quitting.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/menu.h>
@@ -9,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 
+#include "count/dir_traverser_counter.h"
 #include "tests/gui_test_util.h"
 #include "tests/temp_tree.h"
 #include "ui/leaftally_frame.h"
@@ -132,6 +136,53 @@ TEST(MainWindow, KeepsItsSizeForALongFolderPath)
     ChooseFolder(frame.Get(), deep);
     EXPECT_EQ(LabelText(frame.Get(), ID_FOLDER_LABEL), deep);
     EXPECT_EQ(frame->GetSize(), before);
+}
+
+TEST(MainWindow, GrowsToShowEveryResultLineWholeAndNeverShrinks)
+{
+    FrameFixture frame;
+    ProcessIdle();
+    const struct
+    {
+        std::uint32_t files, pages, kb;
+        bool mayGrow;
+    } cases[] = {
+        {3, 25, 120, false},
+        {1958, 1623876382u, 169168, true},
+        {4294967295u, 4294967295u, 4294967295u, true},
+        {0, 0, 0, false}, // smaller figures leave the window as wide as it became
+    };
+    for (const auto& c : cases)
+    {
+        const wxSize before = frame->GetClientSize();
+        wxDirTraverserCounter counter;
+        counter.m_pptFiles = counter.m_pdfFiles = counter.m_files = c.files;
+        counter.m_pptPages = counter.m_pdfPages = counter.m_pages = c.pages;
+        counter.m_pptKb = counter.m_pdfKb = counter.m_kb = c.kb;
+        frame->ShowResults(counter);
+        ProcessIdle();
+
+        const wxSize client = frame->GetClientSize();
+        if (!c.mayGrow)
+        {
+            EXPECT_EQ(client, before) << c.pages;
+        }
+        EXPECT_GE(client.x, before.x) << c.pages;
+        EXPECT_EQ(client.y, before.y) << c.pages;
+        EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+        for (int id : {ID_PPT_RESULT, ID_PDF_RESULT, ID_ALL_RESULT})
+        {
+            wxWindow* label = wxWindow::FindWindowById(id, frame.Get());
+            ASSERT_NE(label, nullptr);
+            EXPECT_NE(LabelText(frame.Get(), id).find(std::to_string(c.kb) + " kb"),
+                      std::string::npos);
+            // The whole text fits its control, and the control the window.
+            EXPECT_GE(label->GetSize().x, label->GetBestSize().x) << LabelText(frame.Get(), id);
+            const wxRect line(frame->ScreenToClient(label->GetScreenPosition()), label->GetSize());
+            EXPECT_TRUE(wxRect(client).Contains(line))
+                << LabelText(frame.Get(), id) << ": " << line.GetRight() << " > " << client.x;
+        }
+    }
 }
 
 TEST(FolderChoice, CancelShowsTheFolderInForce)

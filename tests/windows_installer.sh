@@ -2,7 +2,8 @@
 # Installs LEAFTALLY with its installer, silently, into a Wine prefix made for
 # this test alone; checks the programs, the licence, the Start-menu shortcut
 # and the Add/Remove Programs entry; runs the installed command line; then
-# uninstalls silently and checks that nothing is left.
+# uninstalls silently and checks that nothing is left, in the prefix or, from
+# Wine's menu builder, under the user's home.
 # Usage: windows_installer.sh WINE_RUN SETUP_EXE
 set -euo pipefail
 wine_run=$1
@@ -13,6 +14,9 @@ prefix=$work/prefix
 trap '"$wine_run" --prefix "$prefix" --kill; rm -rf "$work"' EXIT
 wine() { "$wine_run" --prefix "$prefix" "$@"; }
 settle() { "$wine_run" --prefix "$prefix" --init; } # waits until every Wine process is done
+# Where Wine's menu builder would put menu entries, icons and file types.
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 
 status=0
 fail() {
@@ -32,6 +36,8 @@ for file in leaftally.exe leaftally-cli.exe LICENSE.txt uninstall.exe; do
   [ -f "$folder/$file" ] || fail "not installed: $file"
 done
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+left=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f | head -n 5)
+[ -z "$left" ] || fail "Wine made menu entries under the home: $left"
 
 entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r' || true)
 expect_value() {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the build under Wine, in a Wine prefix of the
-# build's own, quietly: no debug chatter, no offer to install Mono or Gecko.
+# build's own, quietly: no debug chatter, no offer to install Mono or Gecko,
+# and no menu entries or icons left under the user's home by Wine's menu
+# builder for the programs that the tests install.
 #
 # Usage: wine_run.sh --prefix DIR [--init | --kill] [PROGRAM [ARG...]]
 #   --prefix DIR  the Wine prefix; made on first use
@@ -22,7 +24,7 @@ done
 [ -n "$prefix" ] || { echo "wine_run.sh: --prefix is required" >&2; exit 2; }
 
 mkdir -p "$prefix"
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=$(command -v wine)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 

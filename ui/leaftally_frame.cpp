@@ -1,5 +1,6 @@
 #include "ui/leaftally_frame.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -43,6 +44,9 @@ constexpr long kFrameStyle =
 // stays usable while a count runs.
 constexpr int kProgressStyle =
     wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME;
+
+// The space around each row of the window.
+constexpr int kRowBorder = 5;
 
 int ProgressMaximum(std::uint32_t files)
 {
@@ -158,15 +162,15 @@ void leaftallyFrame::BuildLayout()
         wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(m_panel, wxID_ANY, _("Folder to search:")), 1, wxALL, 5);
-    sizer->Add(m_folderLabel, 1, wxALL, 5);
+    sizer->Add(new wxStaticText(m_panel, wxID_ANY, _("Folder to search:")), 1, wxALL, kRowBorder);
+    sizer->Add(m_folderLabel, 1, wxALL, kRowBorder);
     sizer->Add(
         new wxStaticLine(m_panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
         0, 0);
-    sizer->Add(new wxStaticText(m_panel, wxID_ANY, _("Search results:")), 1, wxALL, 5);
-    sizer->Add(m_pptLabel, 1, wxALL, 5);
-    sizer->Add(m_pdfLabel, 1, wxALL, 5);
-    sizer->Add(m_allLabel, 1, wxALL, 5);
+    sizer->Add(new wxStaticText(m_panel, wxID_ANY, _("Search results:")), 1, wxALL, kRowBorder);
+    sizer->Add(m_pptLabel, 1, wxALL, kRowBorder);
+    sizer->Add(m_pdfLabel, 1, wxALL, kRowBorder);
+    sizer->Add(m_allLabel, 1, wxALL, kRowBorder);
     m_panel->SetSizer(sizer);
 
     SetMinSize(ClientToWindowSize(sizer->GetMinSize()));
@@ -272,6 +276,8 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
             m_progress =
                 new wxProgressDialog(_("Page counting in progress"), _("Initiating count cycle"),
                                      ProgressMaximum(counter.m_files), nullptr, kProgressStyle);
+            // Without a parent, nothing places it over the window it reports on.
+            m_progress->Move(m_progress->GetRect().CentreIn(GetScreenRect()).GetPosition());
             observer.SetDialog(m_progress);
         });
     CountRun run(folder, &observer);
@@ -303,6 +309,35 @@ void leaftallyFrame::ShowResults(const wxDirTraverserCounter& counter)
     m_pptLabel->SetLabel(FormatPptLine(counter));
     m_pdfLabel->SetLabel(FormatPdfLine(counter));
     m_allLabel->SetLabel(FormatAllLine(counter));
+    GrowToFitResults();
+}
+
+void leaftallyFrame::GrowToFitResults()
+{
+    // The initial texts set the width for figures of a few digits; in a
+    // proportional font, larger figures need more than the spaces they
+    // replace. Only the result lines widen the window: a long folder path
+    // is the user's to read in full elsewhere, and would make it huge.
+    int needed = 0;
+    for (wxStaticText* label : {m_pptLabel, m_pdfLabel, m_allLabel})
+    {
+        label->InvalidateBestSize();
+        needed = std::max(needed, label->GetBestSize().x + 2 * kRowBorder);
+    }
+    if (needed > m_fittedClientSize.x)
+    {
+        m_fittedClientSize.x = needed;
+        // The window still cannot be resized by the user: its smallest size
+        // follows it.
+        SetMinSize(wxDefaultSize);
+        SetClientSize(m_fittedClientSize);
+        SetMinSize(ClientToWindowSize(m_fittedClientSize));
+        m_sizeRepairs = 0;
+    }
+    // The panel takes the new width at once, not when the toolkit next
+    // reports the window's size, and its rows their new texts' widths.
+    m_panel->SetSize(GetClientSize());
+    m_panel->Layout();
 }
 
 void leaftallyFrame::OnPause(wxCommandEvent&)

@@ -40,6 +40,10 @@ public:
     // were dropped, the folder of the first. Returns whether one was chosen.
     bool ChooseDropped(const wxArrayString& paths);
 
+    // Shows the three result lines of `counter`, widening the window when a
+    // line needs more room than it has.
+    void ShowResults(const wxDirTraverserCounter& counter);
+
     // GTK's folder dialog reports no path when a test script answers it in
     // place of a user; a test sets here what a confirmed dialog returns.
     void SetChosenFolderSourceForTesting(std::function<wxString()> source);
@@ -57,11 +61,11 @@ private:
 
     void BuildMenuBar();
     void BuildLayout();
-    void ShowResults(const wxDirTraverserCounter& counter);
     // Makes `folder` the one in force and shows it; a different folder
     // takes the report of the last count away.
     void SetFolder(const wxString& folder);
     void SetReportReady(bool ready);
+    void GrowToFitResults();
     void OnSizeKeepFit(wxSizeEvent& event);
 
     wxProgressDialog* m_progress;
@@ -86,7 +90,8 @@ private:
     // report for the count's files, and nothing more per file.
     std::string m_reportRows;
     bool m_reportReady = false;
-    // The client size that the contents need, fixed at construction.
+    // The client size that the contents need: fitted at construction, wider
+    // once a result line needs more; never narrower.
     wxSize m_fittedClientSize;
     int m_sizeRepairs = 0;
 
