@@ -1,5 +1,6 @@
 // leaftally-cli: the window's count for scripts, servers and spreadsheets.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,21 +33,49 @@ bool WriteAll(const std::string& text)
            std::fflush(stdout) == 0;
 }
 
-// The report's output, written part by part. The first failure is kept: a
-// reader that went away (EPIPE) ends the count quietly, anything else is
-// named once.
+// The report's output, gathered and written in batches: one write per row
+// would cost more than the row. The first failure is kept: a reader that
+// went away (EPIPE) ends the count quietly, anything else is named once.
 class ReportOutput
 {
 public:
-    bool Write(const std::string& text)
+    // Where the caller appends what it has for the reader; Flush() or
+    // Batched() sends it.
+    std::string& Pending() { return m_pending; }
+
+    // Writes what is pending now.
+    bool Flush()
     {
         if (m_error != 0)
             return false;
+        m_lastFlush = std::chrono::steady_clock::now();
+        if (m_pending.empty())
+            return true;
         errno = 0;
-        if (WriteAll(text))
+        const bool written = WriteAll(m_pending);
+        m_pending.clear();
+        if (written)
             return true;
         m_error = errno != 0 ? errno : EIO;
         return false;
+    }
+
+    // Writes what is pending once a batch is full, or when it has waited
+    // long enough: a reader of a slow count still sees its rows come.
+    bool Batched()
+    {
+        if (m_error != 0)
+            return false;
+        if (m_pending.size() < kBatchBytes &&
+            std::chrono::steady_clock::now() - m_lastFlush < kLongestWait)
+            return true;
+        return Flush();
+    }
+
+    bool Write(const std::string& text)
+    {
+        m_pending += text;
+        return Flush();
     }
 
     bool Failed() const { return m_error != 0; }
@@ -59,6 +88,11 @@ public:
     }
 
 private:
+    static constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
+    static constexpr std::chrono::milliseconds kLongestWait{100};
+
+    std::string m_pending;
+    std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
     int m_error = 0;
 };
 } // namespace
@@ -117,17 +151,32 @@ int main(int argc, char** argv)
     Console console(progress);
     ShowProgressLine(progress);
 
-    // CSV rows go out as they are counted; the lines need the totals, and
-    // the JSON document has them before its files, so both wait for the end.
+    // CSV rows and JSON records go out as they are counted, so memory does
+    // not grow with the tree; the lines need the totals, which come last in
+    // the JSON document too.
     ReportOutput output;
     FileSink sink;
+    bool anyFiles = false;
     if (options.format == OutputFormat::Csv)
     {
         output.Write(CsvHeader(options.exact));
         sink = [&output, &options](const FileResult& file)
-        { return output.Write(CsvRow(file, options.exact)); };
+        {
+            AppendCsvRow(output.Pending(), file, options.exact);
+            return output.Batched();
+        };
     }
-    else if (options.format == OutputFormat::Lines)
+    else if (options.format == OutputFormat::Json)
+    {
+        output.Write(JsonHead(options.folder));
+        sink = [&output, &options, &anyFiles](const FileResult& file)
+        {
+            AppendJsonFile(output.Pending(), file, options.exact, !anyFiles);
+            anyFiles = true;
+            return output.Batched();
+        };
+    }
+    else
     {
         sink = [](const FileResult&) { return true; };
     }
@@ -141,7 +190,9 @@ int main(int argc, char** argv)
     if (options.format == OutputFormat::Lines)
         output.Write(ReportLines(count));
     else if (options.format == OutputFormat::Json)
-        output.Write(ReportJson(options.folder, count, options.exact));
+        output.Write(JsonTail(count.totals, anyFiles, !count.incomplete));
+    else
+        output.Flush();
     if (output.Failed())
     {
         output.Report(console);

@@ -1,9 +1,8 @@
 #include "cli/report.h"
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
 
 #include "cli/cli_count.h"
-#include "cli/console.h"
 #include "cli/terminal.h"
 #include "cli/utf8_text.h"
 
@@ -14,24 +13,108 @@ const char* TypeName(FileKind kind)
     return kind == FileKind::Ppt ? "PPT" : "PDF";
 }
 
-nlohmann::ordered_json Totals(std::uint32_t files, std::uint32_t pages, std::uint32_t kb)
+// Appends `value` in decimal: a row has three numbers, and std::to_string
+// makes a string for each.
+void AppendNumber(std::string& out, std::uint64_t value)
 {
-    return {{"files", files}, {"pages", pages}, {"kilobytes", kb}};
+    char digits[20];
+    char* at = digits + sizeof digits;
+    do
+    {
+        *--at = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    out.append(at, static_cast<std::size_t>(digits + sizeof digits - at));
 }
 
-// Adds `bytes` under `key` as text. Bytes that are not valid UTF-8 have each
-// bad stretch replaced by U+FFFD, which can make two names read the same, so
-// they are flagged and given again, whole, in base64 under `<key>_bytes`.
-void AddPath(nlohmann::ordered_json& object, const std::string& key, const std::string& bytes)
+// Appends `text`, valid UTF-8, as a JSON string: '"', '\' and the C0
+// controls escaped, everything else as it is.
+void AppendJsonString(std::string& out, const std::string& text)
 {
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(text, plain, i - plain);
+        plain = i + 1;
+        out += '\\';
+        switch (byte)
+        {
+        case '"':
+        case '\\':
+            out += static_cast<char>(byte);
+            break;
+        case '\b':
+            out += 'b';
+            break;
+        case '\f':
+            out += 'f';
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        default:
+            out += "u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+            break;
+        }
+    }
+    out.append(text, plain, std::string::npos);
+    out += '"';
+}
+
+// Appends the member `key` with the path `bytes` as text, after `indent`.
+// Bytes that are not valid UTF-8 have each bad stretch replaced by U+FFFD,
+// which can make two names read the same, so they are flagged and given
+// again, whole, in base64 under `<key>_bytes`.
+void AppendPath(std::string& out, const char* indent, const char* key, const std::string& bytes)
+{
+    out += indent;
+    out += '"';
+    out += key;
+    out += "\": ";
     if (IsValidUtf8(bytes))
     {
-        object[key] = bytes;
+        AppendJsonString(out, bytes);
         return;
     }
-    object[key] = ValidUtf8(bytes);
-    object[key + "_not_utf8"] = true;
-    object[key + "_bytes"] = Base64(bytes);
+    AppendJsonString(out, ValidUtf8(bytes));
+    out += ",\n";
+    out += indent;
+    out += '"';
+    out += key;
+    out += "_not_utf8\": true,\n";
+    out += indent;
+    out += '"';
+    out += key;
+    out += "_bytes\": \"";
+    out += Base64(bytes);
+    out += '"';
+}
+
+void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::uint32_t pages,
+                  std::uint32_t kb, bool last)
+{
+    out += "    \"";
+    out += name;
+    out += "\": {\n      \"files\": ";
+    AppendNumber(out, files);
+    out += ",\n      \"pages\": ";
+    AppendNumber(out, pages);
+    out += ",\n      \"kilobytes\": ";
+    AppendNumber(out, kb);
+    out += last ? "\n    }\n" : "\n    },\n";
 }
 } // namespace
 
@@ -67,50 +150,54 @@ std::string CsvHeader(bool exact)
     return exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
 }
 
-std::string CsvRow(const FileResult& file, bool exact)
+void AppendCsvRow(std::string& out, const FileResult& file, bool exact)
 {
-    std::string text = TypeName(file.kind);
-    text += ',';
-    text += std::to_string(file.pages);
-    text += ',';
-    text += std::to_string(file.kb);
-    text += ',';
-    text += CsvField(PathBytes(file.path));
+    out += TypeName(file.kind);
+    out += ',';
+    AppendNumber(out, file.pages);
+    out += ',';
+    AppendNumber(out, file.kb);
+    out += ',';
+    const std::string path = PathBytes(file.path);
+    if (path.find_first_of(",\"\r\n") == std::string::npos)
+        out += path;
+    else
+        out += CsvField(path);
     if (exact)
-        text += file.exact ? ",exact" : ",estimate";
-    text += "\r\n";
+        out += file.exact ? ",exact" : ",estimate";
+    out += "\r\n";
+}
+
+std::string JsonHead(const wxString& folder)
+{
+    std::string text = "{\n";
+    AppendPath(text, "  ", "folder", PathBytes(folder));
+    text += ",\n  \"files\": [";
     return text;
 }
 
-std::string ReportCsv(const CliCount& count, bool exact)
+void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first)
 {
-    std::string text = CsvHeader(exact);
-    for (const FileResult& file : count.files)
-        text += CsvRow(file, exact);
-    return text;
+    out += first ? "\n    {\n      \"type\": \"" : ",\n    {\n      \"type\": \"";
+    out += TypeName(file.kind);
+    out += "\",\n      \"pages\": ";
+    AppendNumber(out, file.pages);
+    out += ",\n      \"kilobytes\": ";
+    AppendNumber(out, file.kb);
+    out += ",\n";
+    AppendPath(out, "      ", "path", PathBytes(file.path));
+    if (exact)
+        out +=
+            file.exact ? ",\n      \"counted\": \"exact\"" : ",\n      \"counted\": \"estimate\"";
+    out += "\n    }";
 }
 
-std::string ReportJson(const wxString& folder, const CliCount& count, bool exact)
+std::string JsonTail(const CountTotals& t, bool anyFiles, bool complete)
 {
-    const CountTotals& t = count.totals;
-    nlohmann::ordered_json document;
-    AddPath(document, "folder", PathBytes(folder));
-    document["totals"] = {{"PPT", Totals(t.pptFiles, t.pptPages, t.pptKb)},
-                          {"PDF", Totals(t.pdfFiles, t.pdfPages, t.pdfKb)},
-                          {"All", Totals(t.files, t.pages, t.kb)}};
-    nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    for (const FileResult& file : count.files)
-    {
-        nlohmann::ordered_json entry = {
-            {"type", TypeName(file.kind)}, {"pages", file.pages}, {"kilobytes", file.kb}};
-        AddPath(entry, "path", PathBytes(file.path));
-        if (exact)
-            entry["counted"] = file.exact ? "exact" : "estimate";
-        files.push_back(std::move(entry));
-    }
-    document["files"] = std::move(files);
-    document["complete"] = !count.incomplete;
-    // Every string is valid UTF-8 by now, by our own decoder; the handler
-    // only keeps a disagreement of nlohmann's from ending the program.
-    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    std::string text = anyFiles ? "\n  ],\n  \"totals\": {\n" : "],\n  \"totals\": {\n";
+    AppendTotals(text, "PPT", t.pptFiles, t.pptPages, t.pptKb, false);
+    AppendTotals(text, "PDF", t.pdfFiles, t.pdfPages, t.pdfKb, false);
+    AppendTotals(text, "All", t.files, t.pages, t.kb, true);
+    text += complete ? "  },\n  \"complete\": true\n}\n" : "  },\n  \"complete\": false\n}\n";
+    return text;
 }
