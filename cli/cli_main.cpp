@@ -1,8 +1,10 @@
 // leaftally-cli: the window's count for scripts, servers and spreadsheets.
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -34,21 +36,88 @@ bool WriteAll(const std::string& text)
 }
 
 // The report's output, gathered and written in batches: one write per row
-// would cost more than the row. The first failure is kept: a reader that
-// went away (EPIPE) ends the count quietly, anything else is named once.
+// would cost more than the row. A thread of its own writes what waits at
+// least every tenth of a second, so that a reader of a count held up by a
+// slow file still has the rows counted before it. The first failure is kept:
+// a reader that went away (EPIPE) ends the count quietly, anything else is
+// named once.
 class ReportOutput
 {
 public:
-    // Where the caller appends what it has for the reader; Flush() or
-    // Batched() sends it.
-    std::string& Pending() { return m_pending; }
+    ~ReportOutput() { StopFlushing(); }
 
-    // Writes what is pending now.
-    bool Flush()
+    // Starts the thread that writes what waits.
+    void FlushInBackground()
+    {
+        m_flusher = std::thread(
+            [this]
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                while (!m_stop)
+                {
+                    m_wake.wait_for(lock, kLongestWait, [this] { return m_stop; });
+                    if (!m_stop)
+                        FlushLocked();
+                }
+            });
+    }
+
+    // Ends that thread; what waits stays for Flush() or Write().
+    void StopFlushing()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_flusher.joinable())
+            m_flusher.join();
+    }
+
+    // Lets `append` add to what waits, and writes it once a batch is full;
+    // false once the output has failed.
+    template <typename Append> bool Add(const Append& append)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_error != 0)
+            return false;
+        append(m_pending);
+        return m_pending.size() < kBatchBytes || FlushLocked();
+    }
+
+    // Writes `text` after what waits, now.
+    bool Write(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending += text;
+        return FlushLocked();
+    }
+
+    bool Failed() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_error != 0;
+    }
+    // Names the failure on `console`, unless the reader just went away.
+    void Report(Console& console) const
+    {
+        const int error = [this]
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_error;
+        }();
+        if (error != 0 && error != EPIPE)
+            console.Message(wxString::Format("cannot write the report: %s", std::strerror(error)));
+    }
+
+private:
+    static constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
+    static constexpr std::chrono::milliseconds kLongestWait{100};
+
+    bool FlushLocked()
     {
         if (m_error != 0)
             return false;
-        m_lastFlush = std::chrono::steady_clock::now();
         if (m_pending.empty())
             return true;
         errno = 0;
@@ -60,39 +129,11 @@ public:
         return false;
     }
 
-    // Writes what is pending once a batch is full, or when it has waited
-    // long enough: a reader of a slow count still sees its rows come.
-    bool Batched()
-    {
-        if (m_error != 0)
-            return false;
-        if (m_pending.size() < kBatchBytes &&
-            std::chrono::steady_clock::now() - m_lastFlush < kLongestWait)
-            return true;
-        return Flush();
-    }
-
-    bool Write(const std::string& text)
-    {
-        m_pending += text;
-        return Flush();
-    }
-
-    bool Failed() const { return m_error != 0; }
-    // Names the failure on `console`, unless the reader just went away.
-    void Report(Console& console) const
-    {
-        if (m_error != 0 && m_error != EPIPE)
-            console.Message(
-                wxString::Format("cannot write the report: %s", std::strerror(m_error)));
-    }
-
-private:
-    static constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
-    static constexpr std::chrono::milliseconds kLongestWait{100};
-
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_flusher;
     std::string m_pending;
-    std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
     int m_error = 0;
 };
 } // namespace
@@ -161,19 +202,17 @@ int main(int argc, char** argv)
     {
         output.Write(CsvHeader(options.exact));
         sink = [&output, &options](const FileResult& file)
-        {
-            AppendCsvRow(output.Pending(), file, options.exact);
-            return output.Batched();
-        };
+        { return output.Add([&](std::string& out) { AppendCsvRow(out, file, options.exact); }); };
     }
     else if (options.format == OutputFormat::Json)
     {
         output.Write(JsonHead(options.folder));
         sink = [&output, &options, &anyFiles](const FileResult& file)
         {
-            AppendJsonFile(output.Pending(), file, options.exact, !anyFiles);
+            const bool first = !anyFiles;
             anyFiles = true;
-            return output.Batched();
+            return output.Add([&](std::string& out)
+                              { AppendJsonFile(out, file, options.exact, first); });
         };
     }
     else
@@ -181,18 +220,21 @@ int main(int argc, char** argv)
         sink = [](const FileResult&) { return true; };
     }
 
+    if (options.format != OutputFormat::Lines)
+        output.FlushInBackground();
     const CliCount count =
         output.Failed()
             ? CliCount{}
             : CountTree(options.folder, options.jobs, PageCounterFor(options.exact), console, sink);
     ShowProgressLine(false);
+    output.StopFlushing();
 
     if (options.format == OutputFormat::Lines)
         output.Write(ReportLines(count));
     else if (options.format == OutputFormat::Json)
         output.Write(JsonTail(count.totals, anyFiles, !count.incomplete));
     else
-        output.Flush();
+        output.Write(std::string());
     if (output.Failed())
     {
         output.Report(console);
