@@ -72,7 +72,7 @@ inline ReadFn ReadingFrom(const ReadOnlyFile& file)
 // otherwise. A scan through views touches each page of the file through the
 // page tables, where a read copies the same bytes into a block that stays in
 // the processor's cache: on a 1 GB PDF the reads and the scan together took a
-// third of the processor time of the views (bench/big_pdf.sh).
+// third of the processor time of the views (bench/floor_ratios.sh).
 inline constexpr std::size_t kNoViews = 0;
 
 namespace block_scan
