@@ -62,7 +62,7 @@ public:
             });
     }
 
-    // Ends that thread; what waits stays for Flush() or Write().
+    // Ends that thread; what waits stays for the next Write().
     void StopFlushing()
     {
         {
