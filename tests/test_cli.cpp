@@ -513,9 +513,12 @@ TEST(Cli, FilesCountedBeforeAHeldUpOneAreWrittenWhileItIsCounted)
     TempTree tree;
     // The walk takes a folder's folders before its files: the small one in
     // "a" is counted first, then the slow ones.
+    // They take seconds to scan even where reads are fast, so that a loaded
+    // machine has time to start the program and count the first one before
+    // the interrupt comes, and a fast one is still at them when it does.
     tree.AddCopyOf("a/ten.pdf", kTenPages);
-    for (int i = 0; i < 12; ++i)
-        tree.AddSparseFile("slow" + std::to_string(i) + ".pdf", std::uint64_t{1} << 30,
+    for (int i = 0; i < 24; ++i)
+        tree.AddSparseFile("slow" + std::to_string(i) + ".pdf", (std::uint64_t{1} << 32) - 1,
                            "%PDF-1.4\n");
     const std::string path = tree.PathOf("a/ten.pdf");
     const struct
@@ -532,7 +535,7 @@ TEST(Cli, FilesCountedBeforeAHeldUpOneAreWrittenWhileItIsCounted)
     for (const auto& c : cases)
     {
         ProcessOptions options;
-        options.interruptAfterMs = 700;
+        options.interruptAfterMs = 2000;
         const ProcessResult run = Cli({c.format, "--jobs", "1", tree.Root()}, options);
         EXPECT_EQ(run.exitCode, 130) << c.format;
         EXPECT_EQ(run.out, c.expected) << c.format;
