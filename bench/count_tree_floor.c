@@ -1,9 +1,10 @@
 /* The floor for a count over a folder tree: the least a program must do to
  * count the matching files' pages. It walks the tree once with readdir (the
  * entry type from the listing, no stat for plain entries), and reads every
- * file whose name ends in "ppt" or "pdf" (in any case) whole into a fresh
- * malloc'ed block: open, fstat, read, close. No page is counted, so the
- * time is only the file system's and the system calls'.
+ * file whose name ends in "ppt" or "pdf" (in any case) through one 256 KiB
+ * block, as a scan that keeps little memory reads it: open, fstat, reads,
+ * close. No page is counted, so the time is only the file system's and the
+ * system calls'.
  *
  *   leaftally_count_tree_floor FOLDER
  */
@@ -39,19 +40,15 @@ static void ReadWhole(int folder, const char* name)
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
     {
+        static unsigned char block[256 << 10];
         const size_t length = (size_t)info.st_size;
-        unsigned char* block = malloc(length ? length : 1);
-        if (block)
+        size_t got = 0;
+        while (got < length)
         {
-            size_t got = 0;
-            while (got < length)
-            {
-                const ssize_t n = read(fd, block + got, length - got);
-                if (n <= 0)
-                    break;
-                got += (size_t)n;
-            }
-            free(block);
+            const ssize_t n = read(fd, block, sizeof block);
+            if (n <= 0)
+                break;
+            got += (size_t)n;
         }
         ++matching;
         kilobytes += length / 1024;

@@ -1,7 +1,10 @@
 // leaftally-cli: the window's count for scripts, servers and spreadsheets.
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -33,33 +36,105 @@ bool WriteAll(const std::string& text)
            std::fflush(stdout) == 0;
 }
 
-// The report's output, written part by part. The first failure is kept: a
-// reader that went away (EPIPE) ends the count quietly, anything else is
+// The report's output, gathered and written in batches: one write per row
+// would cost more than the row. A thread of its own writes what waits at
+// least every tenth of a second, so that a reader of a count held up by a
+// slow file still has the rows counted before it. The first failure is kept:
+// a reader that went away (EPIPE) ends the count quietly, anything else is
 // named once.
 class ReportOutput
 {
 public:
+    ~ReportOutput() { StopFlushing(); }
+
+    // Starts the thread that writes what waits.
+    void FlushInBackground()
+    {
+        m_flusher = std::thread(
+            [this]
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                while (!m_stop)
+                {
+                    m_wake.wait_for(lock, kLongestWait, [this] { return m_stop; });
+                    if (!m_stop)
+                        FlushLocked();
+                }
+            });
+    }
+
+    // Ends that thread; what waits stays for the next Write().
+    void StopFlushing()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_flusher.joinable())
+            m_flusher.join();
+    }
+
+    // Lets `append` add to what waits, and writes it once a batch is full;
+    // false once the output has failed.
+    template <typename Append> bool Add(const Append& append)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_error != 0)
+            return false;
+        append(m_pending);
+        return m_pending.size() < kBatchBytes || FlushLocked();
+    }
+
+    // Writes `text` after what waits, now.
     bool Write(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending += text;
+        return FlushLocked();
+    }
+
+    bool Failed() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_error != 0;
+    }
+    // Names the failure on `console`, unless the reader just went away.
+    void Report(Console& console) const
+    {
+        const int error = [this]
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_error;
+        }();
+        if (error != 0 && error != EPIPE)
+            console.Message(wxString::Format("cannot write the report: %s", std::strerror(error)));
+    }
+
+private:
+    static constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
+    static constexpr std::chrono::milliseconds kLongestWait{100};
+
+    bool FlushLocked()
     {
         if (m_error != 0)
             return false;
+        if (m_pending.empty())
+            return true;
         errno = 0;
-        if (WriteAll(text))
+        const bool written = WriteAll(m_pending);
+        m_pending.clear();
+        if (written)
             return true;
         m_error = errno != 0 ? errno : EIO;
         return false;
     }
 
-    bool Failed() const { return m_error != 0; }
-    // Names the failure on `console`, unless the reader just went away.
-    void Report(Console& console) const
-    {
-        if (m_error != 0 && m_error != EPIPE)
-            console.Message(
-                wxString::Format("cannot write the report: %s", std::strerror(m_error)));
-    }
-
-private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_flusher;
+    std::string m_pending;
     int m_error = 0;
 };
 } // namespace
@@ -118,31 +193,49 @@ int main(int argc, char** argv)
     Console console(progress);
     ShowProgressLine(progress);
 
-    // CSV rows go out as they are counted; the lines need the totals, and
-    // the JSON document has them before its files, so both wait for the end.
+    // CSV rows and JSON records go out as they are counted, so memory does
+    // not grow with the tree; the lines need the totals, which come last in
+    // the JSON document too.
     ReportOutput output;
     FileSink sink;
+    bool anyFiles = false;
     if (options.format == OutputFormat::Csv)
     {
         output.Write(CsvHeader(options.exact));
         sink = [&output, &options](const FileResult& file)
-        { return output.Write(CsvRow(file, options.exact)); };
+        { return output.Add([&](std::string& out) { AppendCsvRow(out, file, options.exact); }); };
     }
-    else if (options.format == OutputFormat::Lines)
+    else if (options.format == OutputFormat::Json)
+    {
+        output.Write(JsonHead(options.folder));
+        sink = [&output, &options, &anyFiles](const FileResult& file)
+        {
+            const bool first = !anyFiles;
+            anyFiles = true;
+            return output.Add([&](std::string& out)
+                              { AppendJsonFile(out, file, options.exact, first); });
+        };
+    }
+    else
     {
         sink = [](const FileResult&) { return true; };
     }
 
+    if (options.format != OutputFormat::Lines)
+        output.FlushInBackground();
     const CliCount count =
         output.Failed()
             ? CliCount{}
             : CountTree(options.folder, options.jobs, PageCounterFor(options.exact), console, sink);
     ShowProgressLine(false);
+    output.StopFlushing();
 
     if (options.format == OutputFormat::Lines)
         output.Write(ReportLines(count));
     else if (options.format == OutputFormat::Json)
-        output.Write(ReportJson(options.folder, count, options.exact));
+        output.Write(JsonTail(count.totals, anyFiles, !count.incomplete));
+    else
+        output.Write(std::string());
     if (output.Failed())
     {
         output.Report(console);

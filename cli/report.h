@@ -8,18 +8,26 @@
 #include "count/report_rows.h"
 
 struct CliCount;
+struct CountTotals;
 
 // The three result lines, exactly as the window shows them, one per line.
 std::string ReportLines(const CliCount& count);
 
-// The CSV report of count/report_rows.h in one piece; CsvHeader() and
-// CsvRow() give it in parts, for writing it as the files are counted.
-std::string ReportCsv(const CliCount& count, bool exact);
+// CSV is written as the files are counted, with CsvHeader() and
+// AppendCsvRow() of count/report_rows.h.
 
-// One JSON document: the folder, the totals per type ("PPT", "PDF", "All":
-// files, pages, kilobytes) and the files as in the CSV. A path that is not
-// valid UTF-8 is written with its bad bytes replaced by U+FFFD, flagged
-// ("path_not_utf8", "folder_not_utf8") and given whole in base64
-// ("path_bytes", "folder_bytes"). "complete" is false when anything could not
-// be read.
-std::string ReportJson(const wxString& folder, const CliCount& count, bool exact);
+// One JSON document, written as the files are counted: first the folder and
+// the files in the walk's order (as in the CSV), then the totals per type
+// ("PPT", "PDF", "All": files, pages, kilobytes) and "complete", false when
+// anything could not be read. A path that is not valid UTF-8 is written with
+// its bad bytes replaced by U+FFFD, flagged ("path_not_utf8",
+// "folder_not_utf8") and given whole in base64 ("path_bytes",
+// "folder_bytes").
+//
+// The document's start, up to the opening of "files".
+std::string JsonHead(const wxString& folder);
+// Appends the record of `file` to `out`; `first` for the document's first.
+void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first);
+// The document's end: "files" closed (`anyFiles` when a record was written),
+// the totals and "complete".
+std::string JsonTail(const CountTotals& totals, bool anyFiles, bool complete);

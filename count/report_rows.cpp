@@ -25,17 +25,32 @@ std::string CsvHeader(bool exact)
     return exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
 }
 
-std::string CsvRow(const FileResult& file, bool exact)
+void AppendDecimal(std::string& out, std::uint64_t value)
 {
-    std::string text = FileTypeName(file.kind);
-    text += ',';
-    text += std::to_string(file.pages);
-    text += ',';
-    text += std::to_string(file.kb);
-    text += ',';
-    text += CsvField(PathBytes(file.path));
+    char digits[20];
+    char* at = digits + sizeof digits;
+    do
+    {
+        *--at = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    out.append(at, static_cast<std::size_t>(digits + sizeof digits - at));
+}
+
+void AppendCsvRow(std::string& out, const FileResult& file, bool exact)
+{
+    out += FileTypeName(file.kind);
+    out += ',';
+    AppendDecimal(out, file.pages);
+    out += ',';
+    AppendDecimal(out, file.kb);
+    out += ',';
+    const std::string path = PathBytes(file.path);
+    if (path.find_first_of(",\"\r\n") == std::string::npos)
+        out += path;
+    else
+        out += CsvField(path);
     if (exact)
-        text += file.exact ? ",exact" : ",estimate";
-    text += "\r\n";
-    return text;
+        out += file.exact ? ",exact" : ",estimate";
+    out += "\r\n";
 }

@@ -36,7 +36,12 @@ std::string PathBytes(const wxString& path);
 // system's bytes; fields that hold a comma, a double quote, CR or LF are
 // quoted, with quotes doubled. Rows end in CRLF.
 std::string CsvHeader(bool exact);
-std::string CsvRow(const FileResult& file, bool exact);
+// Appends the row of `file` to `out`.
+void AppendCsvRow(std::string& out, const FileResult& file, bool exact);
 
 // Quotes one CSV field where it needs it.
 std::string CsvField(const std::string& field);
+
+// Appends `value` in decimal: a row has three numbers, and std::to_string
+// would make a string for each.
+void AppendDecimal(std::string& out, std::uint64_t value);

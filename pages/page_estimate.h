@@ -19,9 +19,10 @@ PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn
                                ReadBlock& block);
 
 // The same, from the C runtime descriptor `fd` of a regular file open at its
-// start. A large file is scanned through views of the system's cache where
-// the platform has them (file_view.h), `viewSize` bytes at a time (whole
-// pages, two at least), and read when a view fails; files shorter than a view
-// are read. The descriptor stays open.
+// start, read in blocks. Given a `viewSize`, a large file is scanned through
+// views of the system's cache instead where the platform has them
+// (file_view.h), `viewSize` bytes at a time (whole pages, two at least), and
+// read when a view fails; files shorter than a view are read. The descriptor
+// stays open.
 PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint32_t length, ReadBlock& block,
-                             std::size_t viewSize = kDefaultViewSize);
+                             std::size_t viewSize = kNoViews);

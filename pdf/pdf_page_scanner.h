@@ -89,7 +89,8 @@ private:
 
 // The estimate of a PDF through `scanner`, a new one, which the caller may
 // ask afterwards for what else it counted. Read through `read`, or, given
-// `fd`, the descriptor `read` reads from, as EstimatePagesOf() reads it.
+// `fd`, the descriptor `read` reads from, and a `viewSize`, through views as
+// EstimatePagesOf() takes them.
 PageEstimate EstimatePdfPagesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
                                   PdfPageScanner& scanner, int fd = -1,
-                                  std::size_t viewSize = kDefaultViewSize);
+                                  std::size_t viewSize = kNoViews);

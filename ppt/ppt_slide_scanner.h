@@ -36,7 +36,8 @@ private:
 };
 
 // The estimate of a PowerPoint file, read as EstimatePdfPagesFrom() reads a
-// PDF: through `read`, or, given `fd`, through views of it where they work.
+// PDF: through `read`, or, given `fd` and a `viewSize`, through views of it
+// where they work.
 // Throws std::bad_alloc if the slide identifiers outgrow memory.
 PageEstimate EstimatePptSlidesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
-                                   int fd = -1, std::size_t viewSize = kDefaultViewSize);
+                                   int fd = -1, std::size_t viewSize = kNoViews);

@@ -68,8 +68,12 @@ inline ReadFn ReadingFrom(const ReadOnlyFile& file)
     { return ReadOnlyFile::ReadNext(fd, into, size, error); };
 }
 
-// Views are this long by default.
-inline constexpr std::size_t kDefaultViewSize = std::size_t{8} << 20;
+// The `viewSize` that asks for reads only, what the estimates do unless told
+// otherwise. A scan through views touches each page of the file through the
+// page tables, where a read copies the same bytes into a block that stays in
+// the processor's cache: on a 1 GB PDF the reads and the scan together took a
+// third of the processor time of the views (bench/floor_ratios.sh).
+inline constexpr std::size_t kNoViews = 0;
 
 namespace block_scan
 {
@@ -206,18 +210,20 @@ bool EstimateThroughViews(Scanner& scanner, int fd, std::uint32_t length, std::s
 }
 } // namespace block_scan
 
-// Feeds the first `length` bytes of a file to `scanner`: through views of the
-// C runtime descriptor `fd` where the platform has them and the file is at
-// least one view long (`viewSize` bytes at a time, whole pages, two at least),
-// otherwise, or when a view fails, through `read` into `block` (a views
-// attempt leaves `read` untouched). The result's pages are left to the caller,
+// Feeds the first `length` bytes of a file to `scanner`: given a `viewSize`
+// other than kNoViews, through views of the C runtime descriptor `fd` where
+// the platform has them and the file is at least one view long (`viewSize`
+// bytes at a time, whole pages, two at least); otherwise, or when a view
+// fails, through `read` into `block` (a views attempt leaves `read`
+// untouched). The result's pages are left to the caller,
 // who asks the scanner for them when there is no error.
 template <typename Scanner>
 PageEstimate ScanFile(Scanner& scanner, int fd, std::uint32_t length, const ReadFn& read,
                       ReadBlock& block, std::size_t viewSize)
 {
     PageEstimate estimate;
-    estimate.viewed = fd >= 0 && block_scan::EstimateThroughViews(scanner, fd, length, viewSize);
+    estimate.viewed = fd >= 0 && viewSize != kNoViews &&
+                      block_scan::EstimateThroughViews(scanner, fd, length, viewSize);
     if (!estimate.viewed)
         estimate = block_scan::ScanBlocks(scanner, length, read, block);
     return estimate;

@@ -521,6 +521,43 @@ TEST(Cli, InterruptEndsAHeldUpCountAtOnce)
     EXPECT_LT(run.msAfterInterrupt, 1000);
 }
 
+// CSV rows and JSON records go out as the files are counted: what was
+// counted before a file that holds the count up reaches the reader while it
+// waits, and an interrupt then loses none of it.
+TEST(Cli, FilesCountedBeforeAHeldUpOneAreWrittenWhileItIsCounted)
+{
+    TempTree tree;
+    // The walk takes a folder's folders before its files: the small one in
+    // "a" is counted first, then the slow ones.
+    // They take seconds to scan even where reads are fast, so that a loaded
+    // machine has time to start the program and count the first one before
+    // the interrupt comes, and a fast one is still at them when it does.
+    tree.AddCopyOf("a/ten.pdf", kTenPages);
+    for (int i = 0; i < 24; ++i)
+        tree.AddSparseFile("slow" + std::to_string(i) + ".pdf", (std::uint64_t{1} << 32) - 1,
+                           "%PDF-1.4\n");
+    const std::string path = tree.PathOf("a/ten.pdf");
+    const struct
+    {
+        const char* format;
+        std::string expected;
+    } cases[] = {
+        {"--csv", "type,pages,kilobytes,path\r\nPDF,10,45," + path + "\r\n"},
+        {"--json", "{\n  \"folder\": \"" + tree.Root() +
+                       "\",\n  \"files\": [\n    {\n      \"type\": \"PDF\",\n      "
+                       "\"pages\": 10,\n      \"kilobytes\": 45,\n      \"path\": \"" +
+                       path + "\"\n    }"},
+    };
+    for (const auto& c : cases)
+    {
+        ProcessOptions options;
+        options.interruptAfterMs = 2000;
+        const ProcessResult run = Cli({c.format, "--jobs", "1", tree.Root()}, options);
+        EXPECT_EQ(run.exitCode, 130) << c.format;
+        EXPECT_EQ(run.out, c.expected) << c.format;
+    }
+}
+
 TEST(Cli, CountsNamesThatAreNotUtf8InAnyLocale)
 {
     TempTree tree;

@@ -28,14 +28,27 @@ TEST(CliPipe, AClosedPipeEndsTheCountQuietly)
         tree.AddCopyOf("d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".pdf",
                        kTenPages);
 
-    // head takes the header and goes: every later row meets a closed pipe.
-    // The count's own status and its stderr come out after head's line.
-    const ProcessResult result = RunPipeline(
-        "\"$0\" --csv --jobs 2 \"$1\" 2>\"$1/err\" | head -n 1; echo \"status ${PIPESTATUS[0]}\"; "
-        "cat \"$1/err\"",
-        tree.Root());
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "type,pages,kilobytes,path\r\nstatus 1\n");
+    // head takes the first lines and goes: every later row or record meets a
+    // closed pipe. The count's own status and its stderr come out after
+    // head's lines.
+    const struct
+    {
+        const char* format;
+        const char* lines;
+        std::string expected;
+    } cases[] = {
+        {"--csv", "1", "type,pages,kilobytes,path\r\n"},
+        {"--json", "3", "{\n  \"folder\": \"" + tree.Root() + "\",\n  \"files\": [\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const ProcessResult result = RunPipeline(
+            std::string("\"$0\" ") + c.format + " --jobs 2 \"$1\" 2>\"$1/err\" | head -n " +
+                c.lines + "; echo \"status ${PIPESTATUS[0]}\"; cat \"$1/err\"",
+            tree.Root());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, c.expected + "status 1\n") << c.format;
+    }
 #endif
 }
 

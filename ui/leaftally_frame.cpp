@@ -265,7 +265,7 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
             file.length = counted.length;
             file.kb = counted.kb;
             file.pages = counted.pages;
-            m_reportRows += CsvRow(file, false);
+            AppendCsvRow(m_reportRows, file, false);
         });
     // Between the passes: the first pass's files and kilobytes, and the
     // dialog of the page-counting pass, as long as the first pass's total.
