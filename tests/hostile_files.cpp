@@ -309,7 +309,11 @@ std::string PdfXrefEntryBomb(std::uint32_t entries)
         OnePage(), "/Size " + std::to_string(entries) + " /W [1 0 0] /Filter /FlateDecode", data);
 }
 
-std::string PdfXrefChainInFront(int sections, std::uint32_t entries)
+namespace
+{
+// OnePage() followed by object 4, a cross-reference stream of `entries` rows
+// of /W [1 1 0]; `at` receives its offset.
+Body WithOldSection(std::uint32_t entries, std::size_t& at)
 {
     Body body = OnePage();
     const std::string rows = std::string("\x01\x00", 2);
@@ -325,11 +329,20 @@ std::string PdfXrefChainInFront(int sections, std::uint32_t entries)
             left -= n;
             return left > 0;
         });
-    const std::string size = " /Size " + std::to_string(std::max<std::uint64_t>(entries, 5));
-    std::size_t previous = body.bytes.size();
-    body.bytes += "4 0 obj\n<< /Type /XRef /Root 1 0 R" + size +
+    at = body.bytes.size();
+    body.bytes += "4 0 obj\n<< /Type /XRef /Root 1 0 R /Size " +
+                  std::to_string(std::max<std::uint32_t>(entries, 5)) +
                   " /W [1 1 0] /Filter /FlateDecode /Length " + std::to_string(data.size()) +
                   " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    return body;
+}
+} // namespace
+
+std::string PdfXrefChainInFront(int sections, std::uint32_t entries)
+{
+    std::size_t previous = 0;
+    Body body = WithOldSection(entries, previous);
+    const std::string size = " /Size " + std::to_string(std::max<std::uint32_t>(entries, 5));
     // Objects 1 to 3, in use at their offsets (two bytes each).
     std::string ours;
     for (std::size_t offset : body.offsets)
@@ -345,6 +358,20 @@ std::string PdfXrefChainInFront(int sections, std::uint32_t entries)
         previous = at;
     }
     body.bytes += "startxref\n" + std::to_string(previous) + "\n%%EOF\n";
+    return body.bytes;
+}
+
+std::string PdfTableInFrontOfXrefStream(std::uint32_t entries, bool hybrid)
+{
+    std::size_t old = 0;
+    Body body = WithOldSection(entries, old);
+    const std::size_t at = body.bytes.size();
+    body.bytes += "xref\n1 3\n";
+    for (std::size_t offset : body.offsets)
+        body.bytes += Offset10(offset);
+    body.bytes += "trailer\n<< /Size 5 /Root 1 0 R " +
+                  std::string(hybrid ? "/XRefStm " : "/Prev ") + std::to_string(old) +
+                  " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
     return body.bytes;
 }
 

@@ -63,6 +63,10 @@ std::string PdfXrefEntryBomb(std::uint32_t entries);
 // that would fill qpdf's memory.
 std::string PdfXrefChainInFront(int sections, std::uint32_t entries);
 
+// The same old section behind a cross-reference table of the three objects,
+// whose trailer names it by /Prev or, in a hybrid file, by /XRefStm.
+std::string PdfTableInFrontOfXrefStream(std::uint32_t entries, bool hybrid);
+
 // One page whose cross-reference table is the newest of `sections` tables
 // of the same three objects, each leading to the one before by /Prev.
 std::string PdfLongTableChain(int sections);
