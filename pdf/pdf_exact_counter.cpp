@@ -215,13 +215,18 @@ bool SkipTableEntries(InputSource& source, long long count)
     return true;
 }
 
-// Reads the cross-reference table whose "xref" the tokenizer has just read:
-// adds the objects its subsections list to `listed`, and gives its trailer.
-// False when the table or its trailer is unreadable.
+// Reads the cross-reference table whose "xref" the tokenizer has just read
+// in a file of `length` bytes: `listed` receives the objects its readable
+// subsections list, `trailer` its trailer. False when the table or its
+// trailer is unreadable.
 bool ReadTableSection(InputSource& source, const std::shared_ptr<InputSource>& shared,
-                      QPDFTokenizer& tokenizer, QPDF& scratch, long long& listed,
-                      QPDFObjectHandle& trailer)
+                      QPDFTokenizer& tokenizer, QPDF& scratch, qpdf_offset_t length,
+                      long long& listed, QPDFObjectHandle& trailer)
 {
+    // The shortest entry qpdf reads, "0 0 n" and a space: a subsection that
+    // lists more than its bytes could hold is unreadable, not large.
+    constexpr qpdf_offset_t kShortestEntry = 6;
+    listed = 0;
     for (;;)
     {
         const QPDFTokenizer::Token token = tokenizer.readToken(shared, "xref", true);
@@ -235,12 +240,13 @@ bool ReadTableSection(InputSource& source, const std::shared_ptr<InputSource>& s
         const QPDFTokenizer::Token countToken = tokenizer.readToken(shared, "xref", true);
         if (!token.isInteger() || !countToken.isInteger())
             return false;
-        const long long count = QUtil::string_to_ll(countToken.getValue().c_str());
-        if (count < 0)
+        const std::string& digits = countToken.getValue();
+        if (digits.empty() || digits[0] == '-' || digits.size() > 18)
+            return false;
+        const long long count = QUtil::string_to_ll(digits.c_str());
+        if (count > (length - source.tell()) / kShortestEntry || !SkipTableEntries(source, count))
             return false;
         listed += count;
-        if (!SkipTableEntries(source, count))
-            return false;
     }
 }
 
@@ -275,9 +281,17 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
     QPDF scratch;
     SilenceQpdf(scratch);
     scratch.emptyPDF();
-    const long long limit =
+    // What the sections read so far leave of the objects the file could
+    // hold.
+    long long left =
         static_cast<long long>(static_cast<std::uint64_t>(length) / kFileBytesPerObject);
-    long long listed = 0;
+    const auto fits = [&left](long long objects)
+    {
+        if (objects > left)
+            return false;
+        left -= std::max(objects, 0LL);
+        return true;
+    };
     std::set<qpdf_offset_t> seen;
     qpdf_offset_t offset = FindStartXref(source, length);
     for (int sections = 0; offset > 0 && offset < length && seen.insert(offset).second; ++sections)
@@ -289,15 +303,18 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
         QPDFObjectHandle dict;
         if (tokenizer.readToken(shared, "xref", true).isWord("xref"))
         {
-            if (!ReadTableSection(source, shared, tokenizer, scratch, listed, dict))
-                return listed <= limit;
+            long long objects = 0;
+            const bool read =
+                ReadTableSection(source, shared, tokenizer, scratch, length, objects, dict);
+            if (!fits(objects))
+                return false;
+            if (!read)
+                return true;
             QPDFObjectHandle stream = dict.getKey("/XRefStm");
-            if (stream.isInteger() && stream.getIntValue() > 0 && stream.getIntValue() < length)
-            {
-                const long long objects = ListedObjects(XrefStreamDictionary(
-                    shared, static_cast<qpdf_offset_t>(stream.getIntValue()), scratch));
-                listed += std::max(objects, 0LL);
-            }
+            if (stream.isInteger() && stream.getIntValue() > 0 && stream.getIntValue() < length &&
+                !fits(ListedObjects(XrefStreamDictionary(
+                    shared, static_cast<qpdf_offset_t>(stream.getIntValue()), scratch))))
+                return false;
         }
         else
         {
@@ -307,10 +324,9 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
             const long long objects = ListedObjects(dict);
             if (objects < 0)
                 return true;
-            listed += objects;
+            if (!fits(objects))
+                return false;
         }
-        if (listed > limit)
-            return false;
         QPDFObjectHandle prev = dict.getKey("/Prev");
         offset = prev.isInteger() ? static_cast<qpdf_offset_t>(prev.getIntValue()) : 0;
     }
