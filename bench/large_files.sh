@@ -24,6 +24,10 @@ sizes=("$@")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/leaftally-large-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# Everything runs in the scratch folder: nothing a command writes where it
+# stands can land in the checkout.
+cli=$(realpath "$cli")
+cd "$work"
 
 # Writes SIZE bytes of KIND into FILE: a header, then 4 KiB chunks that each
 # hold a page object (PDF) or a SlidePersistAtom (PPT) followed by bytes as
@@ -77,7 +81,9 @@ for size in "${sizes[@]}"; do
         limited) cmd=(prlimit --as=1000000000 "$cli" --no-progress "$dir") ;;
       esac
       read -r seconds kib < <(measure "${cmd[@]}")
-      rate=$(awk -v b="$size" -v s="$seconds" 'BEGIN { printf "%.2f", (s > 0 ? b / s / 1073741824 : 0) }')
+      # No '>' among printf's arguments: some awks take it for a redirection
+      # (this one once wrote the rate into a file named 0).
+      rate=$(awk -v b="$size" -v s="$seconds" 'BEGIN { r = 0; if (s + 0 != 0) r = b / s / 1073741824; printf "%.2f", r }')
       printf '%-5s %12s  %-28s %8s %8s %10.1f\n' "$kind" "$size" "$name" "$seconds" "$rate" \
         "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')"
     done

@@ -12,7 +12,9 @@ namespace
 // page objects it holds, and says so where that lowered it.
 PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
 {
-    const ExactPageCount exact = CountPagesExact(file.kind, file.path);
+    // Read through the walk's own handle: the name may since lead to
+    // another file, or to none.
+    const ExactPageCount exact = CountPagesExact(file.kind, file.file, file.path);
     if (exact.exact)
     {
         PageOutcome outcome;
@@ -21,6 +23,13 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
         return outcome;
     }
     PageOutcome estimate;
+    // The exact reader may have moved the position the estimate reads from.
+    int rewindError = 0;
+    if (!file.file.Rewind(rewindError))
+    {
+        estimate.readError = rewindError;
+        return estimate;
+    }
     bool capped = false;
     if (file.kind == FileKind::Pdf)
     {
@@ -39,6 +48,10 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
     {
         estimate = EstimatePages(file, buffer);
     }
+    // A file that could not be read is named with the system's reason, and
+    // makes the run incomplete, however the estimate fared.
+    if (estimate.readError == 0)
+        estimate.readError = exact.readError;
     if (estimate.readError == 0)
         estimate.fallbackReason =
             capped ? exact.reason + ", and it claims more pages than it has page objects: these "

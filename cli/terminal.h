@@ -53,7 +53,10 @@ void EraseProgressLine();
 
 // Ctrl-C ends the program at once with `exitCode`, whatever a worker is
 // reading: nothing is left to save and no totals are printed. While
-// `ShowProgressLine(true)` holds, the progress line is erased first.
+// `ShowProgressLine(true)` holds, the progress line is erased first. A
+// request to end (SIGTERM, 143) and a terminal that hangs up (SIGHUP, 129)
+// are handled alike; on Windows, closing the console (129) and logging off
+// or shutting down (143).
 void CatchInterrupts(int exitCode);
 void ShowProgressLine(bool shown);
 

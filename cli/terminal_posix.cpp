@@ -27,12 +27,13 @@ constexpr char kEraseLine[] = "\r\033[K";
 volatile sig_atomic_t g_progressShown = 0;
 int g_interruptExitCode = 130;
 
-// Only async-signal-safe calls.
-extern "C" void OnInterrupt(int)
+// Only async-signal-safe calls. Ctrl-C ends with the code asked for, the
+// others with 128 and their number, as a shell reports a program they end.
+extern "C" void OnInterrupt(int signal)
 {
     if (g_progressShown)
         (void)!::write(STDERR_FILENO, kEraseLine, sizeof kEraseLine - 1);
-    ::_exit(g_interruptExitCode);
+    ::_exit(signal == SIGINT ? g_interruptExitCode : 128 + signal);
 }
 } // namespace
 
@@ -128,7 +129,8 @@ void CatchInterrupts(int exitCode)
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 void ShowProgressLine(bool shown)

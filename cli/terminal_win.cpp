@@ -60,8 +60,24 @@ void WriteConsoleText(HANDLE console, const std::wstring& text)
 
 BOOL WINAPI OnConsoleControl(DWORD event)
 {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+    // As the POSIX build ends on SIGINT, SIGHUP and SIGTERM.
+    UINT exitCode = 0;
+    switch (event)
+    {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        exitCode = static_cast<UINT>(g_interruptExitCode);
+        break;
+    case CTRL_CLOSE_EVENT:
+        exitCode = 129;
+        break;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        exitCode = 143;
+        break;
+    default:
         return FALSE;
+    }
     if (g_progressShown)
     {
         const HANDLE error = ErrorHandle();
@@ -70,7 +86,7 @@ BOOL WINAPI OnConsoleControl(DWORD event)
     }
     // The handler runs on a thread of its own: the others stop where they
     // are, as _exit() stops them on POSIX systems.
-    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(g_interruptExitCode));
+    ::TerminateProcess(::GetCurrentProcess(), exitCode);
     return TRUE;
 }
 

@@ -85,10 +85,19 @@ public:
     bool OpenIn(const OpenFolder& parent, const NativeName& name, int& error);
     void Close();
 
-    // Closes the handle but keeps the folder: its entries are reached by
-    // their paths from then on, as a walk by paths reaches them. A walk deep
-    // below the file-descriptor limit lets go of the folders above.
+    // Closes the handle but keeps the folder's place in the walk: it is to
+    // be opened again (ReopenAsParentOf(), OpenIn()) before it is used. A walk
+    // deep below the file-descriptor limit lets go of the folders above.
+    // Where no handle is held (Windows, which reaches entries by their
+    // paths), nothing changes.
     void LetGoOfHandle();
+    bool HoldsHandle() const;
+
+    // Opens this folder, let go of, again as the folder above `child`:
+    // true when that is the folder `identity` names. A folder reached
+    // through a link has another folder above it, and is opened again from
+    // the one it was opened in.
+    bool ReopenAsParentOf(const OpenFolder& child, const FolderIdentity& identity, int& error);
 
     // Reads every entry into `entries`; false with the system's error code.
     // Only while the handle is held, as is Identify().
@@ -125,12 +134,8 @@ private:
     // Entries are reached through the folder's path.
     wxString m_path;
 #else
-    // The descriptor (or AT_FDCWD once let go) and the name that reach the
-    // entry `name`; a path built for it is kept in `scratch`.
-    int Base() const;
-    const char* Reach(const NativeName& name, std::string& scratch) const;
+    // Entries are reached through the descriptor by their names alone, so
+    // no path grows with the depth of the tree.
     int m_descriptor = -1;
-    // The folder's path, in the bytes the system takes.
-    std::string m_path;
 #endif
 };

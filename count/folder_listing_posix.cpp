@@ -121,7 +121,7 @@ OpenFolder::~OpenFolder()
 }
 
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)), m_path(std::move(other.m_path))
+    : m_descriptor(std::exchange(other.m_descriptor, -1))
 {
 }
 
@@ -131,7 +131,6 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept
     {
         Close();
         m_descriptor = std::exchange(other.m_descriptor, -1);
-        m_path = std::move(other.m_path);
     }
     return *this;
 }
@@ -141,17 +140,28 @@ void OpenFolder::LetGoOfHandle()
     Close();
 }
 
-int OpenFolder::Base() const
+bool OpenFolder::HoldsHandle() const
 {
-    return m_descriptor >= 0 ? m_descriptor : AT_FDCWD;
+    return m_descriptor >= 0;
 }
 
-const char* OpenFolder::Reach(const NativeName& name, std::string& scratch) const
+bool OpenFolder::ReopenAsParentOf(const OpenFolder& child, const FolderIdentity& identity,
+                                  int& error)
 {
-    if (m_descriptor >= 0)
-        return name.c_str();
-    scratch = m_path == "/" ? "/" + name : m_path + '/' + name;
-    return scratch.c_str();
+    Close();
+    const int fd = OpenFolderAt(child.m_descriptor, "..");
+    if (fd < 0)
+    {
+        error = errno;
+        return false;
+    }
+    m_descriptor = fd;
+    FolderIdentity found;
+    if (Identify(found) && found == identity)
+        return true;
+    Close();
+    error = 0;
+    return false;
 }
 
 void OpenFolder::Close()
@@ -163,11 +173,7 @@ void OpenFolder::Close()
 bool OpenFolder::Open(const wxString& path, int& error)
 {
     Close();
-    const wxCharBuffer bytes = path.fn_str();
-    m_path.assign(bytes.data(), bytes.length());
-    while (m_path.size() > 1 && m_path.back() == '/')
-        m_path.pop_back();
-    m_descriptor = OpenFolderAt(AT_FDCWD, m_path.c_str());
+    m_descriptor = OpenFolderAt(AT_FDCWD, path.fn_str());
     if (m_descriptor < 0)
     {
         error = errno;
@@ -179,14 +185,12 @@ bool OpenFolder::Open(const wxString& path, int& error)
 bool OpenFolder::OpenIn(const OpenFolder& parent, const NativeName& name, int& error)
 {
     Close();
-    std::string scratch;
-    m_descriptor = OpenFolderAt(parent.Base(), parent.Reach(name, scratch));
+    m_descriptor = OpenFolderAt(parent.m_descriptor, name.c_str());
     if (m_descriptor < 0)
     {
         error = errno;
         return false;
     }
-    m_path = parent.m_path == "/" ? "/" + name : parent.m_path + '/' + name;
     return true;
 }
 
@@ -234,10 +238,8 @@ bool OpenFolder::Identify(FolderIdentity& identity) const
 
 bool OpenFolder::IdentifyEntry(const NativeName& name, FolderIdentity& identity) const
 {
-    std::string scratch;
-    const char* const where = Reach(name, scratch);
     struct stat info;
-    if (::fstatat(Base(), where, &info, 0) != 0)
+    if (::fstatat(m_descriptor, name.c_str(), &info, 0) != 0)
         return false;
     identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     return true;
@@ -246,8 +248,7 @@ bool OpenFolder::IdentifyEntry(const NativeName& name, FolderIdentity& identity)
 bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int64_t& length,
                           int& error) const
 {
-    std::string scratch;
-    const char* const where = Reach(entry.name, scratch);
+    const char* const where = entry.name.c_str();
     // What the listing saw stands in for a look before the open: a FIFO is
     // never opened (that disturbs its writer), nor is a device (that may set
     // up hardware). Only an entry of unknown type is looked at first, which
@@ -256,13 +257,13 @@ bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int
     if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
         return false;
     struct stat info;
-    if (entry.type == EntryType::Unknown && !StatRegular(Base(), where, info, error))
+    if (entry.type == EntryType::Unknown && !StatRegular(m_descriptor, where, info, error))
         return false;
     // Should a FIFO have taken the name since it was listed, O_NONBLOCK keeps
     // open() from waiting for its writer; the type is then checked on the
     // descriptor itself. On the regular file that is kept the flag does
     // nothing, so it is left set.
-    const int fd = ::openat(Base(), where, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(m_descriptor, where, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {
         error = errno;
@@ -280,15 +281,14 @@ bool OpenFolder::OpenFile(const FolderEntry& entry, ReadOnlyFile& file, std::int
 
 bool OpenFolder::Measure(const FolderEntry& entry, std::int64_t& length, int& error) const
 {
-    std::string scratch;
-    const char* const where = Reach(entry.name, scratch);
+    const char* const where = entry.name.c_str();
     error = 0;
     if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
         return false;
     struct stat info;
-    if (!StatRegular(Base(), where, info, error))
+    if (!StatRegular(m_descriptor, where, info, error))
         return false;
-    if (::faccessat(Base(), where, R_OK, 0) != 0)
+    if (::faccessat(m_descriptor, where, R_OK, 0) != 0)
     {
         error = errno;
         return false;
@@ -299,17 +299,16 @@ bool OpenFolder::Measure(const FolderEntry& entry, std::int64_t& length, int& er
 
 bool OpenFolder::MayRead(const FolderEntry& entry, int& error) const
 {
-    std::string scratch;
-    const char* const where = Reach(entry.name, scratch);
+    const char* const where = entry.name.c_str();
     if (entry.type == EntryType::OtherFile || entry.type == EntryType::Folder)
         return true;
-    if (::faccessat(Base(), where, R_OK, 0) == 0)
+    if (::faccessat(m_descriptor, where, R_OK, 0) == 0)
         return true;
     const int accessError = errno;
     // Only a regular file is worth a message; the type is looked at on this
     // rare path alone.
     struct stat info;
-    if (!StatRegular(Base(), where, info, error))
+    if (!StatRegular(m_descriptor, where, info, error))
         return error == 0;
     error = accessError;
     return false;

@@ -124,6 +124,19 @@ void OpenFolder::LetGoOfHandle()
     // Entries are reached by path here anyway.
 }
 
+bool OpenFolder::HoldsHandle() const
+{
+    return true;
+}
+
+bool OpenFolder::ReopenAsParentOf(const OpenFolder&, const FolderIdentity& identity, int& error)
+{
+    // The folder never let go of its path, which reaches it at any length.
+    error = 0;
+    FolderIdentity found;
+    return !m_path.empty() && IdentifyFolder(m_path, found) && found == identity;
+}
+
 bool OpenFolder::Open(const wxString& path, int& error)
 {
     // A folder that cannot be listed is found when it is listed.

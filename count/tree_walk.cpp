@@ -1,5 +1,6 @@
 #include "count/tree_walk.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -62,49 +63,54 @@ bool WalkTree(const wxString& folder, wxDirTraverser& sink)
 
 namespace
 {
-// Folders held open at once, at most, by a walk through open folders: below
-// that depth, folders are let go of once listed and their entries reached by
-// path, so that a deep tree leaves descriptors for the files being counted.
-constexpr int kMaxHeldFolders = 128;
+// Folder handles held at once, at most, by a walk through open folders: the
+// root's and those of the folders nearest the one being walked. The folders
+// further up are let go of and opened again, through ".." of the one below
+// or from the nearest one held, when the walk comes back to them. So a tree
+// of any depth is walked with a bounded number of descriptors, each entry
+// reached by its name alone however long its path, and descriptors are left
+// for the files being counted.
+constexpr std::size_t kMaxHeldFolders = 128;
 
-// Walks the listed `entries` of the open `folder`, `depth` levels below the
-// root, whose paths start with `prefix`; false once the visitor has stopped
-// the walk.
-bool WalkEntries(const OpenFolder& folder, const FolderEntries& entries, const wxString& prefix,
-                 int depth, FolderVisitor& visitor)
+// One folder on the way down from the root.
+struct Level
 {
-    for (const FolderEntry& entry : entries.folders)
-    {
-        // A name that the file-name encoding cannot turn into text is passed
-        // over, as the path walk's listing does.
-        const wxString name = OpenFolder::NameText(entry.name);
-        if (name.empty())
-            continue;
-        const wxString path = prefix + name;
-        OpenFolder inner;
-        const wxDirTraverseResult entered = visitor.OnFolderEntry(folder, entry.name, path, inner);
-        if (entered == wxDIR_STOP)
-            return false;
-        if (entered != wxDIR_CONTINUE)
-            continue;
+    OpenFolder folder;
+    NativeName name; // in the folder above
+    FolderIdentity identity{};
+    bool identified = false;
+    FolderEntries entries;
+    std::size_t nextFolder = 0; // the first subfolder not yet walked
+    std::size_t prefixLength;   // of the walk's prefix when this folder is walked
+};
 
-        FolderEntries innerEntries;
-        int error = 0;
-        if (!inner.List(innerEntries, error))
-        {
-            if (visitor.OnUnlistable(path, error) == wxDIR_STOP)
-                return false;
-            continue;
-        }
-        if (depth + 1 >= kMaxHeldFolders)
-            inner.LetGoOfHandle();
-        if (!WalkEntries(inner, innerEntries, path + wxFILE_SEP_PATH, depth + 1, visitor))
-            return false;
-    }
-    for (const FolderEntry& entry : entries.files)
+// Opens `levels`.back(), let go of, again, now that the walk has come back
+// from `child` below it. False with the system's error code when it is no
+// longer there; 0 when something else has taken its place.
+bool Reopen(std::vector<Level>& levels, const OpenFolder& child, int& error)
+{
+    Level& target = levels.back();
+    error = 0;
+    if (target.identified && target.folder.ReopenAsParentOf(child, target.identity, error))
+        return true;
+    // Down by the names from the nearest folder held; the root always is.
+    std::size_t held = levels.size() - 1;
+    while (!levels[held].folder.HoldsHandle())
+        --held;
+    for (std::size_t i = held + 1; i < levels.size(); ++i)
     {
-        if (visitor.OnFileEntry(folder, entry, prefix) == wxDIR_STOP)
+        Level& level = levels[i];
+        FolderIdentity identity;
+        if (!level.folder.OpenIn(levels[i - 1].folder, level.name, error))
             return false;
+        if (level.identified && (!level.folder.Identify(identity) || identity != level.identity))
+        {
+            error = 0;
+            return false;
+        }
+        // Only the nearest stay held.
+        if (i != held + 1 && levels.size() - i > kMaxHeldFolders)
+            levels[i - 1].folder.LetGoOfHandle();
     }
     return true;
 }
@@ -112,14 +118,78 @@ bool WalkEntries(const OpenFolder& folder, const FolderEntries& entries, const w
 
 bool WalkTreeThroughFolders(const wxString& folder, FolderVisitor& visitor)
 {
-    OpenFolder root;
-    FolderEntries entries;
+    std::vector<Level> levels(1);
     int error = 0;
-    if (folder.empty() || !root.Open(folder, error) || !root.List(entries, error))
+    if (folder.empty() || !levels[0].folder.Open(folder, error) ||
+        !levels[0].folder.List(levels[0].entries, error))
         return false;
+    // One prefix for the whole walk, a name added on the way down and taken
+    // off on the way up: paths cost no more than the deepest one.
     wxString prefix = folder;
     while (!prefix.empty() && prefix.Last() == wxFILE_SEP_PATH)
         prefix.RemoveLast();
-    WalkEntries(root, entries, prefix + wxFILE_SEP_PATH, 0, visitor);
+    prefix += wxFILE_SEP_PATH;
+    levels[0].prefixLength = prefix.length();
+
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        if (level.nextFolder < level.entries.folders.size())
+        {
+            const FolderEntry& entry = level.entries.folders[level.nextFolder++];
+            // A name that the file-name encoding cannot turn into text is
+            // passed over, as the path walk's listing does.
+            const wxString name = OpenFolder::NameText(entry.name);
+            if (name.empty())
+                continue;
+            prefix.Truncate(level.prefixLength);
+            prefix += name;
+            OpenFolder inner;
+            const wxDirTraverseResult entered =
+                visitor.OnFolderEntry(level.folder, entry.name, prefix, inner);
+            if (entered == wxDIR_STOP)
+                return true;
+            if (entered != wxDIR_CONTINUE)
+                continue;
+            Level next;
+            if (!inner.List(next.entries, error))
+            {
+                if (visitor.OnUnlistable(prefix, error) == wxDIR_STOP)
+                    return true;
+                continue;
+            }
+            next.identified = inner.Identify(next.identity);
+            next.folder = std::move(inner);
+            next.name = entry.name;
+            prefix += wxFILE_SEP_PATH;
+            next.prefixLength = prefix.length();
+            levels.push_back(std::move(next));
+            if (levels.size() > kMaxHeldFolders)
+                levels[levels.size() - kMaxHeldFolders].folder.LetGoOfHandle();
+            continue;
+        }
+        prefix.Truncate(level.prefixLength);
+        for (const FolderEntry& entry : level.entries.files)
+        {
+            if (visitor.OnFileEntry(level.folder, entry, prefix) == wxDIR_STOP)
+                return true;
+        }
+        // Back up, with the folder above held again.
+        Level done = std::move(levels.back());
+        levels.pop_back();
+        while (!levels.empty() && !levels.back().folder.HoldsHandle())
+        {
+            if (Reopen(levels, done.folder, error))
+                break;
+            // Gone, or something else in its place: what is left of it is
+            // not walked.
+            const std::size_t length = levels.back().prefixLength;
+            prefix.Truncate(length > 0 ? length - 1 : 0);
+            if (visitor.OnUnlistable(prefix, error) == wxDIR_STOP)
+                return true;
+            done = std::move(levels.back());
+            levels.pop_back();
+        }
+    }
     return true;
 }

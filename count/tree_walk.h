@@ -47,7 +47,10 @@ public:
 // The same walk as WalkTree(), in the same order, through open folders: each
 // folder is opened once, relative to the one it is in, and its entries are
 // reached through it by the names the file system gives, with no path built
-// or converted unless the visitor asks for one. One folder handle is held per
-// level of the tree being walked, down to a bound; deeper folders are
-// reached by their paths. Returns whether `folder` could be listed.
+// or converted unless the visitor asks for one. The walk goes to any depth,
+// whatever the system's limit on the length of a path: it holds the handles
+// of the root and of the folders nearest the one being walked, a bounded
+// number, and opens the others again on its way back up. A folder that is
+// gone by then, or has been replaced, is reported unlistable and the rest of
+// it is not walked. Returns whether `folder` could be listed.
 bool WalkTreeThroughFolders(const wxString& folder, FolderVisitor& visitor);

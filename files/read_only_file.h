@@ -47,6 +47,17 @@ public:
     // on the same descriptor: on Windows it moves the file position.
     std::int64_t ReadAt(void* buffer, std::size_t size, std::int64_t offset) const;
 
+    // A second handle on the same open file, sharing its position, for a
+    // reader that takes its file over while this one is needed after it; the
+    // file is not looked up again, so whatever has since taken its name
+    // changes nothing. Not open, with the system's error code in `error`,
+    // when there is none to be had.
+    ReadOnlyFile Duplicate(int& error) const;
+
+    // Moves the position that ReadNext() reads from back to the start.
+    // False with the system's error code in `error` on failure.
+    bool Rewind(int& error);
+
     // Gives the descriptor up: the caller closes it from now on.
     int Release();
 

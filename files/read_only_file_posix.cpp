@@ -77,6 +77,22 @@ std::int64_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::int64_t o
     }
 }
 
+ReadOnlyFile ReadOnlyFile::Duplicate(int& error) const
+{
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        error = errno;
+    return ReadOnlyFile(fd);
+}
+
+bool ReadOnlyFile::Rewind(int& error)
+{
+    if (::lseek(m_fd, 0, SEEK_SET) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
 void ReadOnlyFile::Close()
 {
     if (m_fd >= 0)

@@ -113,6 +113,33 @@ std::int64_t ReadOnlyFile::ReadAt(void* buffer, std::size_t size, std::int64_t o
     return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
+ReadOnlyFile ReadOnlyFile::Duplicate(int& error) const
+{
+    HANDLE copy = nullptr;
+    const HANDLE process = ::GetCurrentProcess();
+    if (m_fd < 0 || !::DuplicateHandle(process, HandleOf(m_fd), process, &copy, 0, FALSE,
+                                       DUPLICATE_SAME_ACCESS))
+    {
+        error = m_fd < 0 ? ERROR_INVALID_HANDLE : static_cast<int>(::GetLastError());
+        return ReadOnlyFile();
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_RDONLY | _O_BINARY);
+    if (fd < 0)
+    {
+        ::CloseHandle(copy);
+        error = ERROR_TOO_MANY_OPEN_FILES;
+    }
+    return ReadOnlyFile(fd);
+}
+
+bool ReadOnlyFile::Rewind(int& error)
+{
+    if (::_lseeki64(m_fd, 0, SEEK_SET) == 0)
+        return true;
+    error = m_fd < 0 ? ERROR_INVALID_HANDLE : static_cast<int>(::GetLastError());
+    return false;
+}
+
 void ReadOnlyFile::Close()
 {
     if (m_fd >= 0)

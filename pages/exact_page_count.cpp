@@ -15,3 +15,20 @@ ExactPageCount CountPagesExact(FileKind kind, const wxString& path)
     other.reason = "not a PDF or PowerPoint file";
     return other;
 }
+
+ExactPageCount CountPagesExact(FileKind kind, const ReadOnlyFile& file, const wxString& path)
+{
+    if (kind == FileKind::Other)
+        return CountPagesExact(kind, path);
+    int error = 0;
+    ReadOnlyFile copy = file.Duplicate(error);
+    if (!copy.IsOpen())
+    {
+        ExactPageCount unread;
+        unread.reason = "cannot be read";
+        unread.readError = error;
+        return unread;
+    }
+    return kind == FileKind::Ppt ? CountPptSlidesExact(std::move(copy), path)
+                                 : CountPdfPagesExact(std::move(copy), path);
+}

@@ -12,3 +12,9 @@
 // (not exact, with a reason). Prints nothing, throws nothing, and may run on
 // several threads at once for different files.
 ExactPageCount CountPagesExact(FileKind kind, const wxString& path);
+
+// The same, read through a second handle on `file`, already open on `path`:
+// the file is not looked up again, and what has since taken its name (or
+// left it) changes nothing. The handles share a position: whoever reads
+// `file` from its position afterwards rewinds it first.
+ExactPageCount CountPagesExact(FileKind kind, const ReadOnlyFile& file, const wxString& path);

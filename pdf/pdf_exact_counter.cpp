@@ -1,6 +1,7 @@
 // Exact PDF page counts through libqpdf.
 #include "pdf/pdf_exact_counter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFTokenizer.hh>
+#include <qpdf/QUtil.hh>
 
 #include "files/read_only_file.h"
 #include "pdf/pdf_decode_bound.h"
@@ -38,9 +40,10 @@ constexpr std::uint64_t kDecodeBudget = std::uint64_t{32} << 20;
 // more objects than the file has bytes describe objects that are not there.
 constexpr std::uint64_t kFileBytesPerObject = 1;
 
-// Cross-reference sections looked at before qpdf reads them; a chain longer
-// than this is left to qpdf unchecked beyond it.
-constexpr int kSectionsChecked = 1024;
+// Sections of one file's chain of updates. Honest files hold a few, or a few
+// hundred for one saved again and again; each costs qpdf a read and a parse,
+// and a longer chain is refused rather than followed.
+constexpr int kMaxSections = 4096;
 
 const char* const kNotPdf = "not a PDF file";
 const char* const kEncrypted = "encrypted with a password";
@@ -135,6 +138,8 @@ bool LooksLikePdf(const ReadOnlyFile& file, std::int64_t length)
 // counts of its /Index, or its /Size; -1 when they are no numbers.
 long long ListedObjects(QPDFObjectHandle dict)
 {
+    if (!dict.isDictionary())
+        return -1;
     QPDFObjectHandle index = dict.getKey("/Index");
     if (index.isArray())
     {
@@ -153,50 +158,175 @@ long long ListedObjects(QPDFObjectHandle dict)
     return size.isInteger() && size.getIntValue() >= 0 ? size.getIntValue() : -1;
 }
 
-// Whether the cross-reference streams the file's end leads to, followed by
-// their /Prev, list no more objects than the file could hold, read before qpdf
-// reads them: qpdf keeps an entry for each listed object, and a few kilobytes
-// of stream can list hundreds of millions. Sections that are tables (one
-// line of text per object) and anything unreadable are left to qpdf.
+// Passes over the `count` entries of a cross-reference table from the source's
+// position on, as qpdf reads them: two numbers and "n" or "f", whatever the
+// spaces and line ends between them. Reads the file in blocks. False when an
+// entry is malformed or missing, which qpdf does not read past either.
+bool SkipTableEntries(InputSource& source, long long count)
+{
+    char block[4096];
+    std::size_t size = 0;
+    std::size_t at = 0;
+    qpdf_offset_t blockStart = source.tell();
+    const auto next = [&](char& c)
+    {
+        if (at == size)
+        {
+            blockStart += static_cast<qpdf_offset_t>(size);
+            size = source.read(block, sizeof block);
+            at = 0;
+            if (size == 0)
+                return false;
+        }
+        c = block[at++];
+        return true;
+    };
+    const auto isSpace = [](char c)
+    { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; };
+    char c = ' ';
+    for (long long entry = 0; entry < count; ++entry)
+    {
+        for (int field = 0; field < 3; ++field)
+        {
+            // Spaces before each field; at least one between them.
+            int spaces = 0;
+            for (; isSpace(c); ++spaces)
+                if (!next(c))
+                    return false;
+            if (entry + field > 0 && spaces == 0)
+                return false;
+            if (field == 2)
+            {
+                if (c != 'n' && c != 'f')
+                    return false;
+                if (!next(c))
+                    return false;
+                continue;
+            }
+            if (!IsDigit(c))
+                return false;
+            while (IsDigit(c))
+                if (!next(c))
+                    return false;
+        }
+    }
+    // Leaves the source at the character after the last entry.
+    source.seek(blockStart + static_cast<qpdf_offset_t>(at) - (count > 0 ? 1 : 0), SEEK_SET);
+    return true;
+}
+
+// Reads the cross-reference table whose "xref" the tokenizer has just read
+// in a file of `length` bytes: `listed` receives the objects its readable
+// subsections list, `trailer` its trailer. False when the table or its
+// trailer is unreadable.
+bool ReadTableSection(InputSource& source, const std::shared_ptr<InputSource>& shared,
+                      QPDFTokenizer& tokenizer, QPDF& scratch, qpdf_offset_t length,
+                      long long& listed, QPDFObjectHandle& trailer)
+{
+    // The shortest entry qpdf reads, "0 0 n" and a space: a subsection that
+    // lists more than its bytes could hold is unreadable, not large.
+    constexpr qpdf_offset_t kShortestEntry = 6;
+    listed = 0;
+    for (;;)
+    {
+        const QPDFTokenizer::Token token = tokenizer.readToken(shared, "xref", true);
+        if (token.isWord("trailer"))
+        {
+            bool empty = false;
+            trailer =
+                QPDFObjectHandle::parse(shared, "trailer", tokenizer, empty, nullptr, &scratch);
+            return trailer.isDictionary();
+        }
+        const QPDFTokenizer::Token countToken = tokenizer.readToken(shared, "xref", true);
+        if (!token.isInteger() || !countToken.isInteger())
+            return false;
+        const std::string& digits = countToken.getValue();
+        if (digits.empty() || digits[0] == '-' || digits.size() > 18)
+            return false;
+        const long long count = QUtil::string_to_ll(digits.c_str());
+        if (count > (length - source.tell()) / kShortestEntry || !SkipTableEntries(source, count))
+            return false;
+        listed += count;
+    }
+}
+
+// The dictionary of the cross-reference stream at `offset`; a null when
+// there is none.
+QPDFObjectHandle XrefStreamDictionary(const std::shared_ptr<InputSource>& shared,
+                                      qpdf_offset_t offset, QPDF& scratch)
+{
+    shared->seek(offset, SEEK_SET);
+    QPDFTokenizer tokenizer;
+    if (!tokenizer.readToken(shared, "xref", true).isInteger() ||
+        !tokenizer.readToken(shared, "xref", true).isInteger() ||
+        !tokenizer.readToken(shared, "xref", true).isWord("obj"))
+        return QPDFObjectHandle::newNull();
+    bool empty = false;
+    return QPDFObjectHandle::parse(shared, "xref stream", tokenizer, empty, nullptr, &scratch);
+}
+
+// Whether the cross-reference sections the file's end leads to, followed by
+// their /Prev to the oldest, list no more objects than the file could hold,
+// read before qpdf reads them: qpdf keeps an entry for each listed object,
+// and a few kilobytes of stream can list hundreds of millions. The whole
+// chain counts, tables, streams and the streams a table's trailer names
+// (/XRefStm) alike, and a chain of more than kMaxSections does not fit
+// whatever its sections list. A section that cannot be read ends the look:
+// qpdf cannot read it either, and what it then reads comes from the
+// rebuilt section (pdf_rebuild.h) or its own repair.
 bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>& shared,
                         qpdf_offset_t length)
 {
-    // Only holds what the dictionaries refer to; nothing is resolved. Made
-    // when the first cross-reference stream is met: a file of tables needs
-    // none.
-    std::unique_ptr<QPDF> scratch;
-    const long long limit =
+    // Only holds what the dictionaries refer to; nothing is resolved.
+    QPDF scratch;
+    SilenceQpdf(scratch);
+    scratch.emptyPDF();
+    // What the sections read so far leave of the objects the file could
+    // hold.
+    long long left =
         static_cast<long long>(static_cast<std::uint64_t>(length) / kFileBytesPerObject);
-    long long listed = 0;
+    const auto fits = [&left](long long objects)
+    {
+        if (objects > left)
+            return false;
+        left -= std::max(objects, 0LL);
+        return true;
+    };
     std::set<qpdf_offset_t> seen;
     qpdf_offset_t offset = FindStartXref(source, length);
-    for (int sections = 0;
-         sections < kSectionsChecked && offset > 0 && offset < length && seen.insert(offset).second;
-         ++sections)
+    for (int sections = 0; offset > 0 && offset < length && seen.insert(offset).second; ++sections)
     {
+        if (sections == kMaxSections)
+            return false;
         source.seek(offset, SEEK_SET);
         QPDFTokenizer tokenizer;
-        if (!tokenizer.readToken(shared, "xref", true).isInteger() ||
-            !tokenizer.readToken(shared, "xref", true).isInteger() ||
-            !tokenizer.readToken(shared, "xref", true).isWord("obj"))
-            return true;
-        if (!scratch)
+        QPDFObjectHandle dict;
+        if (tokenizer.readToken(shared, "xref", true).isWord("xref"))
         {
-            scratch = std::make_unique<QPDF>();
-            SilenceQpdf(*scratch);
-            scratch->emptyPDF();
+            long long objects = 0;
+            const bool read =
+                ReadTableSection(source, shared, tokenizer, scratch, length, objects, dict);
+            if (!fits(objects))
+                return false;
+            if (!read)
+                return true;
+            QPDFObjectHandle stream = dict.getKey("/XRefStm");
+            if (stream.isInteger() && stream.getIntValue() > 0 && stream.getIntValue() < length &&
+                !fits(ListedObjects(XrefStreamDictionary(
+                    shared, static_cast<qpdf_offset_t>(stream.getIntValue()), scratch))))
+                return false;
         }
-        bool empty = false;
-        QPDFObjectHandle dict = QPDFObjectHandle::parse(shared, "xref stream", tokenizer, empty,
-                                                        nullptr, scratch.get());
-        if (!dict.isDictionary())
-            return true;
-        const long long objects = ListedObjects(dict);
-        if (objects < 0)
-            return true;
-        listed += objects;
-        if (listed > limit)
-            return false;
+        else
+        {
+            dict = XrefStreamDictionary(shared, offset, scratch);
+            if (!dict.isDictionary())
+                return true;
+            const long long objects = ListedObjects(dict);
+            if (objects < 0)
+                return true;
+            if (!fits(objects))
+                return false;
+        }
         QPDFObjectHandle prev = dict.getKey("/Prev");
         offset = prev.isInteger() ? static_cast<qpdf_offset_t>(prev.getIntValue()) : 0;
     }
@@ -396,14 +526,24 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
 
 ExactPageCount CountPdfPagesExact(const wxString& path)
 {
+    std::string reason;
+    int error = 0;
+    ReadOnlyFile file;
+    if (!file.Open(path, reason, &error))
+    {
+        ExactPageCount unread = NotExact(reason);
+        unread.readError = error != 0 ? error : kNotRegularFileError;
+        return unread;
+    }
+    return CountPdfPagesExact(std::move(file), path);
+}
+
+ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path)
+{
     InstallBoundedPdfDecoders();
     PdfDecodeBudget budget(kDecodeBudget);
     try
     {
-        std::string reason;
-        ReadOnlyFile file;
-        if (!file.Open(path, reason))
-            return NotExact(reason);
         return CountOpenPdf(std::move(file), path, budget);
     }
     catch (const QPDFExc& e)

@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include "files/read_only_file.h"
 #include "scan/exact_count.h"
 
 // Counts the pages of the PDF file at `path` through its document catalogue:
@@ -17,3 +18,7 @@
 // Prints nothing, throws nothing, and may run on several threads at once for
 // different files.
 ExactPageCount CountPdfPagesExact(const wxString& path);
+
+// The same, read through `file`, already open on `path` (which names it in
+// what qpdf says and is not opened again).
+ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path);

@@ -105,12 +105,22 @@ ExactPageCount CountOpenPpt(ReadOnlyFile opened, const wxString& path)
 
 ExactPageCount CountPptSlidesExact(const wxString& path)
 {
+    std::string reason;
+    int error = 0;
+    ReadOnlyFile file;
+    if (!file.Open(path, reason, &error))
+    {
+        ExactPageCount unread = NotExact(reason.c_str());
+        unread.readError = error != 0 ? error : kNotRegularFileError;
+        return unread;
+    }
+    return CountPptSlidesExact(std::move(file), path);
+}
+
+ExactPageCount CountPptSlidesExact(ReadOnlyFile file, const wxString& path)
+{
     try
     {
-        std::string reason;
-        ReadOnlyFile file;
-        if (!file.Open(path, reason))
-            return NotExact(reason.c_str());
         return CountOpenPpt(std::move(file), path);
     }
     catch (const std::bad_alloc&)

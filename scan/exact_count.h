@@ -11,4 +11,7 @@ struct ExactPageCount
     bool exact = false;      // true: `pages` was read from the document's own structure
     std::uint32_t pages = 0; // meaningful only when exact
     std::string reason;      // when !exact: one short lower-case line for the user
+    // The file itself could not be opened or read: the system's error code,
+    // else 0. The document may be fine; the run is not complete.
+    int readError = 0;
 };

@@ -1,6 +1,7 @@
 # Unit tests of the exact counters (no display needed). Their own binary, as
 # the library they test links qpdf and libgsf.
 add_executable(leaftally_exact_tests
+  test_cli_page_counters.cpp
   test_pages_exact_counters.cpp
   test_pdf_decoders.cpp
   test_pdf_file_source.cpp
@@ -10,7 +11,7 @@ add_executable(leaftally_exact_tests
 )
 find_package(Threads REQUIRED)
 # The file source test holds ours against qpdf's own.
-target_link_libraries(leaftally_exact_tests PRIVATE leaftally_exact leaftally_hostile_files
+target_link_libraries(leaftally_exact_tests PRIVATE leaftally_cli leaftally_exact leaftally_hostile_files
                       leaftally_test_main leaftally_test_tree
                       PkgConfig::QPDF Threads::Threads leaftally_warnings)
 target_compile_definitions(leaftally_exact_tests PRIVATE POINTERHOLDER_TRANSITION=4)

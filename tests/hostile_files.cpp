@@ -309,6 +309,90 @@ std::string PdfXrefEntryBomb(std::uint32_t entries)
         OnePage(), "/Size " + std::to_string(entries) + " /W [1 0 0] /Filter /FlateDecode", data);
 }
 
+namespace
+{
+// OnePage() followed by object 4, a cross-reference stream of `entries` rows
+// of /W [1 1 0]; `at` receives its offset.
+Body WithOldSection(std::uint32_t entries, std::size_t& at)
+{
+    Body body = OnePage();
+    const std::string rows = std::string("\x01\x00", 2);
+    std::uint64_t left = entries;
+    std::string block;
+    for (int i = 0; i < 1 << 19; ++i)
+        block += rows;
+    const std::string data = DeflatePieces(
+        [&](std::string& piece)
+        {
+            const std::uint64_t n = std::min<std::uint64_t>(left, block.size() / 2);
+            piece.assign(block, 0, static_cast<std::size_t>(n * 2));
+            left -= n;
+            return left > 0;
+        });
+    at = body.bytes.size();
+    body.bytes += "4 0 obj\n<< /Type /XRef /Root 1 0 R /Size " +
+                  std::to_string(std::max<std::uint32_t>(entries, 5)) +
+                  " /W [1 1 0] /Filter /FlateDecode /Length " + std::to_string(data.size()) +
+                  " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    return body;
+}
+} // namespace
+
+std::string PdfXrefChainInFront(int sections, std::uint32_t entries)
+{
+    std::size_t previous = 0;
+    Body body = WithOldSection(entries, previous);
+    const std::string size = " /Size " + std::to_string(std::max<std::uint32_t>(entries, 5));
+    // Objects 1 to 3, in use at their offsets (two bytes each).
+    std::string ours;
+    for (std::size_t offset : body.offsets)
+        ours += std::string("\x01", 1) + static_cast<char>(offset >> 8) +
+                static_cast<char>(offset & 0xFF);
+    for (int i = 0; i < sections; ++i)
+    {
+        const std::size_t at = body.bytes.size();
+        body.bytes += std::to_string(5 + i) + " 0 obj\n<< /Type /XRef /Root 1 0 R" + size +
+                      " /Index [1 3] /W [1 2 0] /Prev " + std::to_string(previous) + " /Length " +
+                      std::to_string(ours.size()) + " >>\nstream\n" + ours +
+                      "\nendstream\nendobj\n";
+        previous = at;
+    }
+    body.bytes += "startxref\n" + std::to_string(previous) + "\n%%EOF\n";
+    return body.bytes;
+}
+
+std::string PdfTableInFrontOfXrefStream(std::uint32_t entries, bool hybrid)
+{
+    std::size_t old = 0;
+    Body body = WithOldSection(entries, old);
+    const std::size_t at = body.bytes.size();
+    body.bytes += "xref\n1 3\n";
+    for (std::size_t offset : body.offsets)
+        body.bytes += Offset10(offset);
+    body.bytes += "trailer\n<< /Size 5 /Root 1 0 R " +
+                  std::string(hybrid ? "/XRefStm " : "/Prev ") + std::to_string(old) +
+                  " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+    return body.bytes;
+}
+
+std::string PdfLongTableChain(int sections)
+{
+    Body body = OnePage();
+    std::string entries;
+    for (std::size_t offset : body.offsets)
+        entries += Offset10(offset);
+    std::size_t previous = 0;
+    for (int i = 0; i < sections; ++i)
+    {
+        const std::size_t at = body.bytes.size();
+        body.bytes += "xref\n1 3\n" + entries + "trailer\n<< /Size 4 /Root 1 0 R" +
+                      (i > 0 ? " /Prev " + std::to_string(previous) : std::string()) + " >>\n";
+        previous = at;
+    }
+    body.bytes += "startxref\n" + std::to_string(previous) + "\n%%EOF\n";
+    return body.bytes;
+}
+
 PptStreams PptSharedDirectoryChain(int edits, int entries, int slides)
 {
     PptStreams s;

@@ -57,6 +57,20 @@ std::string PdfXrefStreamBomb(std::uint64_t inflated, int layers);
 // entry per object in qpdf's memory.
 std::string PdfXrefEntryBomb(std::uint32_t entries);
 
+// One page whose newest `sections` cross-reference streams each list its
+// three objects and lead, by /Prev, to an old one that lists `entries`
+// objects with /W [1 1 0]: a chain of small sections in front of the one
+// that would fill qpdf's memory.
+std::string PdfXrefChainInFront(int sections, std::uint32_t entries);
+
+// The same old section behind a cross-reference table of the three objects,
+// whose trailer names it by /Prev or, in a hybrid file, by /XRefStm.
+std::string PdfTableInFrontOfXrefStream(std::uint32_t entries, bool hybrid);
+
+// One page whose cross-reference table is the newest of `sections` tables
+// of the same three objects, each leading to the one before by /Prev.
+std::string PdfLongTableChain(int sections);
+
 // The two streams of a presentation of `slides` slides whose current edit
 // is the last of a chain of `edits` UserEditAtoms that all name one persist
 // directory of `entries` entries.

@@ -75,6 +75,10 @@ int main(int argc, char** argv)
         {"xref_stream_bomb_nested.pdf", hostile::PdfXrefStreamBomb(std::uint64_t{4} << 30, 2)},
         {"xref_stream_bomb.pdf", hostile::PdfXrefStreamBomb(std::uint64_t{2} << 30, 1)},
         {"xref_entry_bomb.pdf", hostile::PdfXrefEntryBomb(std::uint32_t{1} << 30)},
+        {"xref_chain_in_front.pdf", hostile::PdfXrefChainInFront(1100, 15000000)},
+        {"long_table_chain.pdf", hostile::PdfLongTableChain(5000)},
+        {"xref_table_in_front.pdf", hostile::PdfTableInFrontOfXrefStream(15000000, false)},
+        {"xref_hybrid_table.pdf", hostile::PdfTableInFrontOfXrefStream(15000000, true)},
     };
     bool ok = true;
     for (const Pdf& pdf : pdfs)

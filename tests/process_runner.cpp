@@ -105,7 +105,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
         const long elapsed = MsSince(start);
         if (!interrupted && options.interruptAfterMs >= 0 && elapsed >= options.interruptAfterMs)
         {
-            ::kill(pid, SIGINT);
+            ::kill(pid, options.interruptSignal != 0 ? options.interruptSignal : SIGINT);
             interrupted = true;
             interruptedAt = Clock::now();
         }

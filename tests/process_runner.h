@@ -13,8 +13,10 @@ struct ProcessOptions
     std::vector<std::string> unsetEnv;
     // Run as the unprivileged user "nobody" (the caller must be root).
     bool asNobody = false;
-    // Send SIGINT this long after the start; negative: never.
+    // Send `interruptSignal` (SIGINT unless set) this long after the start;
+    // negative: never.
     int interruptAfterMs = -1;
+    int interruptSignal = 0;
     // Standard output goes to this file (opened for writing, say /dev/full)
     // instead of being captured; empty: captured.
     std::string stdoutPath;

@@ -2,6 +2,9 @@
 // run as a separate program on trees made by the tests.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -513,12 +516,145 @@ TEST(Cli, InterruptEndsAHeldUpCountAtOnce)
         tree.AddSparseFile("slow" + std::to_string(i) + ".pdf", std::uint64_t{1} << 30,
                            "%PDF-1.4\n");
 
-    ProcessOptions options;
-    options.interruptAfterMs = 700;
-    const ProcessResult run = Cli({"--jobs", "1", tree.Root()}, options);
-    EXPECT_EQ(run.exitCode, 130);
-    EXPECT_EQ(run.out, "");
-    EXPECT_LT(run.msAfterInterrupt, 1000);
+    // Ctrl-C, a request to end and a hang-up alike: the progress line is
+    // taken off the terminal and nothing else is written.
+    const struct
+    {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.signal);
+        ProcessOptions options;
+        options.interruptAfterMs = 700;
+        options.interruptSignal = c.signal;
+        const ProcessResult run = Cli({"--jobs", "1", "--progress", tree.Root()}, options);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, "");
+        EXPECT_LT(run.msAfterInterrupt, 1000);
+        const std::string erase = "\r\033[K";
+        ASSERT_GE(run.err.size(), erase.size()) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - erase.size()), erase) << run.err;
+    }
+}
+
+// Makes a chain of `levels` folders, each named `name`, below `base` (which
+// exists), each reached through the one above so that no path longer than a
+// name is handed to the system; `files` maps a level (1 for the first folder)
+// to the file put in it, named "at<level>.pdf".
+void MakeDeepChain(const std::string& base, int levels, const std::string& name,
+                   const std::map<int, std::string>& files)
+{
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << base;
+    for (int level = 1; level <= levels; ++level)
+    {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0700), 0) << level;
+        const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(fd = inner, 0) << level;
+        const auto file = files.find(level);
+        if (file == files.end())
+            continue;
+        const std::string fileName = "at" + std::to_string(level) + ".pdf";
+        const int out = ::openat(fd, fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(out, 0);
+        EXPECT_EQ(::write(out, file->second.data(), file->second.size()),
+                  static_cast<ssize_t>(file->second.size()));
+        ::close(out);
+    }
+    ::close(fd);
+}
+
+// Removes the folder `name` of the open folder `parent` with everything in
+// it, through open folders: TempTree's own removal goes by paths, which a
+// deep chain is too long for.
+void RemoveThroughFolders(int parent, const char* name)
+{
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+    {
+        ::unlinkat(parent, name, 0);
+        return;
+    }
+    DIR* dir = ::fdopendir(::dup(fd));
+    std::vector<std::string> names;
+    while (const dirent* entry = dir != nullptr ? ::readdir(dir) : nullptr)
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.push_back(entry->d_name);
+    if (dir != nullptr)
+        ::closedir(dir);
+    for (const std::string& entry : names)
+        RemoveThroughFolders(fd, entry.c_str());
+    ::close(fd);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// A PDF of `pages` pages that the exact count and the estimate both read.
+std::string WholePdf(int pages)
+{
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int i = 0; i < pages; ++i)
+    {
+        kids += std::to_string(i + 3) + " 0 R ";
+        objects.push_back(hostile::Page(2));
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return hostile::MakePdf(objects);
+}
+
+// A tree deeper than the system's limit on a path is walked to its bottom,
+// through open folders of which only a bounded number are held at once: the
+// program runs here with no more descriptors than 200, below the chain's 300
+// levels. The folders let go of on the way down are found again on the way
+// up, one reached through a link to a folder elsewhere included.
+TEST(Cli, CountsATreeDeeperThanThePathLimitWithFewDescriptors)
+{
+    TempTree tree;
+    tree.AddFile("walked/top.pdf", WholePdf(1));
+    tree.AddFile("walked/linked/at-link-level.pdf", WholePdf(1));
+    tree.AddFolder("elsewhere");
+    const std::string name(100, 'd');
+    MakeDeepChain(tree.PathOf("walked"), 300, name,
+                  {{1, WholePdf(2)}, {150, WholePdf(3)}, {300, WholePdf(4)}});
+    MakeDeepChain(tree.PathOf("elsewhere"), 200, name, {{200, WholePdf(5)}});
+    tree.AddSymlink("walked/linked/link", tree.PathOf("elsewhere"));
+
+    std::string chain;
+    for (int level = 1; level <= 300; ++level)
+        chain += "/" + name;
+    for (const bool exact : {false, true})
+    {
+        SCOPED_TRACE(exact ? "exact" : "estimate");
+        std::vector<std::string> args = {
+            "/usr/bin/prlimit", "--nofile=200", kCli, "--csv", "--jobs", "1"};
+        if (exact)
+            args.push_back("--exact");
+        args.push_back(tree.PathOf("walked"));
+        const ProcessResult run = RunProcess(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        std::map<std::string, std::string> pages;
+        for (const auto& row : ReadCsv(run.out))
+            if (row.size() >= 4 && row[0] != "type")
+                pages[row[3].substr(tree.PathOf("walked").size())] = row[1];
+        EXPECT_EQ(pages, (std::map<std::string, std::string>{
+                             {"/top.pdf", "1"},
+                             {"/linked/at-link-level.pdf", "1"},
+                             {"/" + name + "/at1.pdf", "2"},
+                             {chain.substr(0, 150 * 101) + "/at150.pdf", "3"},
+                             {chain + "/at300.pdf", "4"},
+                             {"/linked/link" + chain.substr(0, 200 * 101) + "/at200.pdf", "5"},
+                         }));
+    }
+
+    const int root = ::open(tree.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(root, 0);
+    RemoveThroughFolders(root, "walked");
+    RemoveThroughFolders(root, "elsewhere");
+    ::close(root);
 }
 
 // CSV rows and JSON records go out as the files are counted: what was

@@ -212,6 +212,22 @@ std::vector<PdfCase> PdfCases()
          ""},
         {"cross-reference stream listing more objects than the file has bytes",
          hostile::PdfXrefEntryBomb(1 << 24), false, 0, "too large to read exactly"},
+        // The whole chain of sections counts, however many stand in front.
+        {"1100 small cross-reference streams in front of one listing millions of objects",
+         hostile::PdfXrefChainInFront(1100, 1 << 22), false, 0, "too large to read exactly"},
+        {"1100 small cross-reference streams in front of a small one",
+         hostile::PdfXrefChainInFront(1100, 5), true, 1, ""},
+        {"cross-reference table in front of a stream listing millions of objects",
+         hostile::PdfTableInFrontOfXrefStream(1 << 22, false), false, 0,
+         "too large to read exactly"},
+        {"hybrid table naming a stream that lists millions of objects",
+         hostile::PdfTableInFrontOfXrefStream(1 << 22, true), false, 0,
+         "too large to read exactly"},
+        {"cross-reference table in front of a small stream",
+         hostile::PdfTableInFrontOfXrefStream(5, false), true, 1, ""},
+        {"chain of 100 cross-reference tables", hostile::PdfLongTableChain(100), true, 1, ""},
+        {"chain of 5000 cross-reference tables", hostile::PdfLongTableChain(5000), false, 0,
+         "too large to read exactly"},
         {"header and nothing else", "%PDF-1.7\n", false, 0, "damaged past repair"},
     };
 }
@@ -317,15 +333,16 @@ TEST_F(ExactCounterFiles, GiveReasonsForWhatTheyCannotRead)
         Kind kind;
         wxString path;
         const char* reason;
+        bool unread; // the file itself could not be read: the run is not complete
     } cases[] = {
-        {"missing PDF", Kind::Pdf, missing, "cannot be opened"},
-        {"missing deck", Kind::Ppt, missing, "cannot be opened"},
-        {"PDF counter on a folder", Kind::Pdf, folder, "not a regular file"},
-        {"deck counter on a FIFO", Kind::Ppt, fifo, "not a regular file"},
-        {"PDF counter on a FIFO", Kind::Pdf, fifo, "not a regular file"},
-        {"PDF counter on a deck", Kind::Pdf, ppt, "not a PDF file"},
-        {"deck counter on a PDF", Kind::Ppt, pdf, "not a PowerPoint 97-2003 file"},
-        {"compound file cut short", Kind::Ppt, cut, "damaged past repair"},
+        {"missing PDF", Kind::Pdf, missing, "cannot be opened", true},
+        {"missing deck", Kind::Ppt, missing, "cannot be opened", true},
+        {"PDF counter on a folder", Kind::Pdf, folder, "not a regular file", true},
+        {"deck counter on a FIFO", Kind::Ppt, fifo, "not a regular file", true},
+        {"PDF counter on a FIFO", Kind::Pdf, fifo, "not a regular file", true},
+        {"PDF counter on a deck", Kind::Pdf, ppt, "not a PDF file", false},
+        {"deck counter on a PDF", Kind::Ppt, pdf, "not a PowerPoint 97-2003 file", false},
+        {"compound file cut short", Kind::Ppt, cut, "damaged past repair", false},
     };
     for (const Case& c : cases)
     {
@@ -333,7 +350,57 @@ TEST_F(ExactCounterFiles, GiveReasonsForWhatTheyCannotRead)
         const ExactPageCount result = CountExact(c.kind, c.path);
         EXPECT_FALSE(result.exact);
         EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.readError != 0, c.unread);
     }
+}
+
+// The counters read through the handle the walk opened: what has since
+// taken the file's name, or left it without one, changes nothing, and the
+// handle is left for the estimate to read from its start.
+TEST_F(ExactCounterFiles, ReadThroughTheHandleTheyAreGiven)
+{
+    const struct
+    {
+        const char* sample;
+        FileKind kind;
+        std::uint32_t pages;
+        const char* start;
+    } cases[] = {
+        {"exact/lo.pdf", FileKind::Pdf, 10, "%PDF-"},
+        {"exact/hidden_notes.ppt", FileKind::Ppt, 5, "\xD0\xCF\x11\xE0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sample);
+        const wxString path = WriteFile("moved", ReadTestData(c.sample));
+        ReadOnlyFile file;
+        std::string reason;
+        ASSERT_TRUE(file.Open(path, reason)) << reason;
+#ifndef _WIN32
+        // Windows does not let an open file go; elsewhere a FIFO takes its
+        // name, which a count by the name would refuse.
+        ASSERT_EQ(::unlink((m_dir / "moved").c_str()), 0);
+        ASSERT_EQ(::mkfifo((m_dir / "moved").c_str(), 0600), 0);
+#endif
+        const ExactPageCount result = CountPagesExact(c.kind, file, path);
+        EXPECT_TRUE(result.exact) << result.reason;
+        EXPECT_EQ(result.pages, c.pages);
+        EXPECT_EQ(result.readError, 0);
+
+        int error = 0;
+        ASSERT_TRUE(file.Rewind(error)) << error;
+        char head[4] = {};
+        EXPECT_EQ(ReadOnlyFile::ReadNext(file.Descriptor(), head, sizeof head, error), 4);
+        EXPECT_EQ(std::string(head, 4), std::string(c.start).substr(0, 4));
+        file.Close();
+        std::filesystem::remove(m_dir / "moved");
+    }
+
+    // No handle to read through is a file that cannot be read, not a damaged
+    // document.
+    const ExactPageCount none = CountPagesExact(FileKind::Pdf, ReadOnlyFile(), PathOf("none.pdf"));
+    EXPECT_FALSE(none.exact);
+    EXPECT_NE(none.readError, 0);
 }
 
 TEST_F(ExactCounterFiles, CompoundFileWithoutAPresentationIsNoDeck)
