@@ -14,7 +14,7 @@ const char* TypeName(FileKind kind)
     return kind == FileKind::Ppt ? "PPT" : "PDF";
 }
 
-nlohmann::ordered_json Totals(std::uint32_t files, std::uint32_t pages, std::uint32_t kb)
+nlohmann::ordered_json Totals(std::uint32_t files, std::uint64_t pages, std::uint64_t kb)
 {
     return {{"files", files}, {"pages", pages}, {"kilobytes", kb}};
 }

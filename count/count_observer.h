@@ -14,7 +14,7 @@ struct CountProgress
 {
     std::uint32_t filesDone;  // matching files counted so far in this pass
     std::uint32_t expected;   // matching files the first pass found
-    std::uint32_t pagesSoFar; // pages of the files counted so far
+    std::uint64_t pagesSoFar; // pages of the files counted so far
     const wxString& path;     // the file about to be counted, as the walk reached it
 };
 

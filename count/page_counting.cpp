@@ -12,11 +12,9 @@ constexpr std::size_t kMaxOutstanding = 256;
 PageOutcome EstimatePages(PageJob& job, ReadBlock& block)
 {
     PageOutcome outcome;
-    // The counters take the low 32 bits of the length: a file of 4 GiB or
-    // more is read for its length modulo 2^32, and an unknown length (-1)
-    // asks for 4294967295 bytes, of which the file gives what it has.
+    // An unknown length (-1) asks for every byte the file has.
     const PageEstimate estimate = EstimatePagesOf(job.kind, job.file.Descriptor(),
-                                                  static_cast<std::uint32_t>(job.length), block);
+                                                  static_cast<std::uint64_t>(job.length), block);
     outcome.pages = estimate.pages;
     outcome.readError = estimate.error;
     return outcome;

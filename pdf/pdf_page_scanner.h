@@ -90,6 +90,6 @@ private:
 // The estimate of a PDF through `scanner`, a new one, which the caller may
 // ask afterwards for what else it counted. Read through `read`, or, given
 // `fd`, the descriptor `read` reads from, as EstimatePagesOf() reads it.
-PageEstimate EstimatePdfPagesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
+PageEstimate EstimatePdfPagesFrom(std::uint64_t length, const ReadFn& read, ReadBlock& block,
                                   PdfPageScanner& scanner, int fd = -1,
                                   std::size_t viewSize = kDefaultViewSize);

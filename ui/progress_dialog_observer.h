@@ -69,7 +69,7 @@ private:
     {
         std::uint32_t filesDone;
         std::uint32_t expected;
-        std::uint32_t pagesSoFar;
+        std::uint64_t pagesSoFar;
         wxString path;
     };
 
