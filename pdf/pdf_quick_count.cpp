@@ -149,6 +149,9 @@ PageTreeNode NodeOf(const PdfObject& object, bool& unsure)
     unsure = (kids != nullptr && kids->Is(PdfObject::Kind::Reference)) ||
              (count != nullptr && count->Is(PdfObject::Kind::Reference));
     node.intermediate = kids != nullptr && kids->Is(PdfObject::Kind::Array);
+    node.kidsMalformed =
+        kids != nullptr && !node.intermediate && !unsure && !kids->Is(PdfObject::Kind::Null);
+    node.typedPages = object.Find("/Type") != nullptr && object.Find("/Type")->IsName("/Pages");
     if (count != nullptr && count->Is(PdfObject::Kind::Integer) && count->number >= 0 &&
         count->number <= static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
     {
@@ -251,7 +254,7 @@ public:
         bool unsure = false;
         const PageTreeNode rootNode = NodeOf(root, unsure);
         std::size_t objects = 0;
-        if (m_failed || unsure || !rootNode.dictionary || !CountObjectsInUse(objects))
+        if (m_failed || unsure || !RootIsWellFormed(rootNode) || !CountObjectsInUse(objects))
             return false;
         Kids kids(*this, root, *pagesRef);
         return RootCountHolds(rootNode, objects, kids, pages) && !m_failed;
@@ -283,11 +286,23 @@ private:
         }
         PageTreeNode Resolve(int i) override
         {
+            const PdfObject& kid = (*m_kids)[static_cast<std::size_t>(i)];
+            // A kid named again is read once: a root may name one large
+            // node thousands of times.
+            const bool cached = kid.Is(PdfObject::Kind::Reference);
+            const std::pair<long long, long long> id{kid.number, kid.generation};
+            if (cached)
+            {
+                const auto known = m_nodes.find(id);
+                if (known != m_nodes.end())
+                    return known->second;
+            }
             bool unsure = false;
-            const PageTreeNode node =
-                NodeOf(m_reader.Resolve((*m_kids)[static_cast<std::size_t>(i)]), unsure);
+            const PageTreeNode node = NodeOf(m_reader.Resolve(kid), unsure);
             if (unsure)
                 m_reader.Fail();
+            if (cached)
+                m_nodes.emplace(id, node);
             return node;
         }
 
@@ -295,6 +310,7 @@ private:
         QuickReader& m_reader;
         const PdfObject& m_rootRef;
         const std::vector<PdfObject>* m_kids = nullptr;
+        std::map<std::pair<long long, long long>, PageTreeNode> m_nodes;
     };
 
     // Hands `parse` the bytes from `offset` on, more of them each time it
