@@ -228,6 +228,29 @@ TEST(Cli, PrintsTheThreeResultLines)
     EXPECT_EQ(run.err, ""); // stderr is no terminal: no progress line
 }
 
+// Each file's figure fits in 32 bits; three of them do not.
+TEST(Cli, TotalsAddUpPastTwoToThe32)
+{
+    TempTree tree;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        tree.AddFile(name, hostile::PdfHugeCountWithoutPages());
+
+    const ProcessResult lines = Cli({tree.Root()});
+    EXPECT_EQ(lines.exitCode, 0) << lines.err;
+    EXPECT_NE(lines.out.find("  PDF files : 3 files / 12884901885 pages / 0 kb  \n"),
+              std::string::npos)
+        << lines.out;
+    EXPECT_NE(lines.out.find("  All files : 3 files / 12884901885 pages / 0 kb  \n"),
+              std::string::npos)
+        << lines.out;
+
+    const ProcessResult json = Cli({"--json", tree.Root()});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["totals"]["All"]["pages"].get<std::uint64_t>(), 12884901885u);
+    EXPECT_EQ(doc["totals"]["PDF"]["pages"].get<std::uint64_t>(), 12884901885u);
+}
+
 TEST(Cli, CsvReadsBackWithACsvReader)
 {
     TempTree tree;
@@ -645,6 +668,15 @@ TEST(Cli, ExactGivesNoFileMorePagesThanItHasPageObjects)
         {"seven.pdf", hostile::PdfChildClaimsSeven(), "1", "exact", ""},
         {"listed_often.pdf", hostile::PdfOnePageListedOften(9), "1", "estimate",
          "page tree lists more pages than the file has objects; its pages are estimated"},
+        // What only reads like an object stream holds no page objects.
+        {"objstm_in_comment.pdf", hostile::PdfObjStmInComment(), "1", "estimate",
+         "damaged past repair, and it claims more pages than it has page objects: these are "
+         "counted instead; its pages are estimated"},
+        {"empty_objstm.pdf", hostile::PdfEmptyObjStm(), "1", "estimate",
+         "damaged past repair, and it claims more pages than it has page objects: these are "
+         "counted instead; its pages are estimated"},
+        {"root_type_escaped.pdf", hostile::PdfRootTypeEscaped(), "1", "estimate",
+         "page tree is malformed; its pages are estimated"},
     };
     for (const Case& c : cases)
         tree.AddFile(c.name, c.bytes);

@@ -213,6 +213,28 @@ std::vector<PdfCase> PdfCases()
         {"cross-reference stream listing more objects than the file has bytes",
          hostile::PdfXrefEntryBomb(1 << 24), false, 0, "too large to read exactly"},
         {"header and nothing else", "%PDF-1.7\n", false, 0, "damaged past repair"},
+        // A root the quick reading cannot take for a page tree's is no count:
+        // readers rebuild the tree from the pages they find instead.
+        {"root whose /Type is written /Ty#00pe", hostile::PdfRootTypeEscaped(), false, 0,
+         "page tree is malformed"},
+        {"root whose /Kids is itself", hostile::PdfRootKidsNotArray("2 0 R"), false, 0,
+         "page tree is malformed"},
+        {"root whose /Kids is a page", hostile::PdfRootKidsNotArray("3 0 R"), false, 0,
+         "page tree is malformed"},
+        {"root whose /Kids is a string", hostile::PdfRootKidsNotArray("(3 0 R)"), false, 0,
+         "page tree is malformed"},
+        {"kid of generation -1", hostile::PdfNegativeGenerationKid(), false, 0,
+         "page tree is malformed"},
+        // Shared kids are met once: the walk does not multiply them.
+        {"direct nodes sharing /Kids arrays, 8 levels of 10", hostile::PdfSharedKidsArrays(8, 10),
+         false, 0, "no readable page tree"},
+        // Its four mentions agree with the root's count, which holds as a
+        // page listed four times would: the node is read once.
+        {"a wide node named four times", hostile::PdfWideNodeListedOften(6250, 4), true, 4, ""},
+        {"an array named as a kid 100 times", hostile::PdfArrayKidListedOften(12000, 100), false, 0,
+         "page tree is malformed"},
+        {"damaged file of a megabyte of object headers",
+         hostile::PdfObjectHeaderLines(std::size_t{1} << 20), true, 1, ""},
     };
 }
 
