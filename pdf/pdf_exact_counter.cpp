@@ -385,6 +385,10 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     std::uint32_t pages = 0;
     if (QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(length), pages))
         return Exact(pages);
+    // What the quick reading could not decode within the budget, qpdf
+    // cannot either: it would only take longer to find out.
+    if (budget.Exceeded())
+        return NotExact(kTooLarge);
 
     // Most other files read as they stand. qpdf's own repair of the others
     // tokenises the whole file, images and all, and finds no object in an

@@ -18,6 +18,7 @@
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "pdf/pdf_decode_bound.h"
 #include "pdf/pdf_object.h"
 #include "pdf/pdf_page_tree.h"
 
@@ -524,7 +525,14 @@ private:
             return false;
         const PdfObject* length = dictionary.Find("/Length");
         if (length == nullptr || !length->Is(PdfObject::Kind::Integer) || length->number < 0 ||
-            length->number > kMaxStreamBytes || length->number > m_length - data)
+            length->number > m_length - data)
+            return false;
+        // Data that no filter decodes is held as it stands: it draws on the
+        // decode budget as decoded data does, and qpdf is not left to read a
+        // stream larger than the budget whole.
+        if (!dictionary.Present("/Filter"))
+            PdfDecodeBudget::Charge(static_cast<std::size_t>(length->number));
+        if (length->number > kMaxStreamBytes)
             return false;
         std::string raw(static_cast<std::size_t>(length->number), '\0');
         m_source.seek(data, SEEK_SET);
@@ -541,6 +549,9 @@ private:
             QPDFObjGen id;
             ~Drop() { scratch.replaceObject(id, QPDFObjectHandle::newNull()); }
         } drop{scratch, stream.getObjGen()};
+        const PdfObject* filters = dictionary.Find("/Filter");
+        if (filters != nullptr && filters->Is(PdfObject::Kind::Array))
+            PdfDecodeBudget::CheckChain(filters->items.size());
         for (const char* key : {"/Filter", "/DecodeParms"})
         {
             const PdfObject* value = dictionary.Find(key);

@@ -391,6 +391,38 @@ std::string PdfAscii85Bomb(std::uint64_t zs)
     return WithXrefStream(OnePage(), "/Size 5 /W [1 2 1] /Filter [/FlateDecode /A85]", data);
 }
 
+std::string PdfUnfilteredObjectStream(std::size_t bytes)
+{
+    // Objects 2 and 3 in object stream 5; the catalogue and the streams in
+    // the file.
+    const std::string root = "<< /Type /Pages /Kids [3 0 R] /Count 1 >> ";
+    const std::string objects = root + Page(2) + " ";
+    const std::string header = "2 0 3 " + std::to_string(root.size()) + " ";
+    std::string data = header + objects;
+    if (data.size() < bytes)
+        data.append(bytes - data.size(), ' ');
+    std::string pdf = "%PDF-1.5\n";
+    const std::size_t catalog = pdf.size();
+    pdf += "1 0 obj\n" + kCatalog + "\nendobj\n";
+    const std::size_t stream = pdf.size();
+    pdf += "5 0 obj\n<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) + " /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    const std::size_t xref = pdf.size();
+    auto row = [](int type, std::uint64_t second, int third)
+    {
+        std::string r(1, static_cast<char>(type));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            r += static_cast<char>((second >> shift) & 0xFF);
+        return r + static_cast<char>(third >> 8) + static_cast<char>(third & 0xFF);
+    };
+    const std::string entries = row(0, 0, 0xFFFF) + row(1, catalog, 0) + row(2, 5, 0) +
+                                row(2, 5, 1) + row(1, xref, 0) + row(1, stream, 0);
+    pdf += "4 0 obj\n<< /Type /XRef /Root 1 0 R /Size 6 /W [1 4 2] /Length " +
+           std::to_string(entries.size()) + " >>\nstream\n" + entries +
+           "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 std::string PdfWithoutHeader()
 {
     // The header is blanked out rather than cut, so that the offsets hold.

@@ -86,6 +86,10 @@ std::string PdfLongFilterChain(int filters);
 // of `zs` "z" (four zero bytes each).
 std::string PdfAscii85Bomb(std::uint64_t zs);
 
+// One page whose page tree is in an object stream of `bytes` bytes, no
+// filter on it.
+std::string PdfUnfilteredObjectStream(std::size_t bytes);
+
 // One page, the header cut off, or pushed past the first kilobyte by
 // `junk` bytes of text.
 std::string PdfWithoutHeader();

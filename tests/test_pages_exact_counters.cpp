@@ -233,6 +233,19 @@ std::vector<PdfCase> PdfCases()
         {"a wide node named four times", hostile::PdfWideNodeListedOften(6250, 4), true, 4, ""},
         {"an array named as a kid 100 times", hostile::PdfArrayKidListedOften(12000, 100), false, 0,
          "page tree is malformed"},
+        // Filters draw on the one decode budget, their predictor rows and
+        // their number included.
+        {"400 Flate filters with predictor rows of a megabyte", hostile::PdfPredictorChain(400),
+         false, 0, "too large to read exactly"},
+        {"20000 filters on one stream", hostile::PdfLongFilterChain(20000), false, 0,
+         "too large to read exactly"},
+        {"ASCII85 of 32 MiB of z under Flate", hostile::PdfAscii85Bomb(std::uint64_t{8} << 20),
+         false, 0, "too large to read exactly"},
+        {"unfiltered object stream within the budget", hostile::PdfUnfilteredObjectStream(4096),
+         true, 1, ""},
+        {"unfiltered object stream over the budget",
+         hostile::PdfUnfilteredObjectStream(std::size_t{40} << 20), false, 0,
+         "too large to read exactly"},
         {"damaged file of a megabyte of object headers",
          hostile::PdfObjectHeaderLines(std::size_t{1} << 20), true, 1, ""},
     };
