@@ -1,6 +1,9 @@
 #include "cli/report.h"
 
+#include <cstring>
+
 #include <nlohmann/json.hpp>
+#include <wx/filefn.h>
 
 #include "cli/cli_count.h"
 #include "cli/console.h"
@@ -67,6 +70,19 @@ std::string CsvHeader(bool exact)
     return exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
 }
 
+namespace
+{
+// A path as a CSV cell: spreadsheets take a cell that starts with '=', '+',
+// '-' or '@' (or a tab or CR before one) for a formula, so a relative path
+// that starts so is written from "./" on, which names the same file.
+std::string CsvPath(std::string path)
+{
+    if (!path.empty() && std::strchr("=+-@\t\r", path[0]) != nullptr)
+        path.insert(0, std::string(".") + static_cast<char>(wxFILE_SEP_PATH));
+    return path;
+}
+} // namespace
+
 std::string CsvRow(const FileResult& file, bool exact)
 {
     std::string text = TypeName(file.kind);
@@ -75,7 +91,7 @@ std::string CsvRow(const FileResult& file, bool exact)
     text += ',';
     text += std::to_string(file.kb);
     text += ',';
-    text += CsvField(PathBytes(file.path));
+    text += CsvField(CsvPath(PathBytes(file.path)));
     if (exact)
         text += file.exact ? ",exact" : ",estimate";
     text += "\r\n";

@@ -375,8 +375,8 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
         return NotExact("cannot be opened");
     if (!LooksLikePdf(file, length))
         return NotExact(kNotPdf);
-    auto source = std::make_shared<PdfFileSource>(std::move(file), std::string(path.utf8_str()),
-                                                  static_cast<qpdf_offset_t>(length));
+    auto source = std::make_shared<PdfFileSource>(
+        std::move(file), ReadOnlyFile::NameForLibraries(path), static_cast<qpdf_offset_t>(length));
     if (!CrossReferenceFits(*source, source, static_cast<qpdf_offset_t>(length)))
         return NotExact(kTooLarge);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -291,6 +292,27 @@ TEST(Cli, CsvReadsBackWithACsvReader)
     EXPECT_EQ(run.out.substr(0, 27), "type,pages,kilobytes,path\r\n");
 }
 
+// A folder given by a relative name that a spreadsheet would take for a
+// formula: no path cell starts like one, and each still names its file.
+TEST(Cli, CsvPathCellsNeverStartLikeAFormula)
+{
+    TempTree tree;
+    // A folder whose name starts with '-' cannot be given by that name: it
+    // reads as an option.
+    const std::vector<std::string> folders = {"=HYPERLINK(\"http:\",1)", "+sum", "@at"};
+    for (const std::string& folder : folders)
+    {
+        tree.AddFile(folder + "/a.pdf", SmallPdf(2));
+        const ProcessResult run = RunProcess(
+            {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" --csv \"$2\"", tree.Root(), kCli, folder});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto rows = ReadCsv(run.out);
+        ASSERT_EQ(rows.size(), 2u) << run.out;
+        EXPECT_EQ(rows[1][3], "./" + folder + "/a.pdf");
+        EXPECT_TRUE(std::filesystem::exists(tree.Root() + "/" + rows[1][3]));
+    }
+}
+
 TEST(Cli, JsonHoldsTheTotalsAndEveryFile)
 {
     TempTree tree;
@@ -563,6 +585,32 @@ TEST(Cli, CountsNamesThatAreNotUtf8InAnyLocale)
                                {tree.PathOf(bad + bad + bad + "-surrogate.pdf"), true},
                            }))
             << locale;
+    }
+}
+
+// Bytes that a lenient reading makes a character past U+10FFFF, which no
+// UTF-8 holds: the exact readers name the file to their libraries without
+// an assertion.
+TEST(Cli, ExactCountsNamesPastTheLastCharacter)
+{
+    TempTree tree;
+    tree.AddFile("past-\xf4\x90\x80\x80.pdf", SmallPdf(2));
+    tree.AddFile("past-\xf4\x90\x80\x80.ppt", "");
+    for (const char* locale : {"C.UTF-8", "C"})
+    {
+        ProcessOptions options;
+        options.setEnv = {{"LANG", locale}, {"LC_ALL", locale}};
+        const ProcessResult run = Cli({"--exact", "--csv", tree.Root()}, options);
+        EXPECT_EQ(run.err.find("ssert"), std::string::npos) << locale << ": " << run.err;
+        // The rows hold the name's own bytes, which no CSV reader of UTF-8
+        // takes: the type and the pages are all that is looked at.
+        std::map<std::string, std::string> pages;
+        std::istringstream rows(run.out);
+        for (std::string row; std::getline(rows, row);)
+            pages[row.substr(0, 3)] = row.substr(4, row.find(',', 4) - 4);
+        EXPECT_EQ(pages.size(), 3u) << locale << ": " << run.out;
+        EXPECT_EQ(pages["PDF"], "2") << locale;
+        EXPECT_EQ(pages["PPT"], "0") << locale;
     }
 }
 
