@@ -28,6 +28,10 @@ struct PageOutcome
     bool exact = false;
     // Why an exact count fell back on the estimate; empty otherwise.
     std::string fallbackReason;
+    // The file grew or shrank while it was counted: its pages are what was
+    // found, and `lengthAfter` is its length once counted.
+    bool changed = false;
+    std::int64_t lengthAfter = -1;
 };
 
 // A matching file that a pass has counted.
@@ -79,6 +83,10 @@ public:
         (void)path;
         (void)error;
     }
+
+    // A matching file grew or shrank while its pages were counted. It is
+    // still counted, with what was found and its length once counted.
+    virtual void OnChanged(const wxString& path) { (void)path; }
 
     // A folder below the root could not be listed; `error` is the system's
     // error number. The folder adds nothing and the pass goes on.

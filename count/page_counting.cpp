@@ -36,6 +36,14 @@ PageCounting::~PageCounting()
 PageOutcome PageCounting::Count(PageJob& job, ReadBlock& block)
 {
     PageOutcome outcome = m_counter ? m_counter(job, block) : EstimatePages(job, block);
+    // A file cut short or written to while it was read gives a count of
+    // neither what it was nor what it is: said so, and not passed over.
+    const std::int64_t after = job.file.Length();
+    if (job.length >= 0 && after >= 0 && after != job.length)
+    {
+        outcome.changed = true;
+        outcome.lengthAfter = after;
+    }
     job.file.Close();
     return outcome;
 }

@@ -56,6 +56,7 @@ public:
     bool OnProgress(const CountProgress& progress) override;
     void OnCounted(const CountedFile&) override { ++m_countedInPass; }
     void OnUnreadable(const wxString& path, int error) override;
+    void OnChanged(const wxString& path) override;
     // A closed window, or the dialog's Cancel (also when pressed during a
     // pause, when no progress is being reported).
     bool StopRequested() const override;
