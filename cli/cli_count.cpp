@@ -65,6 +65,12 @@ public:
         m_console.Problem(path, Reason(error));
     }
 
+    void OnChanged(const wxString& path) override
+    {
+        m_result.incomplete = true;
+        m_console.Problem(path, "changed while it was counted");
+    }
+
     void OnUnlistable(const wxString& path, int error) override
     {
         m_result.incomplete = true;

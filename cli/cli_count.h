@@ -17,8 +17,8 @@ class Console;
 struct CountTotals
 {
     std::uint32_t pptFiles = 0, pdfFiles = 0, files = 0;
-    std::uint32_t pptKb = 0, pdfKb = 0, kb = 0;
-    std::uint32_t pptPages = 0, pdfPages = 0, pages = 0;
+    std::uint64_t pptKb = 0, pdfKb = 0, kb = 0;
+    std::uint64_t pptPages = 0, pdfPages = 0, pages = 0;
     wxString pptLine, pdfLine, allLine;
 };
 

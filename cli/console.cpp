@@ -71,7 +71,7 @@ void Console::Message(const wxString& text)
     WriteError(std::string(kCliName) + ": " + Shown(text.utf8_string()) + "\n");
 }
 
-void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint32_t pages,
+void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint64_t pages,
                        const wxString& path, bool now)
 {
     if (!m_showProgress)
@@ -83,10 +83,10 @@ void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint32_t pa
     m_lastDrawn = time;
 
     // What the window's progress dialog says, on one line.
-    const std::string line = std::string(wxString::Format("( %lu / %lu ) : %lu pages counted  ",
+    const std::string line = std::string(wxString::Format("( %lu / %lu ) : %llu pages counted  ",
                                                           static_cast<unsigned long>(done),
                                                           static_cast<unsigned long>(total),
-                                                          static_cast<unsigned long>(pages))
+                                                          static_cast<unsigned long long>(pages))
                                              .utf8_str()) +
                              Shown(PathBytes(ShownName(path)));
     // One column short of the width, so the terminal never wraps the line.

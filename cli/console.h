@@ -27,7 +27,7 @@ public:
 
     // Where the page counting stands: files done of `total`, pages so far
     // and the file at hand. Drawn at most ten times a second unless `now`.
-    void Progress(std::uint32_t done, std::uint32_t total, std::uint32_t pages,
+    void Progress(std::uint32_t done, std::uint32_t total, std::uint64_t pages,
                   const wxString& path, bool now = false);
     // Takes the progress line away for good.
     void ClearProgress();

@@ -36,7 +36,7 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
         // The estimate, and the page objects that bound it, read once
         // where they can be.
         const HeldPdfEstimate held = EstimatePdfPagesHeld(
-            static_cast<std::uint32_t>(file.length),
+            static_cast<std::uint64_t>(file.length),
             [fd = file.file.Descriptor()](unsigned char* into, std::size_t size, int& error)
             { return ReadOnlyFile::ReadNext(fd, into, size, error); },
             file.file, buffer);

@@ -84,8 +84,8 @@ void AppendPath(std::string& out, const char* indent, const char* key, const std
     out += '"';
 }
 
-void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::uint32_t pages,
-                  std::uint32_t kb, bool last)
+void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::uint64_t pages,
+                  std::uint64_t kb, bool last)
 {
     out += "    \"";
     out += name;

@@ -14,7 +14,7 @@ struct CountProgress
 {
     std::uint32_t filesDone;  // matching files counted so far in this pass
     std::uint32_t expected;   // matching files the first pass found
-    std::uint32_t pagesSoFar; // pages of the files counted so far
+    std::uint64_t pagesSoFar; // pages of the files counted so far
     const wxString& path;     // the file about to be counted, as the walk reached it
 };
 
@@ -28,6 +28,10 @@ struct PageOutcome
     bool exact = false;
     // Why an exact count fell back on the estimate; empty otherwise.
     std::string fallbackReason;
+    // The file grew or shrank while it was counted: its pages are what was
+    // found, and `lengthAfter` is its length once counted.
+    bool changed = false;
+    std::int64_t lengthAfter = -1;
 };
 
 // A matching file that a pass has counted.
@@ -79,6 +83,10 @@ public:
         (void)path;
         (void)error;
     }
+
+    // A matching file grew or shrank while its pages were counted. It is
+    // still counted, with what was found and its length once counted.
+    virtual void OnChanged(const wxString& path) { (void)path; }
 
     // A folder below the root could not be listed; `error` is the system's
     // error number. The folder adds nothing and the pass goes on.

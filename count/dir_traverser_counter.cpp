@@ -234,11 +234,24 @@ wxDirTraverseResult wxDirTraverserCounter::AfterFile()
 void wxDirTraverserCounter::OnPagesCounted(const PageJob& job, const PageOutcome& outcome)
 {
     AddPages(job.kind, outcome.pages);
+    std::int64_t length = job.length;
+    std::uint32_t kb = job.kb;
+    if (outcome.changed)
+    {
+        // Counted as it is found: its kilobytes are those of its length now.
+        length = outcome.lengthAfter;
+        kb = KilobytesOf(length);
+        std::uint64_t& kindKb = job.kind == FileKind::Ppt ? m_pptKb : m_pdfKb;
+        kindKb = kindKb - job.kb + kb;
+        m_kb = m_kb - job.kb + kb;
+    }
     if (!m_observer)
         return;
     if (outcome.readError != 0)
         m_observer->OnUnreadable(job.path, outcome.readError);
-    m_observer->OnCounted({job.kind, job.path, job.length, job.kb, outcome.pages, &outcome});
+    if (outcome.changed)
+        m_observer->OnChanged(job.path);
+    m_observer->OnCounted({job.kind, job.path, length, kb, outcome.pages, &outcome});
 }
 
 std::uint32_t wxDirTraverserCounter::AddFile(FileKind kind, std::int64_t length)

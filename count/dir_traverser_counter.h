@@ -41,8 +41,9 @@ struct PassSettings
 // honours a cancel and waits out the user's pause after every visited file.
 //
 // The run sets a pass up with BeginPass() and reads the counters afterwards.
-// Every counter is 32-bit and wraps like one; after each file m_files, m_kb
-// and m_pages are the sums of their PPT and PDF parts.
+// The file counters are 32-bit; the kilobytes and pages are 64-bit, as a
+// few files of the largest per-file figures add up past 2^32. After each
+// file m_files, m_kb and m_pages are the sums of their PPT and PDF parts.
 //
 // It visits the path walk the window makes (wxDirTraverser's members) and the
 // walk through open folders the command line makes (FolderVisitor's); both
@@ -83,12 +84,12 @@ public:
     std::uint32_t m_pptFiles;
     std::uint32_t m_pdfFiles;
     std::uint32_t m_files;
-    std::uint32_t m_pptKb;
-    std::uint32_t m_pdfKb;
-    std::uint32_t m_kb;
-    std::uint32_t m_pptPages;
-    std::uint32_t m_pdfPages;
-    std::uint32_t m_pages;
+    std::uint64_t m_pptKb;
+    std::uint64_t m_pdfKb;
+    std::uint64_t m_kb;
+    std::uint64_t m_pptPages;
+    std::uint64_t m_pdfPages;
+    std::uint64_t m_pages;
     // Matching files found by the first pass: the total in the progress text.
     std::uint32_t m_expected;
     // false: count files and kilobytes only; true: also pages, progress, pause.

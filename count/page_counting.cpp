@@ -12,11 +12,9 @@ constexpr std::size_t kMaxOutstanding = 256;
 PageOutcome EstimatePages(PageJob& job, ReadBlock& block)
 {
     PageOutcome outcome;
-    // The counters take the low 32 bits of the length: a file of 4 GiB or
-    // more is read for its length modulo 2^32, and an unknown length (-1)
-    // asks for 4294967295 bytes, of which the file gives what it has.
+    // An unknown length (-1) asks for every byte the file has.
     const PageEstimate estimate = EstimatePagesOf(job.kind, job.file.Descriptor(),
-                                                  static_cast<std::uint32_t>(job.length), block);
+                                                  static_cast<std::uint64_t>(job.length), block);
     outcome.pages = estimate.pages;
     outcome.readError = estimate.error;
     return outcome;
@@ -38,6 +36,14 @@ PageCounting::~PageCounting()
 PageOutcome PageCounting::Count(PageJob& job, ReadBlock& block)
 {
     PageOutcome outcome = m_counter ? m_counter(job, block) : EstimatePages(job, block);
+    // A file cut short or written to while it was read gives a count of
+    // neither what it was nor what it is: said so, and not passed over.
+    const std::int64_t after = job.file.Length();
+    if (job.length >= 0 && after >= 0 && after != job.length)
+    {
+        outcome.changed = true;
+        outcome.lengthAfter = after;
+    }
     job.file.Close();
     return outcome;
 }

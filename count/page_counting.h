@@ -29,8 +29,8 @@ struct PageJob
 // on the walking thread or on a worker, several at a time on different files.
 using PageCounterFn = std::function<PageOutcome(PageJob& job, ReadBlock& block)>;
 
-// The raw-byte estimate the window shows: the file's first
-// length-modulo-2^32 bytes, read through the job's handle in blocks. A file
+// The raw-byte estimate the window shows: the file's bytes up to its
+// measured length, read through the job's handle in blocks or views. A file
 // that cannot be read gives 0 pages and the system's error.
 PageOutcome EstimatePages(PageJob& job, ReadBlock& block);
 

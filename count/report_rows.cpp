@@ -1,5 +1,9 @@
 #include "count/report_rows.h"
 
+#include <cstring>
+
+#include <wx/filefn.h>
+
 const char* FileTypeName(FileKind kind)
 {
     return kind == FileKind::Ppt ? "PPT" : "PDF";
@@ -25,6 +29,19 @@ std::string CsvHeader(bool exact)
     return exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
 }
 
+namespace
+{
+// A path as a CSV cell: spreadsheets take a cell that starts with '=', '+',
+// '-' or '@' (or a tab or CR before one) for a formula, so a relative path
+// that starts so is written from "./" on, which names the same file.
+std::string CsvPath(std::string path)
+{
+    if (!path.empty() && std::strchr("=+-@\t\r", path[0]) != nullptr)
+        path.insert(0, std::string(".") + static_cast<char>(wxFILE_SEP_PATH));
+    return path;
+}
+} // namespace
+
 void AppendDecimal(std::string& out, std::uint64_t value)
 {
     char digits[20];
@@ -45,7 +62,7 @@ void AppendCsvRow(std::string& out, const FileResult& file, bool exact)
     out += ',';
     AppendDecimal(out, file.kb);
     out += ',';
-    const std::string path = PathBytes(file.path);
+    const std::string path = CsvPath(PathBytes(file.path));
     if (path.find_first_of(",\"\r\n") == std::string::npos)
         out += path;
     else

@@ -10,28 +10,29 @@
 namespace
 {
 // The formats are not translated: they are the program's fixed report.
-wxString FormatLine(const char* format, std::uint32_t files, std::uint32_t pages, std::uint32_t kb)
+wxString FormatLine(const char* format, std::uint32_t files, std::uint64_t pages, std::uint64_t kb)
 {
     return wxString::Format(format, static_cast<unsigned long>(files),
-                            static_cast<unsigned long>(pages), static_cast<unsigned long>(kb));
+                            static_cast<unsigned long long>(pages),
+                            static_cast<unsigned long long>(kb));
 }
 } // namespace
 
 wxString FormatPptLine(const wxDirTraverserCounter& c)
 {
-    return FormatLine("  PPT files : %lu files / %lu pages / %lu kb  ", c.m_pptFiles, c.m_pptPages,
-                      c.m_pptKb);
+    return FormatLine("  PPT files : %lu files / %llu pages / %llu kb  ", c.m_pptFiles,
+                      c.m_pptPages, c.m_pptKb);
 }
 
 wxString FormatPdfLine(const wxDirTraverserCounter& c)
 {
-    return FormatLine("  PDF files : %lu files / %lu pages / %lu kb  ", c.m_pdfFiles, c.m_pdfPages,
-                      c.m_pdfKb);
+    return FormatLine("  PDF files : %lu files / %llu pages / %llu kb  ", c.m_pdfFiles,
+                      c.m_pdfPages, c.m_pdfKb);
 }
 
 wxString FormatAllLine(const wxDirTraverserCounter& c)
 {
-    return FormatLine("  All files : %lu files / %lu pages / %lu kb  ", c.m_files, c.m_pages,
+    return FormatLine("  All files : %lu files / %llu pages / %llu kb  ", c.m_files, c.m_pages,
                       c.m_kb);
 }
 
@@ -43,8 +44,8 @@ wxString ShownName(const wxString& path)
 wxString FormatProgressMessage(const CountProgress& p)
 {
     const wxString text = wxString::Format(
-        "( %lu / %lu ) : %lu pages counted\n%s", static_cast<unsigned long>(p.filesDone),
-        static_cast<unsigned long>(p.expected), static_cast<unsigned long>(p.pagesSoFar),
+        "( %lu / %lu ) : %llu pages counted\n%s", static_cast<unsigned long>(p.filesDone),
+        static_cast<unsigned long>(p.expected), static_cast<unsigned long long>(p.pagesSoFar),
         ShownName(p.path));
     return wxGetTranslation("Analyzing ") + text;
 }

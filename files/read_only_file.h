@@ -80,6 +80,12 @@ public:
     // passed as true. One system call for a readable file.
     static bool MayRead(const wxString& path, int& error);
 
+    // `path` as UTF-8 for the libraries that name the file they read in
+    // their messages. A name's bytes can make characters that no UTF-8
+    // holds (past U+10FFFF, or a lone surrogate), on which wxWidgets' own
+    // conversion asserts; each becomes U+FFFD here.
+    static std::string NameForLibraries(const wxString& path);
+
 private:
     int m_fd = -1;
 };

@@ -4,7 +4,7 @@
 
 namespace
 {
-PageEstimate EstimateKind(FileKind kind, int fd, std::uint32_t length, const ReadFn& read,
+PageEstimate EstimateKind(FileKind kind, int fd, std::uint64_t length, const ReadFn& read,
                           ReadBlock& block, std::size_t viewSize = 0)
 {
     if (kind == FileKind::Pdf)
@@ -18,13 +18,13 @@ PageEstimate EstimateKind(FileKind kind, int fd, std::uint32_t length, const Rea
 }
 } // namespace
 
-PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn& read,
+PageEstimate EstimatePagesFrom(FileKind kind, std::uint64_t length, const ReadFn& read,
                                ReadBlock& block)
 {
     return EstimateKind(kind, -1, length, read, block);
 }
 
-PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint32_t length, ReadBlock& block,
+PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint64_t length, ReadBlock& block,
                              std::size_t viewSize)
 {
     return EstimateKind(

@@ -15,7 +15,7 @@
 // through `read` into `block`: the count the whole-buffer functions give on
 // those bytes, or on fewer when `read` ends early. A PPT or PDF of any
 // other kind gives 0 pages without reading.
-PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn& read,
+PageEstimate EstimatePagesFrom(FileKind kind, std::uint64_t length, const ReadFn& read,
                                ReadBlock& block);
 
 // The same, from the C runtime descriptor `fd` of a regular file open at its
@@ -24,5 +24,5 @@ PageEstimate EstimatePagesFrom(FileKind kind, std::uint32_t length, const ReadFn
 // (file_view.h), `viewSize` bytes at a time (whole pages, two at least), and
 // read when a view fails; files shorter than a view are read. The descriptor
 // stays open.
-PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint32_t length, ReadBlock& block,
+PageEstimate EstimatePagesOf(FileKind kind, int fd, std::uint64_t length, ReadBlock& block,
                              std::size_t viewSize = kNoViews);

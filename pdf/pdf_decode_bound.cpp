@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_DCT.hh>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_RunLength.hh>
 #include <qpdf/QPDF.hh>
@@ -37,6 +38,41 @@ public:
     }
 
     void finish() override { getNext()->finish(); }
+};
+
+// A filter that counts in the thread's chain of filters and gives back
+// what it held when it goes.
+class BudgetedFilter : public QPDFStreamFilter
+{
+public:
+    BudgetedFilter() { PdfDecodeBudget::EnterFilter(kFilterBytes); }
+    ~BudgetedFilter() override
+    {
+        PdfDecodeBudget::Release(m_held);
+        PdfDecodeBudget::LeaveFilter(kFilterBytes);
+    }
+    BudgetedFilter(const BudgetedFilter&) = delete;
+    BudgetedFilter& operator=(const BudgetedFilter&) = delete;
+
+protected:
+    // Holds `bytes` for as long as the filter lives.
+    void Hold(std::size_t bytes)
+    {
+        PdfDecodeBudget::Hold(bytes);
+        m_held += bytes;
+    }
+
+    Pipeline* Keep(std::unique_ptr<Pipeline> pipeline)
+    {
+        m_pipelines.push_back(std::move(pipeline));
+        return m_pipelines.back().get();
+    }
+
+private:
+    // What a filter and its pipelines cost before any data.
+    static constexpr std::size_t kFilterBytes = 1024;
+    std::size_t m_held = 0;
+    std::vector<std::unique_ptr<Pipeline>> m_pipelines;
 };
 
 // Collects rows of `rowBytes` (plus `tagBytes` in front of each) and hands
@@ -264,7 +300,7 @@ private:
 
 // /FlateDecode and /LZWDecode with their predictors, every decoded byte
 // charged before a predictor or qpdf sees it.
-class BoundedFlateLzw : public QPDFStreamFilter
+class BoundedFlateLzw : public BudgetedFilter
 {
 public:
     explicit BoundedFlateLzw(bool lzw) : m_lzw(lzw) {}
@@ -305,6 +341,11 @@ public:
 
     Pipeline* getDecodePipeline(Pipeline* next) override
     {
+        // A predictor keeps two rows; the inflater, its output buffer.
+        if (m_predictor != 1)
+            Hold(static_cast<std::size_t>(2 * (RowBytes() + 1)));
+        if (!m_lzw)
+            Hold(kInflateBuffer);
         if (m_predictor == 2)
             next = Keep(
                 std::make_unique<TiffRows>(next, RowBytes(), static_cast<std::size_t>(m_colors)));
@@ -315,7 +356,8 @@ public:
         if (m_lzw)
             return Keep(std::make_unique<LzwDecoder>(next, m_early == 1));
         // Returned as itself: qpdf hands Flate's complaints to its warnings.
-        return Keep(std::make_unique<Pl_Flate>("inflate", next, Pl_Flate::a_inflate));
+        return Keep(
+            std::make_unique<Pl_Flate>("inflate", next, Pl_Flate::a_inflate, kInflateBuffer));
     }
 
 private:
@@ -327,11 +369,7 @@ private:
                8;
     }
 
-    Pipeline* Keep(std::unique_ptr<Pipeline> pipeline)
-    {
-        m_pipelines.push_back(std::move(pipeline));
-        return m_pipelines.back().get();
-    }
+    static constexpr unsigned kInflateBuffer = 1 << 16;
 
     bool m_lzw;
     int m_predictor = 1;
@@ -339,26 +377,178 @@ private:
     int m_colors = 1;
     int m_bits = 8;
     int m_early = 1;
-    std::vector<std::unique_ptr<Pipeline>> m_pipelines;
 };
 
 // /RunLengthDecode: up to 128 bytes out for every 2 in.
-class BoundedRunLength : public QPDFStreamFilter
+class BoundedRunLength : public BudgetedFilter
 {
 public:
     Pipeline* getDecodePipeline(Pipeline* next) override
     {
-        m_charged = std::make_unique<ChargedBytes>(next);
-        m_decoder = std::make_unique<Pl_RunLength>("run-length decode", m_charged.get(),
-                                                   Pl_RunLength::a_decode);
-        return m_decoder.get();
+        next = Keep(std::make_unique<ChargedBytes>(next));
+        return Keep(
+            std::make_unique<Pl_RunLength>("run-length decode", next, Pl_RunLength::a_decode));
     }
 
     bool isSpecializedCompression() override { return true; }
+};
+
+// ASCII85: five characters for four bytes, "z" for four zeros, "~>" at the
+// end.
+class Ascii85Decoder : public Pipeline
+{
+public:
+    explicit Ascii85Decoder(Pipeline* next) : Pipeline("ascii85 decode", next) {}
+
+    void write(unsigned char const* data, size_t len) override
+    {
+        for (size_t i = 0; i < len && !m_ended; ++i)
+        {
+            const unsigned char c = data[i];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0')
+                continue;
+            if (c == '~')
+            {
+                m_ended = true;
+            }
+            else if (c == 'z' && m_count == 0)
+            {
+                const unsigned char zeros[4] = {0, 0, 0, 0};
+                getNext()->write(zeros, sizeof zeros);
+            }
+            else if (c >= '!' && c <= 'u')
+            {
+                m_group[m_count++] = static_cast<unsigned>(c - '!');
+                if (m_count == 5)
+                    Emit(4);
+            }
+            else
+            {
+                throw std::runtime_error("bad ASCII85 character");
+            }
+        }
+    }
+
+    void finish() override
+    {
+        if (m_count == 1)
+            throw std::runtime_error("ASCII85 data ends in a lone character");
+        if (m_count > 0)
+        {
+            const int bytes = m_count - 1;
+            while (m_count < 5)
+                m_group[m_count++] = 84; // 'u'
+            Emit(bytes);
+        }
+        m_ended = false;
+        getNext()->finish();
+    }
 
 private:
-    std::unique_ptr<ChargedBytes> m_charged;
-    std::unique_ptr<Pl_RunLength> m_decoder;
+    void Emit(int bytes)
+    {
+        unsigned long long value = 0;
+        for (unsigned digit : m_group)
+            value = value * 85 + digit;
+        if (value > 0xFFFFFFFFull)
+            throw std::runtime_error("ASCII85 group out of range");
+        const unsigned char out[4] = {
+            static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+            static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+        getNext()->write(out, static_cast<size_t>(bytes));
+        m_count = 0;
+    }
+
+    unsigned m_group[5] = {};
+    int m_count = 0;
+    bool m_ended = false;
+};
+
+// ASCIIHex: two digits a byte, ">" at the end, a lone last digit as if
+// followed by 0.
+class AsciiHexDecoder : public Pipeline
+{
+public:
+    explicit AsciiHexDecoder(Pipeline* next) : Pipeline("asciihex decode", next) {}
+
+    void write(unsigned char const* data, size_t len) override
+    {
+        for (size_t i = 0; i < len && !m_ended; ++i)
+        {
+            const unsigned char c = data[i];
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else if (c == '>')
+                m_ended = true;
+            else if (!(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'))
+                throw std::runtime_error("bad ASCIIHex character");
+            if (digit < 0)
+                continue;
+            if (m_high < 0)
+            {
+                m_high = digit;
+                continue;
+            }
+            const auto byte = static_cast<unsigned char>(m_high << 4 | digit);
+            getNext()->write(&byte, 1);
+            m_high = -1;
+        }
+    }
+
+    void finish() override
+    {
+        if (m_high >= 0)
+        {
+            const auto byte = static_cast<unsigned char>(m_high << 4);
+            getNext()->write(&byte, 1);
+        }
+        m_high = -1;
+        m_ended = false;
+        getNext()->finish();
+    }
+
+private:
+    int m_high = -1;
+    bool m_ended = false;
+};
+
+// The text encodings, ASCII85 (which makes four bytes of one "z") and
+// ASCIIHex.
+class BoundedAscii : public BudgetedFilter
+{
+public:
+    explicit BoundedAscii(bool base85) : m_base85(base85) {}
+
+    Pipeline* getDecodePipeline(Pipeline* next) override
+    {
+        next = Keep(std::make_unique<ChargedBytes>(next));
+        if (m_base85)
+            return Keep(std::make_unique<Ascii85Decoder>(next));
+        return Keep(std::make_unique<AsciiHexDecoder>(next));
+    }
+
+private:
+    bool m_base85;
+};
+
+// JPEG, which only images use: decoded as qpdf would, but charged, and
+// counted in the chain.
+class BoundedDct : public BudgetedFilter
+{
+public:
+    Pipeline* getDecodePipeline(Pipeline* next) override
+    {
+        next = Keep(std::make_unique<ChargedBytes>(next));
+        return Keep(std::make_unique<Pl_DCT>("dct decode", next));
+    }
+
+    bool isSpecializedCompression() override { return true; }
+    bool isLossyCompression() override { return true; }
 };
 } // namespace
 
@@ -377,6 +567,15 @@ void InstallBoundedPdfDecoders()
                            QPDF::registerStreamFilter(name, lzw);
                        for (const char* name : {"/RunLengthDecode", "/RL"})
                            QPDF::registerStreamFilter(name, runLength);
+                       auto ascii85 = [] { return std::make_shared<BoundedAscii>(true); };
+                       auto asciiHex = [] { return std::make_shared<BoundedAscii>(false); };
+                       auto dct = [] { return std::make_shared<BoundedDct>(); };
+                       for (const char* name : {"/ASCII85Decode", "/A85"})
+                           QPDF::registerStreamFilter(name, ascii85);
+                       for (const char* name : {"/ASCIIHexDecode", "/AHx"})
+                           QPDF::registerStreamFilter(name, asciiHex);
+                       for (const char* name : {"/DCTDecode", "/DCT"})
+                           QPDF::registerStreamFilter(name, dct);
                    });
 }
 
@@ -388,6 +587,48 @@ PdfDecodeBudget::PdfDecodeBudget(std::uint64_t bytes) : m_left(bytes)
 PdfDecodeBudget::~PdfDecodeBudget()
 {
     t_budget = nullptr;
+}
+
+void PdfDecodeBudget::Release(std::size_t bytes)
+{
+    PdfDecodeBudget* const budget = t_budget;
+    if (budget != nullptr && !budget->m_exceeded)
+        budget->m_left += bytes;
+}
+
+void PdfDecodeBudget::EnterFilter(std::size_t bytes)
+{
+    PdfDecodeBudget* const budget = t_budget;
+    if (budget == nullptr)
+        return;
+    if (budget->m_filters >= kMaxFilters)
+    {
+        budget->m_exceeded = true;
+        budget->m_left = 0;
+        throw std::length_error("filter chain over budget");
+    }
+    Charge(bytes);
+    ++budget->m_filters;
+}
+
+void PdfDecodeBudget::CheckChain(std::size_t filters)
+{
+    PdfDecodeBudget* const budget = t_budget;
+    if (budget == nullptr || filters + static_cast<std::size_t>(budget->m_filters) <=
+                                 static_cast<std::size_t>(kMaxFilters))
+        return;
+    budget->m_exceeded = true;
+    budget->m_left = 0;
+    throw std::length_error("filter chain over budget");
+}
+
+void PdfDecodeBudget::LeaveFilter(std::size_t bytes)
+{
+    PdfDecodeBudget* const budget = t_budget;
+    if (budget == nullptr || budget->m_filters == 0)
+        return;
+    --budget->m_filters;
+    Release(bytes);
 }
 
 void PdfDecodeBudget::Charge(std::size_t bytes)

@@ -6,8 +6,10 @@
 // qpdf decodes a stream whole, with no limit on what its Flate filter
 // inflates: a small cross-reference or object stream can stand for gigabytes.
 // The exact counter therefore puts its own decoders in place of qpdf's for
-// the filters that expand (Flate and run-length), and these charge every
-// byte they put out to the budget of the thread that decodes. A decoder over
+// every filter qpdf knows (Flate, LZW, run-length, ASCII85, ASCIIHex, DCT),
+// and these charge every byte they put out, the memory they hold while they
+// decode and their number in a chain to the budget of the thread that
+// decodes. A decoder over
 // budget throws, and the budget remembers that it ran out, so the counter
 // can tell "too large" from "damaged" whatever qpdf makes of the exception.
 //
@@ -37,7 +39,25 @@ public:
     // then on every charge, however small, throws too.
     static void Charge(std::size_t bytes);
 
+    // Charges `bytes` that a decoder holds while it decodes (a predictor's
+    // rows, an inflater's buffer) and gives them back once it is done:
+    // memory, not output, so a file of many streams does not add them up.
+    static void Hold(std::size_t bytes) { Charge(bytes); }
+    static void Release(std::size_t bytes);
+
+    // A filter of a stream's chain is made, holding `bytes`, or is gone.
+    // More than kMaxFilters at once on the thread is over budget: no stream
+    // a page count needs has more than a few, and qpdf makes every filter of
+    // a chain before it decodes a byte.
+    static constexpr int kMaxFilters = 16;
+    static void EnterFilter(std::size_t bytes);
+    // Throws as EnterFilter() would for a chain of `filters`, before any of
+    // them is made.
+    static void CheckChain(std::size_t filters);
+    static void LeaveFilter(std::size_t bytes);
+
 private:
     std::uint64_t m_left;
     bool m_exceeded = false;
+    int m_filters = 0;
 };

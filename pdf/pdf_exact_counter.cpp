@@ -53,6 +53,7 @@ const char* const kTooLarge = "too large to read exactly";
 const char* const kOutOfMemory = "out of memory";
 const char* const kLoops = "page tree loops back on itself";
 const char* const kNoPages = "page tree holds no pages";
+const char* const kMalformedTree = "page tree is malformed";
 const char* const kMorePagesThanObjects = "page tree lists more pages than the file has objects";
 
 ExactPageCount NotExact(std::string reason)
@@ -340,7 +341,10 @@ PageTreeNode NodeOf(QPDFObjectHandle object)
     node.dictionary = object.isDictionary();
     if (!node.dictionary)
         return node;
-    node.intermediate = object.getKey("/Kids").isArray();
+    QPDFObjectHandle kids = object.getKey("/Kids");
+    node.intermediate = kids.isArray();
+    node.kidsMalformed = !node.intermediate && !kids.isNull();
+    node.typedPages = object.getKey("/Type").isNameAndEquals("/Pages");
     QPDFObjectHandle count = object.getKey("/Count");
     if (count.isInteger() && count.getIntValue() >= 0 &&
         count.getIntValue() <= static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
@@ -375,10 +379,15 @@ private:
 // Counts the leaves under `root` without recursion, depth first. A node met
 // again while it is being walked is a loop, and one met again after it is
 // a node listed twice: both leave the tree unreadable, as the readers that
-// cope with such a tree do not agree on what it shows. A page listed twice
-// counts twice, as readers show it twice; the walk stops as soon as it has
-// more pages than the file has `objects` in use. Returns the reason when the
-// tree gives no count.
+// cope with such a tree do not agree on what it shows. Nodes are told apart
+// by the object qpdf holds for them, so that a direct node or a /Kids array
+// shared by several parents is met again as surely as an indirect one; a
+// shared array would otherwise be walked once for every path that leads to
+// it, exponentially often. A kid that is no dictionary, or a /Kids that is
+// no array, is no tree either. A page listed twice counts twice, as readers
+// show it twice; the walk stops as soon as it has more pages than the file
+// has `objects` in use, or has looked at more kids than any honest tree of
+// that many objects holds. Returns the reason when the tree gives no count.
 const char* WalkPageTree(QPDFObjectHandle root, std::size_t objects, std::uint32_t& pages)
 {
     struct Step
@@ -386,41 +395,46 @@ const char* WalkPageTree(QPDFObjectHandle root, std::size_t objects, std::uint32
         QPDFObjectHandle node;
         bool leaving; // true: its children are done
     };
+    const std::uint64_t kidsBudget = std::uint64_t{4} * objects + 4096;
+    std::uint64_t kidsRead = 0;
     std::uint64_t leaves = 0;
-    std::set<QPDFObjGen> onPath;
-    std::set<QPDFObjGen> done;
+    std::set<const void*> onPath;
+    std::set<const void*> done;
+    std::set<const void*> arrays;
     std::vector<Step> pending{{root, false}};
     while (!pending.empty())
     {
         Step step = pending.back();
         pending.pop_back();
+        const void* const id = step.node.getObjectPtr();
         if (step.leaving)
         {
-            onPath.erase(step.node.getObjGen());
-            done.insert(step.node.getObjGen());
+            onPath.erase(id);
+            done.insert(id);
             continue;
         }
         QPDFObjectHandle node = step.node;
         if (!node.isDictionary())
-            continue;
+            return kMalformedTree;
         QPDFObjectHandle kids = node.getKey("/Kids");
         if (!kids.isArray())
         {
+            if (!kids.isNull())
+                return kMalformedTree;
             if (++leaves > objects || leaves > std::numeric_limits<std::uint32_t>::max())
                 return kMorePagesThanObjects;
             continue;
         }
-        if (node.isIndirect())
-        {
-            const QPDFObjGen id = node.getObjGen();
-            if (onPath.count(id) != 0)
-                return kLoops;
-            if (done.count(id) != 0)
-                return kNoPageTree;
-            onPath.insert(id);
-            pending.push_back({node, true});
-        }
+        if (onPath.count(id) != 0)
+            return kLoops;
+        if (done.count(id) != 0 || !arrays.insert(kids.getObjectPtr()).second)
+            return kNoPageTree;
+        onPath.insert(id);
+        pending.push_back({node, true});
         const int n = kids.getArrayNItems();
+        kidsRead += static_cast<std::uint64_t>(n);
+        if (kidsRead > kidsBudget)
+            return kTooLarge;
         for (int i = n - 1; i >= 0; --i)
             pending.push_back({kids.getArrayItem(i), false});
     }
@@ -466,6 +480,8 @@ ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool 
         damaged = true;
         return NotExact(kNoPageTree);
     }
+    if (!RootIsWellFormed(NodeOf(root)))
+        return NotExact(kMalformedTree);
 
     const std::size_t objects = pdf.getXRefTable().size();
     std::uint32_t pages = 0;
@@ -489,8 +505,8 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
         return NotExact("cannot be opened");
     if (!LooksLikePdf(file, length))
         return NotExact(kNotPdf);
-    auto source = std::make_shared<PdfFileSource>(std::move(file), std::string(path.utf8_str()),
-                                                  static_cast<qpdf_offset_t>(length));
+    auto source = std::make_shared<PdfFileSource>(
+        std::move(file), ReadOnlyFile::NameForLibraries(path), static_cast<qpdf_offset_t>(length));
     if (!CrossReferenceFits(*source, source, static_cast<qpdf_offset_t>(length)))
         return NotExact(kTooLarge);
 
@@ -499,6 +515,10 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     std::uint32_t pages = 0;
     if (QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(length), pages))
         return Exact(pages);
+    // What the quick reading could not decode within the budget, qpdf
+    // cannot either: it would only take longer to find out.
+    if (budget.Exceeded())
+        return NotExact(kTooLarge);
 
     // Most other files read as they stand. qpdf's own repair of the others
     // tokenises the whole file, images and all, and finds no object in an

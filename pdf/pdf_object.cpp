@@ -2,6 +2,8 @@
 #include "pdf/pdf_object.h"
 
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -310,7 +312,13 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
                 return item;
         }
     case Token::DictionaryOpen:
+    {
         object.kind = PdfObject::Kind::Dictionary;
+        // Keys seen, looked up in a set once there are more than a few: a
+        // dictionary of tens of thousands of keys must not cost a look
+        // through all the others for each.
+        constexpr std::size_t kFewKeys = 16;
+        std::unordered_set<std::string> seen;
         for (;;)
         {
             long long ignored = 0;
@@ -320,14 +328,25 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
                 return PdfParse::Parsed;
             if (keyToken != Token::Name)
                 return Failed(keyToken);
-            if (object.Find(key.c_str()) != nullptr)
-                return PdfParse::Malformed;
+            if (object.keys.size() < kFewKeys)
+            {
+                if (object.Find(key.c_str()) != nullptr)
+                    return PdfParse::Malformed;
+            }
+            else
+            {
+                if (seen.empty())
+                    seen.insert(object.keys.begin(), object.keys.end());
+                if (!seen.insert(key).second)
+                    return PdfParse::Malformed;
+            }
             object.keys.push_back(std::move(key));
             object.items.emplace_back();
             const PdfParse value = ParseValue(at, end, object.items.back(), depth + 1);
             if (value != PdfParse::Parsed)
                 return value;
         }
+    }
     default:
         return Failed(token);
     }

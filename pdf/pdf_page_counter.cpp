@@ -15,6 +15,79 @@ using namespace estimate;
 namespace
 {
 constexpr std::ptrdiff_t kObjStmWindow = 256;
+// The fewest bytes an object stream's offsets take per object ("1 0 "),
+// and the most any one filter expands its data (LZW, a little more than
+// 12 bits for 4096 bytes); what a stream of filtered data holds is
+// bounded by both.
+constexpr std::uint64_t kBytesPerOffset = 4;
+constexpr std::uint64_t kMaxExpansion = 4096;
+
+bool IsPdfSpace(unsigned char c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0';
+}
+
+// The unsigned integer after the name that starts at `name` and is
+// `nameLength` long, within [name, close); -1 when the name is not there
+// or has no direct integer after it (a reference is no direct value).
+std::int64_t DirectInteger(const unsigned char* begin, const unsigned char* close, const char* name,
+                           std::size_t nameLength)
+{
+    for (const unsigned char* n = begin; close - n > static_cast<std::ptrdiff_t>(nameLength); ++n)
+    {
+        if (std::memcmp(n, name, nameLength) != 0 || IsAsciiLetter(n[nameLength]))
+            continue;
+        const unsigned char* digit = n + nameLength;
+        while (digit != close && IsPdfSpace(*digit))
+            ++digit;
+        std::uint64_t value = 0;
+        const unsigned char* const first = digit;
+        for (; digit != close && IsDigit(*digit) && value <= UINT32_MAX; ++digit)
+            value = value * 10 + static_cast<std::uint64_t>(*digit - '0');
+        if (digit == first)
+            return -1;
+        while (digit != close && IsDigit(*digit))
+            ++digit; // past 2^32: the value stays above it
+        // "/Length 12 0 R" names an object: its value is not here.
+        const unsigned char* after = digit;
+        while (after != close && IsPdfSpace(*after))
+            ++after;
+        if (after != close && IsDigit(*after))
+            return -1;
+        return static_cast<std::int64_t>(value);
+    }
+    return -1;
+}
+
+// What the object stream whose dictionary runs from `begin` (after its
+// "<<") to `close` (its ">>") may hold: its /N, but only for a stream
+// object ("obj" before the dictionary, "stream" after it) whose direct
+// /Length leaves room for that many offsets. A comment or a string that
+// reads like such a dictionary, or a stream too short for what it claims,
+// holds nothing. `floor` and `end` bound the bytes at hand.
+std::uint64_t ObjectsHeld(const unsigned char* begin, const unsigned char* close,
+                          const unsigned char* floor, const unsigned char* end)
+{
+    const unsigned char* before = begin - 2;
+    while (before != floor && IsPdfSpace(before[-1]))
+        --before;
+    if (before - floor < 3 || std::memcmp(before - 3, "obj", 3) != 0)
+        return 0;
+    const unsigned char* after = end - close >= 2 ? close + 2 : end;
+    while (after != end && IsPdfSpace(*after))
+        ++after;
+    if (end - after < 6 || std::memcmp(after, "stream", 6) != 0)
+        return 0;
+    const std::int64_t n = DirectInteger(begin, close, "/N", 2);
+    const std::int64_t length = DirectInteger(begin, close, "/Length", 7);
+    if (n <= 0 || length < 0)
+        return 0;
+    const char* const filter = "/Filter";
+    const bool filtered = std::search(begin, close, filter, filter + 7) != close;
+    const std::uint64_t room =
+        static_cast<std::uint64_t>(length) * (filtered ? kMaxExpansion : 1) + 1;
+    return std::min<std::uint64_t>(static_cast<std::uint64_t>(n), room / kBytesPerOffset);
+}
 
 // Reads the "/Count" of the page-tree node around each "/Pages" of a buffer.
 // The node's region runs from the nearest "<<" before the name (its second
@@ -222,19 +295,8 @@ void TallyPageObjects(const unsigned char* data, std::size_t size, std::size_t f
         const unsigned char* close = hit;
         while (ceiling - close >= 2 && !(close[0] == '>' && close[1] == '>'))
             ++close;
-        for (const unsigned char* n = begin; close - n >= 3; ++n)
-        {
-            if (n[0] != '/' || n[1] != 'N' || IsAsciiLetter(n[2]))
-                continue;
-            std::uint64_t held = 0;
-            const unsigned char* digit = n + 2;
-            while (digit != close && (*digit == ' ' || *digit == '\r' || *digit == '\n'))
-                ++digit;
-            for (; digit != close && IsDigit(*digit) && held <= UINT32_MAX; ++digit)
-                held = held * 10 + static_cast<std::uint64_t>(*digit - '0');
-            objects += held;
-            break;
-        }
+        if (begin - floor >= 2 && ceiling - close >= 2)
+            objects += ObjectsHeld(begin, close, floor, end);
         if (objects > UINT32_MAX)
             return;
     }
@@ -256,7 +318,7 @@ std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t
     return Clamp(objects);
 }
 
-std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length, std::size_t step)
+std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint64_t length, std::size_t step)
 {
     // Each stretch is read with the context its names need on either side.
     const std::uint64_t kStep = step > 0 ? step : 1;
@@ -300,7 +362,7 @@ std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length
     return Clamp(objects);
 }
 
-HeldPdfEstimate EstimatePdfPagesHeld(std::uint32_t length, const ReadFn& read,
+HeldPdfEstimate EstimatePdfPagesHeld(std::uint64_t length, const ReadFn& read,
                                      const ReadOnlyFile& file, ReadBlock& block)
 {
     HeldPdfEstimate held;
@@ -323,7 +385,7 @@ HeldPdfEstimate EstimatePdfPagesHeld(std::uint32_t length, const ReadFn& read,
     return held;
 }
 
-std::uint32_t CountPdfPages(std::uint32_t length, wxString path)
+std::uint32_t CountPdfPages(std::uint64_t length, wxString path)
 {
     ReadOnlyFile file;
     std::string reason;

@@ -13,7 +13,7 @@
 // is no regular file, the read block cannot be allocated or a read fails.
 // The file is read in blocks of bounded size, whatever its length. When the
 // file delivers fewer than `length` bytes, only those are scanned.
-std::uint32_t CountPdfPages(std::uint32_t length, wxString path);
+std::uint32_t CountPdfPages(std::uint64_t length, wxString path);
 
 // Estimates the pages of a PDF held in memory without parsing it: the largest
 // "/Count" found in a page-tree node (a dictionary that holds "/Pages") when
@@ -26,7 +26,9 @@ std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size)
 // The page objects a PDF held in memory may hold: its "/Page" objects (as
 // CountPdfPagesInBuffer counts them) and, as the objects in its compressed
 // object streams are not seen, the number each object stream's /N says it
-// holds. An upper bound on what a reader can show; 0 when the buffer does
+// holds: only a stream object's, and no more than the offsets its direct
+// /Length has room for (at most 4096 bytes out of each filtered byte, four
+// bytes an offset). An upper bound on what a reader can show; 0 when the buffer does
 // not start with "%PDF-". `data` may be null when `size` is 0.
 std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t size);
 
@@ -36,7 +38,7 @@ class ReadOnlyFile;
 // stretch of `step` bytes (and some context) at a time: the memory of one
 // stretch, whatever the file's size. UINT32_MAX (no bound) when the file
 // cannot be read.
-std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint32_t length,
+std::uint32_t CountPdfPageObjects(const ReadOnlyFile& file, std::uint64_t length,
                                   std::size_t step = std::size_t{1} << 20);
 
 // The estimate of a PDF whose structure could not be read, held to its page
@@ -55,5 +57,5 @@ struct HeldPdfEstimate
     // had; the pages are then 0.
     int error = 0;
 };
-HeldPdfEstimate EstimatePdfPagesHeld(std::uint32_t length, const ReadFn& read,
+HeldPdfEstimate EstimatePdfPagesHeld(std::uint64_t length, const ReadFn& read,
                                      const ReadOnlyFile& file, ReadBlock& block);

@@ -201,7 +201,7 @@ std::uint32_t PdfPageScanner::Pages() const
     return m_largestTreeCount > 0 ? m_largestTreeCount : m_pageObjects;
 }
 
-PageEstimate EstimatePdfPagesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
+PageEstimate EstimatePdfPagesFrom(std::uint64_t length, const ReadFn& read, ReadBlock& block,
                                   PdfPageScanner& scanner, int fd, std::size_t viewSize)
 {
     PageEstimate estimate = ScanFile(scanner, fd, length, read, block, viewSize);

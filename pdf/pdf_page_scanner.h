@@ -91,6 +91,6 @@ private:
 // ask afterwards for what else it counted. Read through `read`, or, given
 // `fd`, the descriptor `read` reads from, and a `viewSize`, through views as
 // EstimatePagesOf() takes them.
-PageEstimate EstimatePdfPagesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
+PageEstimate EstimatePdfPagesFrom(std::uint64_t length, const ReadFn& read, ReadBlock& block,
                                   PdfPageScanner& scanner, int fd = -1,
                                   std::size_t viewSize = kNoViews);

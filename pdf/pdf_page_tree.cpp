@@ -12,17 +12,22 @@ bool EndsArePages(PageTreeKids& kids, int n)
         if (kids.IsRoot(i))
             return false;
         const PageTreeNode kid = kids.Resolve(i);
-        if (!kid.dictionary || kid.intermediate)
+        if (!kid.dictionary || kid.intermediate || kid.kidsMalformed)
             return false;
     }
     return true;
 }
 } // namespace
 
+bool RootIsWellFormed(const PageTreeNode& root)
+{
+    return root.dictionary && root.typedPages && root.intermediate && !root.kidsMalformed;
+}
+
 bool RootCountHolds(const PageTreeNode& root, std::size_t objects, PageTreeKids& kids,
                     std::uint32_t& count)
 {
-    if (!root.counted || root.count > objects)
+    if (!RootIsWellFormed(root) || !root.counted || root.count > objects)
         return false;
     count = root.count;
     if (!root.intermediate)
@@ -36,7 +41,7 @@ bool RootCountHolds(const PageTreeNode& root, std::size_t objects, PageTreeKids&
         if (kids.IsRoot(i))
             return false;
         const PageTreeNode kid = kids.Resolve(i);
-        if (!kid.dictionary)
+        if (!kid.dictionary || kid.kidsMalformed)
             return false;
         if (kid.intermediate)
         {

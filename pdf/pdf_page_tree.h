@@ -11,10 +11,18 @@
 struct PageTreeNode
 {
     bool dictionary = false;
-    bool intermediate = false; // a dictionary with /Kids, an array
-    bool counted = false;      // /Count is an integer from 0 to 2^32 - 1
-    std::uint32_t count = 0;   // that /Count
+    bool intermediate = false;  // a dictionary with /Kids, an array
+    bool counted = false;       // /Count is an integer from 0 to 2^32 - 1
+    std::uint32_t count = 0;    // that /Count
+    bool typedPages = false;    // /Type is the name /Pages
+    bool kidsMalformed = false; // /Kids is there but no array (a string, a page, the node itself)
 };
+
+// Whether `root` can stand as the root of a page tree: a dictionary of
+// /Type /Pages whose /Kids is an array. Readers that meet anything else
+// rebuild the tree from the page objects they find, so no count read from
+// such a root is the one they show.
+bool RootIsWellFormed(const PageTreeNode& root);
 
 // The children of the page tree root, in the order of its /Kids.
 class PageTreeKids

@@ -18,6 +18,7 @@
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "pdf/pdf_decode_bound.h"
 #include "pdf/pdf_object.h"
 #include "pdf/pdf_page_tree.h"
 
@@ -149,6 +150,9 @@ PageTreeNode NodeOf(const PdfObject& object, bool& unsure)
     unsure = (kids != nullptr && kids->Is(PdfObject::Kind::Reference)) ||
              (count != nullptr && count->Is(PdfObject::Kind::Reference));
     node.intermediate = kids != nullptr && kids->Is(PdfObject::Kind::Array);
+    node.kidsMalformed =
+        kids != nullptr && !node.intermediate && !unsure && !kids->Is(PdfObject::Kind::Null);
+    node.typedPages = object.Find("/Type") != nullptr && object.Find("/Type")->IsName("/Pages");
     if (count != nullptr && count->Is(PdfObject::Kind::Integer) && count->number >= 0 &&
         count->number <= static_cast<long long>(std::numeric_limits<std::uint32_t>::max()))
     {
@@ -251,7 +255,7 @@ public:
         bool unsure = false;
         const PageTreeNode rootNode = NodeOf(root, unsure);
         std::size_t objects = 0;
-        if (m_failed || unsure || !rootNode.dictionary || !CountObjectsInUse(objects))
+        if (m_failed || unsure || !RootIsWellFormed(rootNode) || !CountObjectsInUse(objects))
             return false;
         Kids kids(*this, root, *pagesRef);
         return RootCountHolds(rootNode, objects, kids, pages) && !m_failed;
@@ -283,11 +287,23 @@ private:
         }
         PageTreeNode Resolve(int i) override
         {
+            const PdfObject& kid = (*m_kids)[static_cast<std::size_t>(i)];
+            // A kid named again is read once: a root may name one large
+            // node thousands of times.
+            const bool cached = kid.Is(PdfObject::Kind::Reference);
+            const std::pair<long long, long long> id{kid.number, kid.generation};
+            if (cached)
+            {
+                const auto known = m_nodes.find(id);
+                if (known != m_nodes.end())
+                    return known->second;
+            }
             bool unsure = false;
-            const PageTreeNode node =
-                NodeOf(m_reader.Resolve((*m_kids)[static_cast<std::size_t>(i)]), unsure);
+            const PageTreeNode node = NodeOf(m_reader.Resolve(kid), unsure);
             if (unsure)
                 m_reader.Fail();
+            if (cached)
+                m_nodes.emplace(id, node);
             return node;
         }
 
@@ -295,6 +311,7 @@ private:
         QuickReader& m_reader;
         const PdfObject& m_rootRef;
         const std::vector<PdfObject>* m_kids = nullptr;
+        std::map<std::pair<long long, long long>, PageTreeNode> m_nodes;
     };
 
     // Hands `parse` the bytes from `offset` on, more of them each time it
@@ -508,7 +525,14 @@ private:
             return false;
         const PdfObject* length = dictionary.Find("/Length");
         if (length == nullptr || !length->Is(PdfObject::Kind::Integer) || length->number < 0 ||
-            length->number > kMaxStreamBytes || length->number > m_length - data)
+            length->number > m_length - data)
+            return false;
+        // Data that no filter decodes is held as it stands: it draws on the
+        // decode budget as decoded data does, and qpdf is not left to read a
+        // stream larger than the budget whole.
+        if (!dictionary.Present("/Filter"))
+            PdfDecodeBudget::Charge(static_cast<std::size_t>(length->number));
+        if (length->number > kMaxStreamBytes)
             return false;
         std::string raw(static_cast<std::size_t>(length->number), '\0');
         m_source.seek(data, SEEK_SET);
@@ -525,6 +549,9 @@ private:
             QPDFObjGen id;
             ~Drop() { scratch.replaceObject(id, QPDFObjectHandle::newNull()); }
         } drop{scratch, stream.getObjGen()};
+        const PdfObject* filters = dictionary.Find("/Filter");
+        if (filters != nullptr && filters->Is(PdfObject::Kind::Array))
+            PdfDecodeBudget::CheckChain(filters->items.size());
         for (const char* key : {"/Filter", "/DecodeParms"})
         {
             const PdfObject* value = dictionary.Find(key);

@@ -20,6 +20,7 @@ constexpr std::size_t kLinePeek = 64;
 // the "stream" or "endobj" after it. A longer dictionary is passed over
 // line by line.
 constexpr std::size_t kObjectPeek = 4096;
+constexpr std::size_t kFirstPeek = 256;
 // Object numbers and generations beyond these are no one's.
 constexpr long kMaxObjectNumber = 99999999;
 constexpr long kMaxGeneration = 65535;
@@ -136,12 +137,23 @@ struct Found
 qpdf_offset_t PassObject(InputSource& source, qpdf_offset_t objEnd, qpdf_offset_t length,
                          long number, long generation, qpdf_offset_t start, Found& found)
 {
+    // The object ends before the next one starts: looking no further than
+    // the next "obj" keeps a file of nothing but object headers from
+    // costing a full peek per line. A short peek does for most objects.
     char peek[kObjectPeek];
-    source.seek(objEnd, SEEK_SET);
-    const std::size_t got = source.read(peek, sizeof peek);
-    const char* const end = peek + got;
-    const char* const stream = FindKeyword(peek, end, "stream");
-    const char* const endobj = FindKeyword(peek, end, "endobj");
+    const char* end = peek;
+    const char* stream = peek;
+    const char* endobj = peek;
+    for (std::size_t size : {kFirstPeek, kObjectPeek})
+    {
+        source.seek(objEnd, SEEK_SET);
+        const std::size_t got = source.read(peek, size);
+        end = FindKeyword(peek, peek + got, "obj");
+        stream = FindKeyword(peek, end, "stream");
+        endobj = FindKeyword(peek, end, "endobj");
+        if (end != peek + got || stream != end || endobj != end || got < size)
+            break;
+    }
     const char* const dictionaryEnd = stream < endobj ? stream : endobj;
     if (HasType(peek, dictionaryEnd, "/XRef"))
         found.xrefStream = start;

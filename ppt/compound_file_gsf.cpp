@@ -119,7 +119,8 @@ bool CompoundFile::Open(ReadOnlyFile file, const wxString& path)
         return false;
     }
     // The input takes the FILE* over and closes it when it goes.
-    m_impl->source.object = gsf->inputFromFile(path.utf8_str(), stream, FALSE);
+    m_impl->source.object =
+        gsf->inputFromFile(ReadOnlyFile::NameForLibraries(path).c_str(), stream, FALSE);
     if (m_impl->source.object == nullptr)
     {
         std::fclose(stream);

@@ -48,7 +48,7 @@ std::uint32_t CountPptSlidesInBuffer(const unsigned char* data, std::size_t size
     return static_cast<std::uint32_t>(distinct);
 }
 
-std::uint32_t CountPptSlides(std::uint32_t length, wxString path)
+std::uint32_t CountPptSlides(std::uint64_t length, wxString path)
 {
     ReadOnlyFile file;
     std::string reason;

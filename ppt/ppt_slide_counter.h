@@ -11,7 +11,7 @@
 // file, the read block cannot be allocated or a read fails. The file is read
 // in blocks of bounded size, whatever its length. When the file delivers
 // fewer than `length` bytes, only those are scanned.
-std::uint32_t CountPptSlides(std::uint32_t length, wxString path);
+std::uint32_t CountPptSlides(std::uint64_t length, wxString path);
 
 // Estimates the slides of a presentation held in memory without reading its
 // container: from the first DocumentAtom record header on, the number of

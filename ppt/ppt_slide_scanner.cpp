@@ -101,7 +101,7 @@ std::uint32_t PptSlideScanner::Slides()
     return static_cast<std::uint32_t>(m_slideIds.size());
 }
 
-PageEstimate EstimatePptSlidesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
+PageEstimate EstimatePptSlidesFrom(std::uint64_t length, const ReadFn& read, ReadBlock& block,
                                    int fd, std::size_t viewSize)
 {
     PptSlideScanner scanner;

@@ -39,5 +39,5 @@ private:
 // PDF: through `read`, or, given `fd` and a `viewSize`, through views of it
 // where they work.
 // Throws std::bad_alloc if the slide identifiers outgrow memory.
-PageEstimate EstimatePptSlidesFrom(std::uint32_t length, const ReadFn& read, ReadBlock& block,
+PageEstimate EstimatePptSlidesFrom(std::uint64_t length, const ReadFn& read, ReadBlock& block,
                                    int fd = -1, std::size_t viewSize = kNoViews);

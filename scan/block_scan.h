@@ -80,7 +80,7 @@ namespace block_scan
 // Feeds a file to `scanner` window by window. The block holds the kept bytes
 // just below kKeepRoom and reads the fresh ones from there on.
 template <typename Scanner>
-PageEstimate ScanBlocks(Scanner& scanner, std::uint32_t length, const ReadFn& read,
+PageEstimate ScanBlocks(Scanner& scanner, std::uint64_t length, const ReadFn& read,
                         ReadBlock& block)
 {
     static_assert(Scanner::kMaxKeep <= ReadBlock::kKeepRoom, "the block keeps too little");
@@ -189,7 +189,7 @@ template <typename Scanner> void ScanViews(void* context)
 // The estimate through views where the platform has them and the file is
 // at least one view long; false when it took none, and the caller reads.
 template <typename Scanner>
-bool EstimateThroughViews(Scanner& scanner, int fd, std::uint32_t length, std::size_t viewSize)
+bool EstimateThroughViews(Scanner& scanner, int fd, std::uint64_t length, std::size_t viewSize)
 {
     // Whole pages, and two at least: a view then always holds fresh bytes
     // behind the page where the kept ones start.
@@ -218,7 +218,7 @@ bool EstimateThroughViews(Scanner& scanner, int fd, std::uint32_t length, std::s
 // untouched). The result's pages are left to the caller,
 // who asks the scanner for them when there is no error.
 template <typename Scanner>
-PageEstimate ScanFile(Scanner& scanner, int fd, std::uint32_t length, const ReadFn& read,
+PageEstimate ScanFile(Scanner& scanner, int fd, std::uint64_t length, const ReadFn& read,
                       ReadBlock& block, std::size_t viewSize)
 {
     PageEstimate estimate;

@@ -243,6 +243,186 @@ std::string PdfOnePageListedOften(int times)
     return MakePdf({kCatalog, "<< /Type /Pages /Kids [" + kids + "] >>", Page(2)});
 }
 
+namespace
+{
+std::string ThreePagesUnder(const std::string& root)
+{
+    return MakePdf({kCatalog, root, Page(2), Page(2), Page(2)});
+}
+
+// One page under a root of /Count 1000000, then `extra`, in a file nothing
+// leads into: no cross-reference table, no trailer.
+std::string ForgedCountWith(const std::string& extra)
+{
+    return "%PDF-1.5\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1000000 >>\nendobj\n"
+           "3 0 obj\n" +
+           Page(2) + "\nendobj\n" + extra + "%%EOF\n";
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string out;
+    out.reserve(piece.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// The honest entries of OnePage() and its cross-reference stream (object 4)
+// in rows of /W [1 2 1].
+std::string OnePageEntries(const Body& body)
+{
+    std::string entries = std::string("\x00\x00\x00\x00", 4);
+    for (std::size_t offset : body.offsets)
+        entries += std::string("\x01", 1) + static_cast<char>(offset >> 8) +
+                   static_cast<char>(offset & 0xFF) + '\0';
+    entries += std::string("\x01", 1) + static_cast<char>(body.bytes.size() >> 8) +
+               static_cast<char>(body.bytes.size() & 0xFF) + '\0';
+    return entries;
+}
+} // namespace
+
+std::string PdfRootTypeEscaped()
+{
+    return ThreePagesUnder("<< /Ty#00pe /Pages /Kids [3 0 R] /Count 1 >>");
+}
+
+std::string PdfRootKidsNotArray(const std::string& kids)
+{
+    return ThreePagesUnder("<< /Type /Pages /Kids " + kids + " /Count 1 >>");
+}
+
+std::string PdfNegativeGenerationKid()
+{
+    return ThreePagesUnder("<< /Type /Pages /Kids [3 0 R 4 -1 R 5 0 R] /Count 3 >>");
+}
+
+std::string PdfObjStmInComment()
+{
+    return ForgedCountWith("% << /ObjStm /N 4294967295 >>\n");
+}
+
+std::string PdfEmptyObjStm()
+{
+    return ForgedCountWith("4 0 obj\n<< /Type /ObjStm /N 1000000 /First 0 /Length 0 "
+                           ">>\nstream\n\nendstream\nendobj\n");
+}
+
+std::string PdfSharedKidsArrays(int depth, int width)
+{
+    // Object 3 + level holds the kids of level `level`: `width` direct
+    // nodes that all share the array of the level below.
+    std::vector<std::string> objects{kCatalog, "<< /Type /Pages /Kids 3 0 R /Count 1 >>"};
+    for (int level = 0; level < depth; ++level)
+    {
+        const std::string node =
+            level + 1 < depth ? "<< /Type /Pages /Kids " + std::to_string(4 + level) + " 0 R >> "
+                              : "<< /Type /Pages /Kids [] >> ";
+        objects.push_back("[" + Repeat(node, width) + "]");
+    }
+    return MakePdf(objects);
+}
+
+std::string PdfWideNodeListedOften(int keys, int times)
+{
+    std::string node = "<< /Type /Pages /Kids [4 0 R] /Count 1";
+    for (int i = 0; i < keys; ++i)
+        node += " /K" + std::to_string(i) + " 0";
+    node += " >>";
+    return MakePdf({kCatalog,
+                    "<< /Type /Pages /Kids [" + Repeat("3 0 R ", times) + "] /Count " +
+                        std::to_string(times) + " >>",
+                    node, Page(3)});
+}
+
+std::string PdfArrayKidListedOften(int items, int times)
+{
+    return MakePdf({kCatalog,
+                    "<< /Type /Pages /Kids [" + Repeat("3 0 R ", times) + "] /Count " +
+                        std::to_string(times) + " >>",
+                    "[" + Repeat("4 0 R ", items) + "]", Page(2)});
+}
+
+std::string PdfObjectHeaderLines(std::size_t bytes)
+{
+    const std::string line = "7 0 obj\n";
+    std::string pdf = "%PDF-1.4\n1 0 obj\n" + kCatalog +
+                      "\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                      "3 0 obj\n" +
+                      Page(2) + "\nendobj\n";
+    pdf.reserve(pdf.size() + bytes + 16);
+    for (std::size_t i = 0; i + line.size() <= bytes; i += line.size())
+        pdf += line;
+    return pdf + "%%EOF\n";
+}
+
+std::string PdfPredictorChain(int filters)
+{
+    const Body body = OnePage();
+    const std::string parms = "<< /Predictor 12 /Columns 1048575 >> ";
+    return WithXrefStream(body,
+                          "/Size 5 /W [1 2 1] /Filter [" + Repeat("/FlateDecode ", filters) +
+                              "] /DecodeParms [" + Repeat(parms, filters) + "]",
+                          Deflate(OnePageEntries(body)));
+}
+
+std::string PdfLongFilterChain(int filters)
+{
+    const Body body = OnePage();
+    return WithXrefStream(
+        body, "/Size 5 /W [1 2 1] /Filter [/FlateDecode " + Repeat("/AHx ", filters - 1) + "]",
+        Deflate(OnePageEntries(body)));
+}
+
+std::string PdfAscii85Bomb(std::uint64_t zs)
+{
+    const std::string block(1 << 20, 'z');
+    std::uint64_t left = zs;
+    const std::string data = DeflatePieces(
+        [&](std::string& piece)
+        {
+            const std::uint64_t n = std::min<std::uint64_t>(left, block.size());
+            piece.assign(block, 0, static_cast<std::size_t>(n));
+            left -= n;
+            if (left == 0)
+                piece += "~>";
+            return left > 0;
+        });
+    return WithXrefStream(OnePage(), "/Size 5 /W [1 2 1] /Filter [/FlateDecode /A85]", data);
+}
+
+std::string PdfUnfilteredObjectStream(std::size_t bytes)
+{
+    // Objects 2 and 3 in object stream 5; the catalogue and the streams in
+    // the file.
+    const std::string root = "<< /Type /Pages /Kids [3 0 R] /Count 1 >> ";
+    const std::string objects = root + Page(2) + " ";
+    const std::string header = "2 0 3 " + std::to_string(root.size()) + " ";
+    std::string data = header + objects;
+    if (data.size() < bytes)
+        data.append(bytes - data.size(), ' ');
+    std::string pdf = "%PDF-1.5\n";
+    const std::size_t catalog = pdf.size();
+    pdf += "1 0 obj\n" + kCatalog + "\nendobj\n";
+    const std::size_t stream = pdf.size();
+    pdf += "5 0 obj\n<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) + " /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+    const std::size_t xref = pdf.size();
+    auto row = [](int type, std::uint64_t second, int third)
+    {
+        std::string r(1, static_cast<char>(type));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            r += static_cast<char>((second >> shift) & 0xFF);
+        return r + static_cast<char>(third >> 8) + static_cast<char>(third & 0xFF);
+    };
+    const std::string entries = row(0, 0, 0xFFFF) + row(1, catalog, 0) + row(2, 5, 0) +
+                                row(2, 5, 1) + row(1, xref, 0) + row(1, stream, 0);
+    pdf += "4 0 obj\n<< /Type /XRef /Root 1 0 R /Size 6 /W [1 4 2] /Length " +
+           std::to_string(entries.size()) + " >>\nstream\n" + entries +
+           "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 std::string PdfWithoutHeader()
 {
     // The header is blanked out rather than cut, so that the offsets hold.

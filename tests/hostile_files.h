@@ -41,6 +41,55 @@ std::string PdfDeepKids(int depth);
 // A root that lists its one page `times` times.
 std::string PdfOnePageListedOften(int times);
 
+// Three pages under a root the quick reading must not take at its word: one
+// whose /Type is written /Ty#00pe (a name of its own), or whose /Kids is
+// `kids` (the root itself, a page, a string: no array), and whose /Count 1
+// holds for what such a root shows.
+std::string PdfRootTypeEscaped();
+std::string PdfRootKidsNotArray(const std::string& kids);
+
+// Three pages under a root whose middle kid has generation -1.
+std::string PdfNegativeGenerationKid();
+
+// One page under a forged /Count 1000000, in a file with no cross-reference
+// table (nothing leads to the root), with a comment that reads like an
+// object stream of 2^32 - 1 objects, or with an empty object stream that
+// says it holds 1000000.
+std::string PdfObjStmInComment();
+std::string PdfEmptyObjStm();
+
+// A root over `depth` levels of direct /Pages dictionaries that share one
+// indirect /Kids array per level, `width` wide, and no page.
+std::string PdfSharedKidsArrays(int depth, int width);
+
+// A root that names one /Pages node of `keys` keys `times` times.
+std::string PdfWideNodeListedOften(int keys, int times);
+
+// A root whose kids are one indirect array of `items` references, named
+// `times` times.
+std::string PdfArrayKidListedOften(int items, int times);
+
+// A damaged file (no cross-reference table) of one page and then `bytes`
+// of "7 0 obj" lines.
+std::string PdfObjectHeaderLines(std::size_t bytes);
+
+// One page whose cross-reference stream holds its entries under `filters`
+// /FlateDecode filters of /Predictor 12 /Columns 1048575 each.
+std::string PdfPredictorChain(int filters);
+
+// One page whose cross-reference stream is filtered by `filters` filters
+// (the data under one /FlateDecode, the rest /ASCIIHexDecode of nothing
+// left to do).
+std::string PdfLongFilterChain(int filters);
+
+// One page whose cross-reference stream is [/FlateDecode /ASCII85Decode]
+// of `zs` "z" (four zero bytes each).
+std::string PdfAscii85Bomb(std::uint64_t zs);
+
+// One page whose page tree is in an object stream of `bytes` bytes, no
+// filter on it.
+std::string PdfUnfilteredObjectStream(std::size_t bytes);
+
 // One page, the header cut off, or pushed past the first kilobyte by
 // `junk` bytes of text.
 std::string PdfWithoutHeader();

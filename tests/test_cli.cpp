@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -231,6 +232,29 @@ TEST(Cli, PrintsTheThreeResultLines)
     EXPECT_EQ(run.err, ""); // stderr is no terminal: no progress line
 }
 
+// Each file's figure fits in 32 bits; three of them do not.
+TEST(Cli, TotalsAddUpPastTwoToThe32)
+{
+    TempTree tree;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        tree.AddFile(name, hostile::PdfHugeCountWithoutPages());
+
+    const ProcessResult lines = Cli({tree.Root()});
+    EXPECT_EQ(lines.exitCode, 0) << lines.err;
+    EXPECT_NE(lines.out.find("  PDF files : 3 files / 12884901885 pages / 0 kb  \n"),
+              std::string::npos)
+        << lines.out;
+    EXPECT_NE(lines.out.find("  All files : 3 files / 12884901885 pages / 0 kb  \n"),
+              std::string::npos)
+        << lines.out;
+
+    const ProcessResult json = Cli({"--json", tree.Root()});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["totals"]["All"]["pages"].get<std::uint64_t>(), 12884901885u);
+    EXPECT_EQ(doc["totals"]["PDF"]["pages"].get<std::uint64_t>(), 12884901885u);
+}
+
 TEST(Cli, CsvReadsBackWithACsvReader)
 {
     TempTree tree;
@@ -269,6 +293,27 @@ TEST(Cli, CsvReadsBackWithACsvReader)
     EXPECT_EQ(byPath[tree.PathOf("big/large.pdf")][2], "4");
     // RFC 4180 ends every record with CRLF.
     EXPECT_EQ(run.out.substr(0, 27), "type,pages,kilobytes,path\r\n");
+}
+
+// A folder given by a relative name that a spreadsheet would take for a
+// formula: no path cell starts like one, and each still names its file.
+TEST(Cli, CsvPathCellsNeverStartLikeAFormula)
+{
+    TempTree tree;
+    // A folder whose name starts with '-' cannot be given by that name: it
+    // reads as an option.
+    const std::vector<std::string> folders = {"=HYPERLINK(\"http:\",1)", "+sum", "@at"};
+    for (const std::string& folder : folders)
+    {
+        tree.AddFile(folder + "/a.pdf", SmallPdf(2));
+        const ProcessResult run = RunProcess(
+            {"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" --csv \"$2\"", tree.Root(), kCli, folder});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto rows = ReadCsv(run.out);
+        ASSERT_EQ(rows.size(), 2u) << run.out;
+        EXPECT_EQ(rows[1][3], "./" + folder + "/a.pdf");
+        EXPECT_TRUE(std::filesystem::exists(tree.Root() + "/" + rows[1][3]));
+    }
 }
 
 TEST(Cli, JsonHoldsTheTotalsAndEveryFile)
@@ -732,6 +777,32 @@ TEST(Cli, CountsNamesThatAreNotUtf8InAnyLocale)
     }
 }
 
+// Bytes that a lenient reading makes a character past U+10FFFF, which no
+// UTF-8 holds: the exact readers name the file to their libraries without
+// an assertion.
+TEST(Cli, ExactCountsNamesPastTheLastCharacter)
+{
+    TempTree tree;
+    tree.AddFile("past-\xf4\x90\x80\x80.pdf", SmallPdf(2));
+    tree.AddFile("past-\xf4\x90\x80\x80.ppt", "");
+    for (const char* locale : {"C.UTF-8", "C"})
+    {
+        ProcessOptions options;
+        options.setEnv = {{"LANG", locale}, {"LC_ALL", locale}};
+        const ProcessResult run = Cli({"--exact", "--csv", tree.Root()}, options);
+        EXPECT_EQ(run.err.find("ssert"), std::string::npos) << locale << ": " << run.err;
+        // The rows hold the name's own bytes, which no CSV reader of UTF-8
+        // takes: the type and the pages are all that is looked at.
+        std::map<std::string, std::string> pages;
+        std::istringstream rows(run.out);
+        for (std::string row; std::getline(rows, row);)
+            pages[row.substr(0, 3)] = row.substr(4, row.find(',', 4) - 4);
+        EXPECT_EQ(pages.size(), 3u) << locale << ": " << run.out;
+        EXPECT_EQ(pages["PDF"], "2") << locale;
+        EXPECT_EQ(pages["PPT"], "0") << locale;
+    }
+}
+
 TEST(Cli, RunsWithoutADisplayAndWithoutAGuiToolkit)
 {
     TempTree tree;
@@ -834,6 +905,15 @@ TEST(Cli, ExactGivesNoFileMorePagesThanItHasPageObjects)
         {"seven.pdf", hostile::PdfChildClaimsSeven(), "1", "exact", ""},
         {"listed_often.pdf", hostile::PdfOnePageListedOften(9), "1", "estimate",
          "page tree lists more pages than the file has objects; its pages are estimated"},
+        // What only reads like an object stream holds no page objects.
+        {"objstm_in_comment.pdf", hostile::PdfObjStmInComment(), "1", "estimate",
+         "damaged past repair, and it claims more pages than it has page objects: these are "
+         "counted instead; its pages are estimated"},
+        {"empty_objstm.pdf", hostile::PdfEmptyObjStm(), "1", "estimate",
+         "damaged past repair, and it claims more pages than it has page objects: these are "
+         "counted instead; its pages are estimated"},
+        {"root_type_escaped.pdf", hostile::PdfRootTypeEscaped(), "1", "estimate",
+         "page tree is malformed; its pages are estimated"},
     };
     for (const Case& c : cases)
         tree.AddFile(c.name, c.bytes);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,4 +154,58 @@ TEST(PageCounting, AStoppedRunGivesNothingMoreBack)
     run.Run(settings);
     EXPECT_GE(recorder.rows.size(), 7u);
     EXPECT_LT(recorder.rows.size(), 40u);
+}
+
+// A file cut short or written to while its pages are counted is named, and
+// counted with what was found and the length it has once counted.
+TEST(PageCounting, AFileThatChangesWhileItIsCountedIsNamedAndCountedAsFound)
+{
+    class Changes : public CountObserver
+    {
+    public:
+        void OnChanged(const wxString& path) override { changed.push_back(ShortName(path)); }
+        void OnCounted(const CountedFile& file) override { kb[ShortName(file.path)] = file.kb; }
+
+        static std::string ShortName(const wxString& path)
+        {
+            return std::filesystem::path(path.utf8_string()).filename().string();
+        }
+
+        std::vector<std::string> changed;
+        std::map<std::string, std::uint32_t> kb;
+    };
+
+    TempTree tree;
+    const std::string page = "%PDF-1.4 << /Type /Page >> ";
+    tree.AddFile("grows.pdf", page + std::string(3000, ' '));
+    tree.AddFile("shrinks.pdf", page + std::string(5000, ' '));
+    tree.AddFile("stays.pdf", page + std::string(4000, ' '));
+    const std::map<std::string, std::uintmax_t> resized = {{"grows.pdf", 9000},
+                                                           {"shrinks.pdf", 2048}};
+    for (unsigned workers : {0u, 2u})
+    {
+        SCOPED_TRACE(workers);
+        Changes changes;
+        CountRun run(wxString::FromUTF8(tree.Root()), &changes, TreeWalk::OpenFolders);
+        RunSettings settings;
+        settings.firstPass = false;
+        settings.workers = workers;
+        settings.counter = [&](PageJob& job, ReadBlock& block)
+        {
+            const auto size = resized.find(Changes::ShortName(job.path));
+            if (size != resized.end())
+                std::filesystem::resize_file(job.path.utf8_string(), size->second);
+            return EstimatePages(job, block);
+        };
+        ASSERT_TRUE(run.Run(settings));
+        std::sort(changes.changed.begin(), changes.changed.end());
+        EXPECT_EQ(changes.changed, (std::vector<std::string>{"grows.pdf", "shrinks.pdf"}));
+        EXPECT_EQ(changes.kb, (std::map<std::string, std::uint32_t>{
+                                  {"grows.pdf", 8}, {"shrinks.pdf", 2}, {"stays.pdf", 3}}));
+        EXPECT_EQ(run.Counter().m_pdfKb, 13u);
+        EXPECT_EQ(run.Counter().m_kb, 13u);
+        // Back as they were for the next round.
+        std::filesystem::resize_file(tree.PathOf("grows.pdf"), page.size() + 3000);
+        std::filesystem::resize_file(tree.PathOf("shrinks.pdf"), page.size() + 5000);
+    }
 }

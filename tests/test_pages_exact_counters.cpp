@@ -229,6 +229,41 @@ std::vector<PdfCase> PdfCases()
         {"chain of 5000 cross-reference tables", hostile::PdfLongTableChain(5000), false, 0,
          "too large to read exactly"},
         {"header and nothing else", "%PDF-1.7\n", false, 0, "damaged past repair"},
+        // A root the quick reading cannot take for a page tree's is no count:
+        // readers rebuild the tree from the pages they find instead.
+        {"root whose /Type is written /Ty#00pe", hostile::PdfRootTypeEscaped(), false, 0,
+         "page tree is malformed"},
+        {"root whose /Kids is itself", hostile::PdfRootKidsNotArray("2 0 R"), false, 0,
+         "page tree is malformed"},
+        {"root whose /Kids is a page", hostile::PdfRootKidsNotArray("3 0 R"), false, 0,
+         "page tree is malformed"},
+        {"root whose /Kids is a string", hostile::PdfRootKidsNotArray("(3 0 R)"), false, 0,
+         "page tree is malformed"},
+        {"kid of generation -1", hostile::PdfNegativeGenerationKid(), false, 0,
+         "page tree is malformed"},
+        // Shared kids are met once: the walk does not multiply them.
+        {"direct nodes sharing /Kids arrays, 8 levels of 10", hostile::PdfSharedKidsArrays(8, 10),
+         false, 0, "no readable page tree"},
+        // Its four mentions agree with the root's count, which holds as a
+        // page listed four times would: the node is read once.
+        {"a wide node named four times", hostile::PdfWideNodeListedOften(6250, 4), true, 4, ""},
+        {"an array named as a kid 100 times", hostile::PdfArrayKidListedOften(12000, 100), false, 0,
+         "page tree is malformed"},
+        // Filters draw on the one decode budget, their predictor rows and
+        // their number included.
+        {"400 Flate filters with predictor rows of a megabyte", hostile::PdfPredictorChain(400),
+         false, 0, "too large to read exactly"},
+        {"20000 filters on one stream", hostile::PdfLongFilterChain(20000), false, 0,
+         "too large to read exactly"},
+        {"ASCII85 of 32 MiB of z under Flate", hostile::PdfAscii85Bomb(std::uint64_t{8} << 20),
+         false, 0, "too large to read exactly"},
+        {"unfiltered object stream within the budget", hostile::PdfUnfilteredObjectStream(4096),
+         true, 1, ""},
+        {"unfiltered object stream over the budget",
+         hostile::PdfUnfilteredObjectStream(std::size_t{40} << 20), false, 0,
+         "too large to read exactly"},
+        {"damaged file of a megabyte of object headers",
+         hostile::PdfObjectHeaderLines(std::size_t{1} << 20), true, 1, ""},
     };
 }
 

@@ -174,6 +174,12 @@ TEST(BoundedPdfDecoders, DecodeWhatWritersEncode)
                                  7),
                      "/RunLengthDecode"),
               "abczzz");
+    EXPECT_EQ(Decode("87cURD_*#M@:s-oFE1r(+TMKB!+B=~>", "/ASCII85Decode"),
+              std::string("Hello, page tree!\0\0\0\0ab", 23));
+    EXPECT_EQ(Decode("z 9jqo^\nz~>", "/A85"), std::string("\0\0\0\0Man \0\0\0\0", 12));
+    EXPECT_EQ(Decode("48 65 6c6C 6f>", "/ASCIIHexDecode"), "Hello");
+    EXPECT_EQ(Decode("4>", "/AHx"), "@"); // a lone last digit and a 0
+    EXPECT_EQ(Decode(hostile::Deflate("4865>"), "[/FlateDecode /AHx]"), "He");
 }
 
 TEST(BoundedPdfDecoders, StopAtTheBudgetOfTheirThread)
@@ -187,9 +193,36 @@ TEST(BoundedPdfDecoders, StopAtTheBudgetOfTheirThread)
         EXPECT_ANY_THROW(Decode(hostile::Deflate("x"), "/FlateDecode"));
     }
     {
-        PdfDecodeBudget budget(1 << 20);
+        // The inflater's buffer is held from the budget while it decodes.
+        PdfDecodeBudget budget((1 << 20) + (1 << 17));
         EXPECT_EQ(Decode(zeros, "/FlateDecode").size(), std::size_t{1} << 20);
         EXPECT_FALSE(budget.Exceeded());
+    }
+    // Predictor rows are held before a byte is decoded: two filters of
+    // rows of a megabyte want four.
+    {
+        PdfDecodeBudget budget(std::uint64_t{3} << 20);
+        const std::string parms = "<< /Predictor 12 /Columns 1048575 >>";
+        EXPECT_ANY_THROW(Decode(hostile::Deflate(hostile::Deflate("x")), "[/Fl /Fl]",
+                                "[" + parms + " " + parms + "]"));
+        EXPECT_TRUE(budget.Exceeded());
+    }
+    // So are the filters of a chain, however little each holds.
+    {
+        PdfDecodeBudget budget(std::uint64_t{1} << 30);
+        std::string chain = "[";
+        for (int i = 0; i < PdfDecodeBudget::kMaxFilters; ++i)
+            chain += "/AHx ";
+        EXPECT_EQ(Decode(">", chain + "]"), "");
+        EXPECT_FALSE(budget.Exceeded());
+        EXPECT_ANY_THROW(Decode(">", chain + "/AHx]"));
+        EXPECT_TRUE(budget.Exceeded());
+    }
+    // Text filters draw on it too: ASCII85 makes four bytes of each "z".
+    {
+        PdfDecodeBudget budget(1 << 20);
+        EXPECT_ANY_THROW(Decode(std::string(1 << 18, 'z') + "~>", "/A85"));
+        EXPECT_TRUE(budget.Exceeded());
     }
     // A thread without a budget decodes without a limit.
     EXPECT_EQ(Decode(zeros, "/FlateDecode").size(), std::size_t{1} << 20);

@@ -249,12 +249,34 @@ TEST(CountPdfPageObjectsInBuffer, CountsPageObjectsAndWhatObjectStreamsHold)
          "%PDF-1.4 << /Type /Pages /Count 999 >> << /Type /Page >> << /Type /Page>>", 2},
         {"a name that only starts like a page", "%PDF-1.4 /PageLabels /Pages /Page", 1},
         {"an object stream says how many objects it holds",
-         "%PDF-1.5 << /Type /Page >> << /Type /ObjStm /N 12 /First 80 >> stream", 13},
-        {"/N before /Type, with a line break", "%PDF-1.5 << /N\n7 /Type /ObjStm >>", 7},
+         "%PDF-1.5 << /Type /Page >> 4 0 obj << /Type /ObjStm /N 12 /First 80 /Length 100 >> "
+         "stream",
+         13},
+        {"/N before /Type, with a line break",
+         "%PDF-1.5 4 0 obj\n<< /N\n7 /Type /ObjStm /Length 30 >>\nstream\n", 7},
         {"a /N past the dictionary's end is not its own",
-         "%PDF-1.5 << /Type /ObjStm >> << /N 40 >>", 0},
-        {"/N beyond 32 bits", "%PDF-1.5 << /Type /ObjStm /N 99999999999 >>", UINT32_MAX},
-        {"object stream at the buffer's end", "%PDF-1.5 << /N 3 /Type /ObjStm", 3},
+         "%PDF-1.5 4 0 obj << /Type /ObjStm /Length 900 >> << /N 40 >> stream", 0},
+        {"/N beyond 32 bits",
+         "%PDF-1.5 4 0 obj << /Type /ObjStm /N 99999999999 /Length 99999999999 /Filter /Fl >> "
+         "stream",
+         UINT32_MAX},
+        {"an object stream cut off before its data holds nothing",
+         "%PDF-1.5 4 0 obj << /N 3 /Type /ObjStm", 0},
+        {"a comment that reads like an object stream holds nothing",
+         "%PDF-1.5 << /Type /Page >>\n% << /ObjStm /N 4294967295 >>\n", 1},
+        {"a dictionary that is no stream holds nothing",
+         "%PDF-1.5 4 0 obj << /Type /ObjStm /N 5 /Length 90 >> endobj", 0},
+        {"an empty object stream holds nothing",
+         "%PDF-1.5 4 0 obj << /Type /ObjStm /N 1000000 /First 0 /Length 0 >> stream\n\nendstream",
+         0},
+        {"an indirect /Length gives no room",
+         "%PDF-1.5 4 0 obj << /Type /ObjStm /N 9 /Length 5 0 R >> stream", 0},
+        {"no more objects than four bytes of data each",
+         "%PDF-1.5 4 0 obj << /Type /ObjStm /N 1000000 /Length 39 >> stream", 10},
+        {"filtered data holds no more than 4096 times its length in offsets",
+         "%PDF-1.5 4 0 obj << /Type /ObjStm /N 1000000 /Length 10 /Filter /FlateDecode >> "
+         "stream",
+         10240},
     };
     for (const auto& c : cases)
     {
@@ -270,9 +292,10 @@ TEST(CountPdfPageObjectsInBuffer, CountsPageObjectsAndWhatObjectStreamsHold)
 // somewhere interesting, and cut short of their length.
 TEST_F(CountPdfPagesFile, PageObjectsReadInStretchesMatchTheWholeBuffer)
 {
-    const char* const pieces[] = {"/Page", "/Page/Page", "/Pages",        " ",      "<<",
-                                  ">>",    "/N 3 ",      "/Type /ObjStm", "/PageX", "\n",
-                                  "x",     "/N\r\n12",   "/Count 9 "};
+    const char* const pieces[] = {
+        "/Page",     "/Page/Page",    "/Pages", " ",           "<<",          ">>",
+        "/N 3 ",     "/Type /ObjStm", "/PageX", "\n",          "x",           "/N\r\n12",
+        "/Count 9 ", "4 0 obj",       "stream", "/Length 40 ", "/Filter /Fl "};
     std::mt19937 random(2026);
     for (int round = 0; round < 60; ++round)
     {

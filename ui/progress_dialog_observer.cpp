@@ -189,6 +189,11 @@ void ProgressDialogObserver::OnUnreadable(const wxString& path, int error)
     wxLogSysError(_("can't open file '%s'"), path);
 }
 
+void ProgressDialogObserver::OnChanged(const wxString& path)
+{
+    wxLogWarning(_("file '%s' changed while it was counted"), path);
+}
+
 void ProgressDialogObserver::WaitDuringPause(long remainingMs)
 {
     // Input goes only to the dialog and to the main window, whose menus are

@@ -62,6 +62,7 @@ public:
     bool OnProgress(const CountProgress& progress) override;
     void OnCounted(const CountedFile& file) override;
     void OnUnreadable(const wxString& path, int error) override;
+    void OnChanged(const wxString& path) override;
     // A closed window, or the dialog's Cancel (also when pressed during a
     // pause, when no progress is being reported).
     bool StopRequested() const override;
@@ -75,7 +76,7 @@ private:
     {
         std::uint32_t filesDone;
         std::uint32_t expected;
-        std::uint32_t pagesSoFar;
+        std::uint64_t pagesSoFar;
         wxString path;
     };
 
