@@ -124,9 +124,9 @@ int main(int argc, char** argv)
     FileSink sink;
     if (options.format == OutputFormat::Csv)
     {
-        output.Write(CsvHeader(options.exact));
+        output.Write(CsvHeader(options.exact, options.sizes));
         sink = [&output, &options](const FileResult& file)
-        { return output.Write(CsvRow(file, options.exact)); };
+        { return output.Write(CsvRow(file, options.exact, options.sizes)); };
     }
     else if (options.format == OutputFormat::Lines)
     {
@@ -134,15 +134,15 @@ int main(int argc, char** argv)
     }
 
     const CliCount count =
-        output.Failed()
-            ? CliCount{}
-            : CountTree(options.folder, options.jobs, PageCounterFor(options.exact), console, sink);
+        output.Failed() ? CliCount{}
+                        : CountTree(options.folder, options.jobs,
+                                    PageCounterFor(options.exact, options.sizes), console, sink);
     ShowProgressLine(false);
 
     if (options.format == OutputFormat::Lines)
-        output.Write(ReportLines(count));
+        output.Write(ReportLines(count, options.sizes));
     else if (options.format == OutputFormat::Json)
-        output.Write(ReportJson(options.folder, count, options.exact));
+        output.Write(ReportJson(options.folder, count, options.exact, options.sizes));
     if (output.Failed())
     {
         output.Report(console);

@@ -20,12 +20,29 @@ std::string CsvField(const std::string& field)
     return quoted;
 }
 
-std::string CsvHeader(bool exact)
+std::string CsvHeader(bool exact, bool sizes)
 {
-    return exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
+    std::string header = exact ? "type,pages,kilobytes,path,counted" : "type,pages,kilobytes,path";
+    if (sizes)
+        header += ",sizes";
+    return header + "\r\n";
 }
 
-std::string CsvRow(const FileResult& file, bool exact)
+std::string SizesField(const PageSizeTally& sizes)
+{
+    std::string text;
+    for (const auto& size : sizes.Ordered())
+    {
+        if (!text.empty())
+            text += ';';
+        text += size.first;
+        text += ':';
+        text += std::to_string(size.second);
+    }
+    return text;
+}
+
+std::string CsvRow(const FileResult& file, bool exact, bool sizes)
 {
     std::string text = FileTypeName(file.kind);
     text += ',';
@@ -36,6 +53,11 @@ std::string CsvRow(const FileResult& file, bool exact)
     text += CsvField(PathBytes(file.path));
     if (exact)
         text += file.exact ? ",exact" : ",estimate";
+    if (sizes)
+    {
+        text += ',';
+        text += CsvField(SizesField(file.sizes.UpTo(file.pages)));
+    }
     text += "\r\n";
     return text;
 }

@@ -1,13 +1,13 @@
 #include "pages/exact_page_count.h"
 
-ExactPageCount CountPagesExact(FileKind kind, const wxString& path)
+ExactPageCount CountPagesExact(FileKind kind, const wxString& path, bool sizes)
 {
     switch (kind)
     {
     case FileKind::Ppt:
         return CountPptSlidesExact(path);
     case FileKind::Pdf:
-        return CountPdfPagesExact(path);
+        return CountPdfPagesExact(path, sizes);
     case FileKind::Other:
         break;
     }

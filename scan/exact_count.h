@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scan/page_sizes.h"
+
 // The outcome of an exact count: either the figure the document's own
 // structure gives, or why it could not be read that way (the caller then falls
 // back on the raw-byte estimate).
@@ -11,4 +13,7 @@ struct ExactPageCount
     bool exact = false;      // true: `pages` was read from the document's own structure
     std::uint32_t pages = 0; // meaningful only when exact
     std::string reason;      // when !exact: one short lower-case line for the user
+    // The sizes read of the pages, when they were asked for; pages it does
+    // not hold count as of unknown size.
+    PageSizeTally sizes;
 };
