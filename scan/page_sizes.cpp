@@ -67,8 +67,9 @@ std::string PageSizeName(double width, double height)
         return nearest->name;
     shorter = std::round(shorter);
     longer = std::round(longer);
-    if (shorter < 1)
-        shorter = 1; // a sliver of a page is still a page
+    // A sliver of a page is still a page.
+    shorter = std::max(shorter, 1.0);
+    longer = std::max(longer, 1.0);
     return std::to_string(static_cast<long long>(shorter)) + "x" +
            std::to_string(static_cast<long long>(longer)) + " mm";
 }
