@@ -288,10 +288,19 @@ TEST_F(ExactCounterFiles, ReadsThePageTree)
     for (const PdfCase& c : PdfCases())
     {
         SCOPED_TRACE(c.name);
-        const ExactPageCount result = CountPdfPagesExact(WriteFile("case.pdf", c.bytes));
+        const wxString path = WriteFile("case.pdf", c.bytes);
+        const ExactPageCount result = CountPdfPagesExact(path);
         EXPECT_EQ(result.exact, c.exact) << result.reason;
         EXPECT_EQ(result.pages, c.pages);
         EXPECT_EQ(result.reason, c.reason);
+        // Reading the sizes too, which walks every page, changes neither the
+        // count nor the reason, however the tree is made, and never finds
+        // more sizes than pages.
+        const ExactPageCount sized = CountPdfPagesExact(path, true);
+        EXPECT_EQ(sized.exact, c.exact);
+        EXPECT_EQ(sized.pages, c.pages);
+        EXPECT_EQ(sized.reason, c.reason);
+        EXPECT_LE(sized.sizes.Pages(), sized.pages);
     }
 }
 
