@@ -22,6 +22,7 @@ namespace
 {
 using hostile::MakePdf;
 
+#ifndef _WIN32
 // What pdfinfo says of each page of `path` ("Page 3 size: 595 x 842 pts"),
 // named by the same rule.
 PageSizeTally PdfinfoSizes(const std::string& path, std::uint32_t pages)
@@ -45,6 +46,7 @@ PageSizeTally PdfinfoSizes(const std::string& path, std::uint32_t pages)
         sizes.Add(PageSizeName(std::stod((*it)[1]), std::stod((*it)[2])));
     return sizes;
 }
+#endif
 
 // The quick reading's answer, when it gives one.
 bool QuickSizes(const wxString& path, std::uint32_t& pages, PageSizeTally& sizes)
@@ -81,8 +83,11 @@ std::string Tree(const std::string& rootKeys, const std::vector<std::string>& pa
 }
 } // namespace
 
+#ifndef _WIN32
 // Every sample pdfinfo reads gets pdfinfo's sizes, page for page, whichever
-// reading counts it.
+// reading counts it. (pdfinfo runs on the build machine, not under Wine;
+// the Windows build's sizes are held against this one's by the command
+// line's tests there.)
 TEST(PdfPageSizesOfSamples, AgreeWithPdfinfo)
 {
     for (const char* file :
@@ -100,6 +105,7 @@ TEST(PdfPageSizesOfSamples, AgreeWithPdfinfo)
         EXPECT_TRUE(CountPdfPagesExact(path).sizes.Empty());
     }
 }
+#endif
 
 TEST_F(PdfPageSizes, FollowTheBoxesDownTheTree)
 {
