@@ -19,6 +19,9 @@ struct CountTotals
     std::uint32_t pptFiles = 0, pdfFiles = 0, files = 0;
     std::uint64_t pptKb = 0, pdfKb = 0, kb = 0;
     std::uint64_t pptPages = 0, pdfPages = 0, pages = 0;
+    // The sizes read of the pages of each type; the other pages are of
+    // unknown size.
+    PageSizeTally pptSizes, pdfSizes;
     wxString pptLine, pdfLine, allLine;
 };
 

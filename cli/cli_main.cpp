@@ -201,9 +201,12 @@ int main(int argc, char** argv)
     bool anyFiles = false;
     if (options.format == OutputFormat::Csv)
     {
-        output.Write(CsvHeader(options.exact));
+        output.Write(CsvHeader(options.exact, options.sizes));
         sink = [&output, &options](const FileResult& file)
-        { return output.Add([&](std::string& out) { AppendCsvRow(out, file, options.exact); }); };
+        {
+            return output.Add([&](std::string& out)
+                              { AppendCsvRow(out, file, options.exact, options.sizes); });
+        };
     }
     else if (options.format == OutputFormat::Json)
     {
@@ -213,7 +216,7 @@ int main(int argc, char** argv)
             const bool first = !anyFiles;
             anyFiles = true;
             return output.Add([&](std::string& out)
-                              { AppendJsonFile(out, file, options.exact, first); });
+                              { AppendJsonFile(out, file, options.exact, first, options.sizes); });
         };
     }
     else
@@ -224,16 +227,16 @@ int main(int argc, char** argv)
     if (options.format != OutputFormat::Lines)
         output.FlushInBackground();
     const CliCount count =
-        output.Failed()
-            ? CliCount{}
-            : CountTree(options.folder, options.jobs, PageCounterFor(options.exact), console, sink);
+        output.Failed() ? CliCount{}
+                        : CountTree(options.folder, options.jobs,
+                                    PageCounterFor(options.exact, options.sizes), console, sink);
     ShowProgressLine(false);
     output.StopFlushing();
 
     if (options.format == OutputFormat::Lines)
-        output.Write(ReportLines(count));
+        output.Write(ReportLines(count, options.sizes));
     else if (options.format == OutputFormat::Json)
-        output.Write(JsonTail(count.totals, anyFiles, !count.incomplete));
+        output.Write(JsonTail(count.totals, anyFiles, !count.incomplete, options.sizes));
     else
         output.Write(std::string());
     if (output.Failed())

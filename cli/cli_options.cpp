@@ -60,6 +60,9 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
         {wxCMD_LINE_SWITCH, nullptr, "exact",
          "read the pages from each document's own structure instead of estimating them",
          wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, nullptr, "sizes",
+         "with --exact: count the pages by paper size too (A4, Letter, ...)", wxCMD_LINE_VAL_NONE,
+         0},
         {wxCMD_LINE_OPTION, "j", "jobs", "count pages with N workers (default: one per processor)",
          wxCMD_LINE_VAL_NUMBER, 0},
         {wxCMD_LINE_SWITCH, nullptr, "progress", "show a progress line on stderr",
@@ -167,6 +170,13 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     if (options.exact && !ExactCountsAvailable())
     {
         Complain("--exact is not available in this build");
+        return ParseOutcome::UsageError;
+    }
+    options.sizes = parser.Found("sizes");
+    if (options.sizes && !options.exact)
+    {
+        ComplainOfUsage("--sizes needs --exact: the raw-byte estimate does not read the pages, "
+                        "so it cannot know their sizes");
         return ParseOutcome::UsageError;
     }
     return ParseOutcome::Run;

@@ -26,6 +26,8 @@ struct CliOptions
     unsigned jobs = 1;
     // Read each document's own structure instead of estimating its pages.
     bool exact = false;
+    // Count the pages by paper size too (with `exact` only).
+    bool sizes = false;
 };
 
 // How parsing the command line ended.

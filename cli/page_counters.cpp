@@ -10,16 +10,18 @@ namespace
 // estimate, with the reason it had to do. A forged page count must not come
 // through the fallback either: the estimate gives no PDF more pages than the
 // page objects it holds, and says so where that lowered it.
-PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
+PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes)
 {
     // Read through the walk's own handle: the name may since lead to
     // another file, or to none.
-    const ExactPageCount exact = CountPagesExact(file.kind, file.file, file.path);
+    ExactPageCount exact = CountPagesExact(file.kind, file.file, file.path, sizes);
     if (exact.exact)
     {
         PageOutcome outcome;
         outcome.pages = exact.pages;
         outcome.exact = true;
+        if (sizes)
+            outcome.sizes = std::move(exact.sizes);
         return outcome;
     }
     PageOutcome estimate;
@@ -61,9 +63,11 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer)
 }
 } // namespace
 
-PageCounterFn PageCounterFor(bool exact)
+PageCounterFn PageCounterFor(bool exact, bool sizes)
 {
-    return exact ? PageCounterFn(ExactPages) : PageCounterFn(EstimatePages);
+    if (!exact)
+        return PageCounterFn(EstimatePages);
+    return [sizes](PageJob& file, ReadBlock& buffer) { return ExactPages(file, buffer, sizes); };
 }
 
 bool ExactCountsAvailable()

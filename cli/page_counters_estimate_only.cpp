@@ -2,7 +2,7 @@
 // estimate only.
 #include "cli/page_counters.h"
 
-PageCounterFn PageCounterFor(bool)
+PageCounterFn PageCounterFor(bool, bool)
 {
     return PageCounterFn(EstimatePages);
 }

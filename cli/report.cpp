@@ -84,8 +84,36 @@ void AppendPath(std::string& out, const char* indent, const char* key, const std
     out += '"';
 }
 
+// Appends pages by size as a JSON object in the reports' order; `indent`
+// is that of the member that holds it.
+void AppendSizes(std::string& out, const char* indent, const PageSizeTally& sizes)
+{
+    const auto ordered = sizes.Ordered();
+    if (ordered.empty())
+    {
+        out += "{}";
+        return;
+    }
+    out += '{';
+    const char* separator = "\n";
+    for (const auto& size : ordered)
+    {
+        out += separator;
+        out += indent;
+        out += "  ";
+        AppendJsonString(out, size.first);
+        out += ": ";
+        AppendDecimal(out, size.second);
+        separator = ",\n";
+    }
+    out += '\n';
+    out += indent;
+    out += '}';
+}
+
+// Appends the totals of one type; `sizes` when pages by size are asked for.
 void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::uint64_t pages,
-                  std::uint64_t kb, bool last)
+                  std::uint64_t kb, const PageSizeTally* sizes, bool last)
 {
     out += "    \"";
     out += name;
@@ -95,11 +123,33 @@ void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::
     AppendDecimal(out, pages);
     out += ",\n      \"kilobytes\": ";
     AppendDecimal(out, kb);
+    if (sizes != nullptr)
+    {
+        out += ",\n      \"sizes\": ";
+        AppendSizes(out, "      ", *sizes);
+    }
     out += last ? "\n    }\n" : "\n    },\n";
 }
 } // namespace
 
-std::string ReportLines(const CliCount& count)
+std::string SizesLine(const PageSizeTally& sizes)
+{
+    std::string text = "Pages by size:";
+    const char* separator = " ";
+    for (const auto& size : sizes.Ordered())
+    {
+        text += separator;
+        text += size.first;
+        text += ' ';
+        text += std::to_string(size.second);
+        separator = ", ";
+    }
+    if (sizes.Empty())
+        text += " none";
+    return text + "\n";
+}
+
+std::string ReportLines(const CliCount& count, bool sizes)
 {
     std::string text;
     for (const wxString* line :
@@ -107,6 +157,12 @@ std::string ReportLines(const CliCount& count)
     {
         text += line->utf8_string();
         text += '\n';
+    }
+    if (sizes)
+    {
+        PageSizeTally all = count.totals.pptSizes;
+        all.Add(count.totals.pdfSizes);
+        text += SizesLine(all.UpTo(count.totals.pages));
     }
     return text;
 }
@@ -119,7 +175,7 @@ std::string JsonHead(const wxString& folder)
     return text;
 }
 
-void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first)
+void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first, bool sizes)
 {
     out += first ? "\n    {\n      \"type\": \"" : ",\n    {\n      \"type\": \"";
     out += FileTypeName(file.kind);
@@ -132,15 +188,25 @@ void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool f
     if (exact)
         out +=
             file.exact ? ",\n      \"counted\": \"exact\"" : ",\n      \"counted\": \"estimate\"";
+    if (sizes)
+    {
+        out += ",\n      \"sizes\": ";
+        AppendSizes(out, "      ", file.sizes.UpTo(file.pages));
+    }
     out += "\n    }";
 }
 
-std::string JsonTail(const CountTotals& t, bool anyFiles, bool complete)
+std::string JsonTail(const CountTotals& t, bool anyFiles, bool complete, bool sizes)
 {
     std::string text = anyFiles ? "\n  ],\n  \"totals\": {\n" : "],\n  \"totals\": {\n";
-    AppendTotals(text, "PPT", t.pptFiles, t.pptPages, t.pptKb, false);
-    AppendTotals(text, "PDF", t.pdfFiles, t.pdfPages, t.pdfKb, false);
-    AppendTotals(text, "All", t.files, t.pages, t.kb, true);
+    PageSizeTally all = t.pptSizes;
+    all.Add(t.pdfSizes);
+    const PageSizeTally ppt = t.pptSizes.UpTo(static_cast<std::uint32_t>(t.pptPages));
+    const PageSizeTally pdf = t.pdfSizes.UpTo(static_cast<std::uint32_t>(t.pdfPages));
+    const PageSizeTally both = all.UpTo(static_cast<std::uint32_t>(t.pages));
+    AppendTotals(text, "PPT", t.pptFiles, t.pptPages, t.pptKb, sizes ? &ppt : nullptr, false);
+    AppendTotals(text, "PDF", t.pdfFiles, t.pdfPages, t.pdfKb, sizes ? &pdf : nullptr, false);
+    AppendTotals(text, "All", t.files, t.pages, t.kb, sizes ? &both : nullptr, true);
     text += complete ? "  },\n  \"complete\": true\n}\n" : "  },\n  \"complete\": false\n}\n";
     return text;
 }

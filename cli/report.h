@@ -6,12 +6,15 @@
 #include <wx/string.h>
 
 #include "count/report_rows.h"
+#include "scan/page_sizes.h"
 
 struct CliCount;
 struct CountTotals;
 
-// The three result lines, exactly as the window shows them, one per line.
-std::string ReportLines(const CliCount& count);
+// The three result lines, exactly as the window shows them, one per line;
+// with `sizes`, then the line "Pages by size: A4 12, A3 2" of every file
+// (SizesLine()).
+std::string ReportLines(const CliCount& count, bool sizes = false);
 
 // CSV is written as the files are counted, with CsvHeader() and
 // AppendCsvRow() of count/report_rows.h.
@@ -22,12 +25,18 @@ std::string ReportLines(const CliCount& count);
 // anything could not be read. A path that is not valid UTF-8 is written with
 // its bad bytes replaced by U+FFFD, flagged ("path_not_utf8",
 // "folder_not_utf8") and given whole in base64 ("path_bytes",
-// "folder_bytes").
+// "folder_bytes"). With `sizes`, each file and each of the totals has a
+// "sizes" object too: pages by size name, most first.
 //
 // The document's start, up to the opening of "files".
 std::string JsonHead(const wxString& folder);
 // Appends the record of `file` to `out`; `first` for the document's first.
-void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first);
+void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first,
+                    bool sizes = false);
 // The document's end: "files" closed (`anyFiles` when a record was written),
 // the totals and "complete".
-std::string JsonTail(const CountTotals& totals, bool anyFiles, bool complete);
+std::string JsonTail(const CountTotals& totals, bool anyFiles, bool complete, bool sizes = false);
+
+// "Pages by size: " and the sizes of `sizes` as "A4 12, A3 2", in the
+// reports' order, with a line end.
+std::string SizesLine(const PageSizeTally& sizes);

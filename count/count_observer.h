@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "pages/file_kind.h"
+#include "scan/page_sizes.h"
 
 // Where a page-counting pass stands when it is about to count a matching
 // file: what the window's progress dialog and the command line's progress
@@ -32,6 +33,9 @@ struct PageOutcome
     // found, and `lengthAfter` is its length once counted.
     bool changed = false;
     std::int64_t lengthAfter = -1;
+    // The sizes an exact count read, when asked for; the pages it does not
+    // hold are of unknown size.
+    PageSizeTally sizes;
 };
 
 // A matching file that a pass has counted.

@@ -24,9 +24,26 @@ std::string CsvField(const std::string& field)
     return quoted;
 }
 
-std::string CsvHeader(bool exact)
+std::string CsvHeader(bool exact, bool sizes)
 {
-    return exact ? "type,pages,kilobytes,path,counted\r\n" : "type,pages,kilobytes,path\r\n";
+    std::string header = exact ? "type,pages,kilobytes,path,counted" : "type,pages,kilobytes,path";
+    if (sizes)
+        header += ",sizes";
+    return header + "\r\n";
+}
+
+std::string SizesField(const PageSizeTally& sizes)
+{
+    std::string text;
+    for (const auto& size : sizes.Ordered())
+    {
+        if (!text.empty())
+            text += ';';
+        text += size.first;
+        text += ':';
+        text += std::to_string(size.second);
+    }
+    return text;
 }
 
 namespace
@@ -54,7 +71,7 @@ void AppendDecimal(std::string& out, std::uint64_t value)
     out.append(at, static_cast<std::size_t>(digits + sizeof digits - at));
 }
 
-void AppendCsvRow(std::string& out, const FileResult& file, bool exact)
+void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool sizes)
 {
     out += FileTypeName(file.kind);
     out += ',';
@@ -69,5 +86,10 @@ void AppendCsvRow(std::string& out, const FileResult& file, bool exact)
         out += CsvField(path);
     if (exact)
         out += file.exact ? ",exact" : ",estimate";
+    if (sizes)
+    {
+        out += ',';
+        out += CsvField(SizesField(file.sizes.UpTo(file.pages)));
+    }
     out += "\r\n";
 }

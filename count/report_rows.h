@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "pages/file_kind.h"
+#include "scan/page_sizes.h"
 
 // One matching file of a count, with what was found for it: a row of the
 // per-file report that the command line writes and the window saves.
@@ -18,6 +19,9 @@ struct FileResult
     std::uint32_t pages = 0;
     // The pages were read from the document's structure, not estimated.
     bool exact = false;
+    // The sizes read of its pages; those it does not hold are of unknown
+    // size.
+    PageSizeTally sizes;
 };
 
 // "PPT" or "PDF", as the reports name the types.
@@ -34,10 +38,15 @@ std::string PathBytes(const wxString& path);
 // "type,pages,kilobytes,path" (with a last column "counted" when `exact`),
 // then a row per counted file in the walk's order. Paths are written as the
 // system's bytes; fields that hold a comma, a double quote, CR or LF are
-// quoted, with quotes doubled. Rows end in CRLF.
-std::string CsvHeader(bool exact);
+// quoted, with quotes doubled. Rows end in CRLF. With `sizes`, a last column
+// "sizes" gives the file's pages by size (SizesField()).
+std::string CsvHeader(bool exact, bool sizes = false);
 // Appends the row of `file` to `out`.
-void AppendCsvRow(std::string& out, const FileResult& file, bool exact);
+void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool sizes = false);
+
+// Pages by size as one field, in the reports' order: "A4:10;A3:2". The
+// names hold neither of the separators.
+std::string SizesField(const PageSizeTally& sizes);
 
 // Quotes one CSV field where it needs it.
 std::string CsvField(const std::string& field);

@@ -1,13 +1,13 @@
 #include "pages/exact_page_count.h"
 
-ExactPageCount CountPagesExact(FileKind kind, const wxString& path)
+ExactPageCount CountPagesExact(FileKind kind, const wxString& path, bool sizes)
 {
     switch (kind)
     {
     case FileKind::Ppt:
         return CountPptSlidesExact(path);
     case FileKind::Pdf:
-        return CountPdfPagesExact(path);
+        return CountPdfPagesExact(path, sizes);
     case FileKind::Other:
         break;
     }
@@ -16,10 +16,11 @@ ExactPageCount CountPagesExact(FileKind kind, const wxString& path)
     return other;
 }
 
-ExactPageCount CountPagesExact(FileKind kind, const ReadOnlyFile& file, const wxString& path)
+ExactPageCount CountPagesExact(FileKind kind, const ReadOnlyFile& file, const wxString& path,
+                               bool sizes)
 {
     if (kind == FileKind::Other)
-        return CountPagesExact(kind, path);
+        return CountPagesExact(kind, path, sizes);
     int error = 0;
     ReadOnlyFile copy = file.Duplicate(error);
     if (!copy.IsOpen())
@@ -30,5 +31,5 @@ ExactPageCount CountPagesExact(FileKind kind, const ReadOnlyFile& file, const wx
         return unread;
     }
     return kind == FileKind::Ppt ? CountPptSlidesExact(std::move(copy), path)
-                                 : CountPdfPagesExact(std::move(copy), path);
+                                 : CountPdfPagesExact(std::move(copy), path, sizes);
 }

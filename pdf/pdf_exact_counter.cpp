@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@
 #include "files/read_only_file.h"
 #include "pdf/pdf_decode_bound.h"
 #include "pdf/pdf_file_source.h"
+#include "pdf/pdf_page_sizes.h"
 #include "pdf/pdf_page_tree.h"
 #include "pdf/pdf_quick_count.h"
 #include "pdf/pdf_rebuild.h"
@@ -442,12 +444,31 @@ const char* WalkPageTree(QPDFObjectHandle root, std::size_t objects, std::uint32
     return nullptr;
 }
 
+// Adds the sizes of the `pages` pages under `root` to `sizes`. The count
+// stands whatever happens here: a page tree qpdf could count but whose
+// boxes it cannot all resolve within the budget leaves the sizes unknown.
+void AddQpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, const PdfDecodeBudget& budget,
+                      PageSizeTally& sizes)
+{
+    PageSizeTally read;
+    try
+    {
+        QpdfPageSizes(root, pages, read);
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    if (!budget.Exceeded())
+        sizes.Add(read);
+}
+
 // Counts the pages of the file `source` reads through qpdf, with or without
 // qpdf's own repair of a damaged file. `damaged` is set when the file could
 // not be read as it stands (an error, or no page tree where the trailer
 // points): a rebuilt cross-reference section may then do better.
 ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool repair,
-                             const PdfDecodeBudget& budget, bool& damaged)
+                             const PdfDecodeBudget& budget, bool sizes, bool& damaged)
 {
     damaged = false;
     // Each call has its own QPDF object and its own logger, which discards
@@ -486,19 +507,24 @@ ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool 
     const std::size_t objects = pdf.getXRefTable().size();
     std::uint32_t pages = 0;
     QpdfKids kids(root);
-    if (RootCountHolds(NodeOf(root), objects, kids, pages))
-        return Exact(pages);
-    const char* const broken = WalkPageTree(root, objects, pages);
-    if (budget.Exceeded())
-        return NotExact(kTooLarge);
-    if (broken != nullptr)
-        return NotExact(broken);
-    if (pages == 0)
-        return NotExact(kNoPages);
-    return Exact(pages);
+    if (!RootCountHolds(NodeOf(root), objects, kids, pages))
+    {
+        const char* const broken = WalkPageTree(root, objects, pages);
+        if (budget.Exceeded())
+            return NotExact(kTooLarge);
+        if (broken != nullptr)
+            return NotExact(broken);
+        if (pages == 0)
+            return NotExact(kNoPages);
+    }
+    ExactPageCount counted = Exact(pages);
+    if (sizes)
+        AddQpdfPageSizes(root, pages, budget, counted.sizes);
+    return counted;
 }
 
-ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDecodeBudget& budget)
+ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDecodeBudget& budget,
+                            bool sizes)
 {
     const std::int64_t length = file.Length();
     if (length < 0)
@@ -513,8 +539,14 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     // Plain files need no more than their trailer, catalogue and page tree
     // root, looked up in place.
     std::uint32_t pages = 0;
-    if (QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(length), pages))
-        return Exact(pages);
+    PageSizeTally quickSizes;
+    if (QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(length), pages,
+                           sizes ? &quickSizes : nullptr))
+    {
+        ExactPageCount counted = Exact(pages);
+        counted.sizes = std::move(quickSizes);
+        return counted;
+    }
     // What the quick reading could not decode within the budget, qpdf
     // cannot either: it would only take longer to find out.
     if (budget.Exceeded())
@@ -526,7 +558,7 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     // per object and leads qpdf to those too. qpdf may still repair what the
     // section gets wrong.
     bool damaged = false;
-    const ExactPageCount asItStands = CountWithQpdf(source, false, budget, damaged);
+    const ExactPageCount asItStands = CountWithQpdf(source, false, budget, sizes, damaged);
     if (!damaged || budget.Exceeded())
         return asItStands;
     std::string section;
@@ -540,11 +572,11 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     case Rebuild::NothingFound:
         return asItStands;
     }
-    return CountWithQpdf(source, true, budget, damaged);
+    return CountWithQpdf(source, true, budget, sizes, damaged);
 }
 } // namespace
 
-ExactPageCount CountPdfPagesExact(const wxString& path)
+ExactPageCount CountPdfPagesExact(const wxString& path, bool sizes)
 {
     std::string reason;
     int error = 0;
@@ -555,16 +587,16 @@ ExactPageCount CountPdfPagesExact(const wxString& path)
         unread.readError = error != 0 ? error : kNotRegularFileError;
         return unread;
     }
-    return CountPdfPagesExact(std::move(file), path);
+    return CountPdfPagesExact(std::move(file), path, sizes);
 }
 
-ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path)
+ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path, bool sizes)
 {
     InstallBoundedPdfDecoders();
     PdfDecodeBudget budget(kDecodeBudget);
     try
     {
-        return CountOpenPdf(std::move(file), path, budget);
+        return CountOpenPdf(std::move(file), path, budget, sizes);
     }
     catch (const QPDFExc& e)
     {

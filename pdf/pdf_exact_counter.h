@@ -15,10 +15,12 @@
 // objects, or would make qpdf decode or keep more than a bound allows ("too
 // large to read exactly"). Work and memory are bounded by the file's size.
 //
+// With `sizes`, an exact count also gives the pages' sizes (pdf_page_sizes.h).
+//
 // Prints nothing, throws nothing, and may run on several threads at once for
 // different files.
-ExactPageCount CountPdfPagesExact(const wxString& path);
+ExactPageCount CountPdfPagesExact(const wxString& path, bool sizes = false);
 
 // The same, read through `file`, already open on `path` (which names it in
 // what qpdf says and is not opened again).
-ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path);
+ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path, bool sizes = false);

@@ -20,6 +20,7 @@
 
 #include "pdf/pdf_decode_bound.h"
 #include "pdf/pdf_object.h"
+#include "pdf/pdf_page_sizes.h"
 #include "pdf/pdf_page_tree.h"
 
 namespace
@@ -239,7 +240,7 @@ class QuickReader
 public:
     QuickReader(InputSource& source, qpdf_offset_t length) : m_source(source), m_length(length) {}
 
-    bool Count(std::uint32_t& pages)
+    bool Count(std::uint32_t& pages, PageSizeTally* sizes)
     {
         PdfObject trailer;
         if (!ReadSections(trailer))
@@ -258,7 +259,16 @@ public:
         if (m_failed || unsure || !RootIsWellFormed(rootNode) || !CountObjectsInUse(objects))
             return false;
         Kids kids(*this, root, *pagesRef);
-        return RootCountHolds(rootNode, objects, kids, pages) && !m_failed;
+        if (!RootCountHolds(rootNode, objects, kids, pages) || m_failed)
+            return false;
+        return sizes == nullptr || QuickPdfPageSizes(
+                                       root, *pagesRef, pages,
+                                       [this](const PdfObject& ref, PdfObject& node)
+                                       {
+                                           node = Resolve(ref);
+                                           return !m_failed;
+                                       },
+                                       *sizes);
     }
 
 private:
@@ -823,12 +833,13 @@ void SilenceQpdf(QPDF& pdf)
     pdf.setSuppressWarnings(true);
 }
 
-bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t& pages)
+bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t& pages,
+                        PageSizeTally* sizes)
 {
     try
     {
         QuickReader reader(source, length);
-        return reader.Count(pages);
+        return reader.Count(pages, sizes);
     }
     catch (const std::exception&)
     {

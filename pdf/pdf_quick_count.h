@@ -6,6 +6,7 @@
 #include <qpdf/InputSource.hh>
 
 class QPDF;
+class PageSizeTally;
 
 // Sends what qpdf would say about `pdf` nowhere: no info, warning or error
 // reaches the terminal.
@@ -31,4 +32,9 @@ qpdf_offset_t FindStartXref(InputSource& source, qpdf_offset_t length);
 // the sections list (an object listed again by an update counts again), and
 // accounted for by the root's children. Anything else gives false, and the
 // caller reads the file through qpdf.
-bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t& pages);
+//
+// With `sizes`, the pages' sizes are added to it by a walk of the whole
+// tree (pdf_page_sizes.h); a tree that walk does not read plainly gives
+// false too.
+bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t& pages,
+                        PageSizeTally* sizes = nullptr);

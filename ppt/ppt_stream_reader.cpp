@@ -4,11 +4,13 @@
 #include <map>
 #include <new>
 #include <set>
+#include <string>
 
 namespace
 {
 // Record types that the count passes through.
 constexpr std::uint16_t kRtDocument = 0x03E8;
+constexpr std::uint16_t kRtDocumentAtom = 0x03E9;
 constexpr std::uint16_t kRtSlidePersistAtom = 0x03F3;
 constexpr std::uint16_t kRtSlideListWithText = 0x0FF0;
 constexpr std::uint16_t kRtUserEditAtom = 0x0FF5;
@@ -21,6 +23,11 @@ constexpr std::uint16_t kRtCryptSession10Container = 0x2F14;
 constexpr std::uint16_t kSlideListInstance = 0;
 
 constexpr std::size_t kHeaderSize = 8;
+
+// The DocumentAtom's body starts with the slide size, width and height, in
+// master units: 576 to the inch, 8 to the point.
+constexpr std::uint32_t kSlideSizeBytes = 8;
+constexpr double kMasterUnitsPerPoint = 8;
 
 // CurrentUserAtom: the header, then size, headerToken and offsetToCurrentEdit.
 constexpr std::size_t kHeaderTokenOffset = 12;
@@ -152,6 +159,24 @@ bool ReadPersistDirectory(const Stream& stream, std::size_t offset, PersistDirec
     return true;
 }
 
+// The name of the slide size the document's DocumentAtom gives; unknown
+// when it has none that reads.
+std::string SlideSize(const Stream& document, std::size_t documentOffset,
+                      const RecordHeader& container)
+{
+    std::size_t atomOffset = 0;
+    bool found = false;
+    RecordHeader atom;
+    if (!FindChild(document, documentOffset, container, kRtDocumentAtom, 0, atomOffset, found) ||
+        !found || !ReadRecord(document, atomOffset, document.size, atom) ||
+        atom.length < kSlideSizeBytes)
+        return kUnknownPageSize;
+    const unsigned char* const body = document.data + atomOffset + kHeaderSize;
+    const auto width = static_cast<std::int32_t>(Read32(body));
+    const auto height = static_cast<std::int32_t>(Read32(body + 4));
+    return PageSizeName(width / kMasterUnitsPerPoint, height / kMasterUnitsPerPoint);
+}
+
 ExactPageCount NotExact(const char* reason)
 {
     ExactPageCount result;
@@ -233,6 +258,7 @@ ExactPageCount CountSlides(const Stream& currentUser, const Stream& document)
         return NotExact(kDamaged);
     if (!found)
         return result; // a presentation without slides has no slide list
+    const std::string size = SlideSize(document, documentOffset, container);
 
     RecordHeader list;
     ReadRecord(document, listOffset, document.size, list);
@@ -246,6 +272,8 @@ ExactPageCount CountSlides(const Stream& currentUser, const Stream& document)
             ++result.pages;
         child += kHeaderSize + header.length;
     }
+    // Every slide of a deck has the deck's size.
+    result.sizes.Add(size, result.pages);
     return result;
 }
 } // namespace

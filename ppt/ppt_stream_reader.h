@@ -8,7 +8,9 @@
 // "Current User" and "PowerPoint Document": the current edit named by the CurrentUserAtom, the
 // chain of UserEditAtoms behind it (newest first) with their persist directories, the
 // DocumentContainer the newest edit names, and in it the SlidePersistAtoms of
-// the slide list (the SlideListWithTextContainer of instance 0).
+// the slide list (the SlideListWithTextContainer of instance 0). Every slide
+// has the size the DocumentContainer's DocumentAtom gives (the result's
+// `sizes`; unknown when the atom is missing or too short).
 //
 // Every offset and length is checked against its stream before it is used;
 // the edit chain is followed at most once per edit, so a chain that loops

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scan/page_sizes.h"
+
 // The outcome of an exact count: either the figure the document's own
 // structure gives, or why it could not be read that way (the caller then falls
 // back on the raw-byte estimate).
@@ -14,4 +16,7 @@ struct ExactPageCount
     // The file itself could not be opened or read: the system's error code,
     // else 0. The document may be fine; the run is not complete.
     int readError = 0;
+    // The sizes read of the pages, when they were asked for; pages it does
+    // not hold count as of unknown size.
+    PageSizeTally sizes;
 };

@@ -8,6 +8,7 @@ add_executable(leaftally_pages_tests
   test_pdf_page_counter.cpp
   test_ppt_slide_counter.cpp
   test_scan_find_bytes.cpp
+  test_scan_page_sizes.cpp
 )
 target_link_libraries(leaftally_pages_tests PRIVATE leaftally_pages leaftally_whole_file leaftally_test_main leaftally_test_tree
                       leaftally_warnings)

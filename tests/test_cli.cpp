@@ -407,6 +407,11 @@ TEST(Cli, UsageErrorsExitWithTwoAndPrintNothing)
         {{tree.Root(), tree.Root()}, "Unexpected parameter", true},
         {{tree.PathOf("missing")}, "No such file or directory", false},
         {{tree.PathOf("plain.txt")}, "Not a directory", false},
+        {{"--sizes", tree.Root()},
+         "--sizes needs --exact: the raw-byte estimate does not read the pages, so it cannot "
+         "know their sizes",
+         true},
+        {{"--sizes", "--csv", tree.Root()}, "--sizes needs --exact", true},
     };
     for (const auto& c : cases)
     {
@@ -883,6 +888,69 @@ TEST(Cli, ExactReadsTheStructureAndFlagsWhatItEstimated)
     EXPECT_EQ(ReadCsv(estimated.out)[0],
               (std::vector<std::string>{"type", "pages", "kilobytes", "path"}));
     EXPECT_EQ(estimated.err, "");
+}
+
+// Pages by size in every format: a column of the CSV, objects of the JSON,
+// a line after the totals. What is estimated is of unknown size, and the
+// sizes always add up to the pages.
+TEST(Cli, SizesInEveryFormatAddUpToThePages)
+{
+    TempTree tree;
+    tree.AddCopyOf("deep_tree.pdf", LEAFTALLY_TEST_DATA_DIR "/exact/deep_tree.pdf");
+    tree.AddCopyOf("incremental.pdf", LEAFTALLY_TEST_DATA_DIR "/exact/incremental.pdf");
+    tree.AddCopyOf("deck.ppt", kFiveSlides);
+    tree.AddCopyOf("encrypted.pdf", LEAFTALLY_TEST_DATA_DIR "/exact/encrypted.pdf");
+    const std::map<std::string, std::string> expected = {
+        {"deep_tree.pdf", "A4:27"},
+        {"incremental.pdf", "158x280 mm:10;Letter:3"},
+        {"deck.ppt", "158x280 mm:5"},
+        {"encrypted.pdf", "unknown:10"},
+    };
+
+    const ProcessResult csv = Cli({"--exact", "--sizes", "--csv", tree.Root()});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    const auto table = ParseCsvStrictly(csv.out);
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(table[0],
+              (std::vector<std::string>{"type", "pages", "kilobytes", "path", "counted", "sizes"}));
+    for (std::size_t i = 1; i < table.size(); ++i)
+    {
+        const std::string name = table[i][3].substr(table[i][3].rfind('/') + 1);
+        EXPECT_EQ(table[i][5], expected.at(name)) << name;
+    }
+
+    const ProcessResult json = Cli({"--exact", "--sizes", "--json", "--jobs", "3", tree.Root()});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    const auto doc = nlohmann::ordered_json::parse(json.out);
+    for (const auto& file : doc["files"])
+    {
+        const std::string path = file["path"];
+        std::string joined;
+        int pages = 0;
+        for (const auto& [name, count] : file["sizes"].items())
+        {
+            joined += (joined.empty() ? "" : ";") + name + ":" + std::to_string(count.get<int>());
+            pages += count.get<int>();
+        }
+        EXPECT_EQ(joined, expected.at(path.substr(path.rfind('/') + 1))) << path;
+        EXPECT_EQ(pages, file["pages"].get<int>()) << path;
+    }
+    EXPECT_EQ(doc["totals"]["PPT"]["sizes"].dump(), R"({"158x280 mm":5})");
+    EXPECT_EQ(doc["totals"]["PDF"]["sizes"].dump(),
+              R"({"A4":27,"158x280 mm":10,"unknown":10,"Letter":3})");
+    EXPECT_EQ(doc["totals"]["All"]["sizes"].dump(),
+              R"({"A4":27,"158x280 mm":15,"unknown":10,"Letter":3})");
+    EXPECT_EQ(doc["totals"]["All"]["pages"], 55);
+
+    const ProcessResult lines = Cli({"--exact", "--sizes", tree.Root()});
+    EXPECT_EQ(lines.exitCode, 0) << lines.err;
+    const std::string plain = Cli({"--exact", tree.Root()}).out;
+    EXPECT_EQ(lines.out, plain + "Pages by size: A4 27, 158x280 mm 15, unknown 10, Letter 3\n");
+
+    // An empty tree has no sizes to list.
+    TempTree empty;
+    EXPECT_EQ(Cli({"--exact", "--sizes", empty.Root()}).out,
+              Cli({"--exact", empty.Root()}).out + "Pages by size: none\n");
 }
 
 TEST(Cli, ExactGivesNoFileMorePagesThanItHasPageObjects)

@@ -339,10 +339,19 @@ TEST_F(ExactCounterFiles, ReadsThePageTree)
     for (const PdfCase& c : PdfCases())
     {
         SCOPED_TRACE(c.name);
-        const ExactPageCount result = CountPdfPagesExact(WriteFile("case.pdf", c.bytes));
+        const wxString path = WriteFile("case.pdf", c.bytes);
+        const ExactPageCount result = CountPdfPagesExact(path);
         EXPECT_EQ(result.exact, c.exact) << result.reason;
         EXPECT_EQ(result.pages, c.pages);
         EXPECT_EQ(result.reason, c.reason);
+        // Reading the sizes too, which walks every page, changes neither the
+        // count nor the reason, however the tree is made, and never finds
+        // more sizes than pages.
+        const ExactPageCount sized = CountPdfPagesExact(path, true);
+        EXPECT_EQ(sized.exact, c.exact);
+        EXPECT_EQ(sized.pages, c.pages);
+        EXPECT_EQ(sized.reason, c.reason);
+        EXPECT_LE(sized.sizes.Pages(), sized.pages);
     }
 }
 
@@ -674,5 +683,34 @@ TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
             }
         }
         EXPECT_GT(answered, 0);
+    }
+}
+
+// The decks' slides have the size their DocumentAtom gives: found here by
+// its header in the file's bytes (the samples' presentation streams are
+// stored in one piece), not through the compound file.
+TEST(ExactCounters, DecksGiveTheirSlideSize)
+{
+    for (const char* file : {"five_slides.ppt", "exact/placeholders.ppt", "exact/outline_flags.ppt",
+                             "exact/hidden_notes.ppt", "exact/second_edit.ppt"})
+    {
+        SCOPED_TRACE(file);
+        const std::string bytes = ReadTestData(file);
+        // Version 1, instance 0, type 0x03E9, a body of 0x28 bytes.
+        const std::string header = Bytes("\x01\x00\xE9\x03\x28\x00\x00\x00");
+        const std::size_t at = bytes.find(header);
+        ASSERT_NE(at, std::string::npos);
+        const auto field = [&](std::size_t offset)
+        {
+            std::uint32_t value = 0;
+            for (int i = 3; i >= 0; --i)
+                value = value << 8 | static_cast<unsigned char>(bytes[at + 8 + offset + i]);
+            return static_cast<std::int32_t>(value);
+        };
+        const ExactPageCount result = CountPptSlidesExact(TestDataPath(file));
+        ASSERT_TRUE(result.exact) << result.reason;
+        PageSizeTally expected;
+        expected.Add(PageSizeName(field(0) / 8.0, field(4) / 8.0), result.pages);
+        EXPECT_EQ(result.sizes, expected);
     }
 }

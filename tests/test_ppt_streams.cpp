@@ -437,3 +437,46 @@ TEST(CountPptSlidesInStreams, SurvivesEveryByteFlipped)
         }
     }
 }
+
+// Every slide has the size the DocumentAtom gives, in master units (576 to
+// the inch); a deck without one that reads has slides of unknown size.
+TEST(CountPptSlidesInStreams, EverySlideHasTheDocumentsSlideSize)
+{
+    const auto withAtom = [](const std::string& atom, int slides) {
+        return OneEdit(Container(kRtDocument, 0, {atom, SlideList(0, slides)}));
+    };
+    const auto sized = [](std::int32_t width, std::int32_t height)
+    {
+        return Record(1, 0, kRtDocumentAtom,
+                      U32(static_cast<std::uint32_t>(width)) +
+                          U32(static_cast<std::uint32_t>(height)) + std::string(32, '\0'));
+    };
+    const struct
+    {
+        const char* name;
+        Streams streams;
+        const char* size;
+    } cases[] = {
+        {"4:3 screen show", withAtom(sized(5760, 4320), 3), "Screen 4x3"},
+        {"16:9 screen show", withAtom(sized(5760, 3240), 3), "Screen 16x9"},
+        {"widescreen", withAtom(sized(7680, 4320), 3), "Widescreen"},
+        {"A4 portrait", withAtom(sized(4762, 6735), 3), "A4"},
+        {"28 by 15.75 cm", withAtom(sized(6350, 3572), 3), "158x280 mm"},
+        {"a size of nothing", withAtom(sized(0, 0), 3), "unknown"},
+        {"a negative size", withAtom(sized(-5760, 4320), 3), "unknown"},
+        {"an atom too short for the size", withAtom(Record(1, 0, kRtDocumentAtom, U32(5760)), 3),
+         "unknown"},
+        {"no DocumentAtom", OneEdit(Container(kRtDocument, 0, {SlideList(0, 3)})), "unknown"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ExactPageCount result = Count(c.streams.currentUser, c.streams.document);
+        ASSERT_TRUE(result.exact) << result.reason;
+        EXPECT_EQ(result.pages, 3u);
+        using Sizes = std::vector<std::pair<std::string, std::uint32_t>>;
+        EXPECT_EQ(result.sizes.UpTo(result.pages).Ordered(), (Sizes{{c.size, 3}}));
+    }
+    // A deck without slides has no sizes.
+    EXPECT_TRUE(Count(Slides(0).currentUser, Slides(0).document).sizes.Empty());
+}

@@ -325,18 +325,23 @@ class ExactCounts(unittest.TestCase):
 
     def test_exact_counts_match_this_machines_build(self):
         data = os.path.abspath(ARGS.data)
-        host = subprocess.run([ARGS.host_cli, "--exact", "--csv", "--no-progress", data],
-                              capture_output=True, timeout=120)
-        status, out, err = run("--exact", "--csv", "--no-progress", windows_path(data))
-        self.assertEqual(status, host.returncode, err)
-        windows_rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
-        host_rows = list(csv.reader(io.StringIO(host.stdout.decode("utf-8"), newline="")))
-        self.assertEqual(windows_rows[0][-1], "counted")
-        self.assertGreaterEqual(len(host_rows), 10)
-        self.assertEqual(self.normalised(windows_rows, windows_path(data), "\\"),
-                         self.normalised(host_rows, data, "/"))
-        self.assertEqual(self.reasons(err, windows_path(data), "\\"),
-                         self.reasons(host.stderr.decode("utf-8"), data, "/"))
+        # With --sizes, the pages by size too.
+        for extra, last in (([], "counted"), (["--sizes"], "sizes")):
+            with self.subTest(extra=extra):
+                host = subprocess.run(
+                    [ARGS.host_cli, "--exact", *extra, "--csv", "--no-progress", data],
+                    capture_output=True, timeout=120)
+                status, out, err = run("--exact", *extra, "--csv", "--no-progress",
+                                       windows_path(data))
+                self.assertEqual(status, host.returncode, err)
+                windows_rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+                host_rows = list(csv.reader(io.StringIO(host.stdout.decode("utf-8"), newline="")))
+                self.assertEqual(windows_rows[0][-1], last)
+                self.assertGreaterEqual(len(host_rows), 10)
+                self.assertEqual(self.normalised(windows_rows, windows_path(data), "\\"),
+                                 self.normalised(host_rows, data, "/"))
+                self.assertEqual(self.reasons(err, windows_path(data), "\\"),
+                                 self.reasons(host.stderr.decode("utf-8"), data, "/"))
 
 
 def main():

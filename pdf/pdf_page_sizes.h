@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "pdf/pdf_object.h"
+#include "scan/page_sizes.h"
+
+// The size of each page of a PDF, as a viewer shows it: the CropBox clipped
+// to the MediaBox (the MediaBox alone when there is none), each taken from
+// the page or else from its nearest ancestor that has it, scaled by the
+// page's /UserUnit. /Rotate changes no size's name. A page with no box up
+// the tree, or a box that is no array of four numbers or holds no area,
+// counts as of unknown size.
+//
+// Both walks below go depth first without recursion and add to `sizes` only
+// when the tree gives exactly `pages` pages: a tree that does not agree with
+// the count leaves every page of unknown size rather than some of them
+// wrong.
+
+// Resolves a reference of the quick reading into the dictionary it names;
+// false when the quick reading cannot.
+using PdfResolve = std::function<bool(const PdfObject& reference, PdfObject& object)>;
+
+// The quick reading's walk of the tree under `root` (the object `rootRef`
+// names). Strict as the rest of that reading: false, with `sizes` as it was,
+// when anything is not plain (a child, a box or a /UserUnit given by
+// reference, a child that is no reference, an object met twice, more
+// leaves than `pages` or fewer), and the file is then read through qpdf.
+// Resolves each object at most once.
+bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uint32_t pages,
+                       const PdfResolve& resolve, PageSizeTally& sizes);
+
+// The same walk through qpdf, for the files the quick reading leaves to it,
+// with qpdf's tolerance: what is no dictionary is passed over, a page listed
+// twice counts twice, an intermediate node met again ends the walk. Adds
+// nothing when the walk finds other than `pages` pages. Throws what qpdf
+// throws.
+void QpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, PageSizeTally& sizes);
