@@ -740,7 +740,9 @@ TEST(Cli, FilesCountedBeforeAHeldUpOneAreWrittenWhileItIsCounted)
         options.interruptAfterMs = 2000;
         const ProcessResult run = Cli({c.format, "--jobs", "1", tree.Root()}, options);
         EXPECT_EQ(run.exitCode, 130) << c.format;
-        EXPECT_EQ(run.out, c.expected) << c.format;
+        // A fast machine may finish a slow file or two before the interrupt;
+        // the first file's row must be out whatever happened after it.
+        EXPECT_EQ(run.out.substr(0, c.expected.size()), c.expected) << c.format;
     }
 }
 
@@ -1115,7 +1117,7 @@ TEST(Cli, NoControlCharacterOfANameReachesTheProgressLine)
     // names after the first are drawn.
     TempTree tree;
     for (const char* first : {"1", "2", "3"})
-        tree.AddSparseFile(first + name + ".pdf", std::uint64_t{256} << 20, "%PDF-1.4\n");
+        tree.AddSparseFile(first + name + ".pdf", std::uint64_t{2} << 30, "%PDF-1.4\n");
     ProcessOptions options;
     options.setEnv = {{"LC_ALL", "C.UTF-8"}};
     const ProcessResult run = Cli({"--progress", "--jobs", "1", tree.Root()}, options);
