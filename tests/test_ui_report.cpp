@@ -75,7 +75,7 @@ private:
 };
 
 // File > Save report..., confirming `path` in the save dialog.
-void SaveReport(leaftallyFrame* frame, const std::string& path)
+[[maybe_unused]] void SaveReport(leaftallyFrame* frame, const std::string& path)
 {
     frame->SetChosenReportSourceForTesting([path] { return wxString::FromUTF8(path); });
     wxTEST_DIALOG(ChooseMenu(frame, idMenuSaveReport), ExpectSaveDialog(wxID_OK));
@@ -156,6 +156,10 @@ TEST(SaveReport, IsOfferedOnlyForAFinishedCountOfTheFolderInForce)
         {"a count of that one", [&] { ChooseMenu(window, idMenuCalculate); }, true},
         {"a folder dropped", [&] { DropOn(window, {tree.PathOf("sub")}); }, false},
         {"a count of that one", [&] { ChooseMenu(window, idMenuCalculate); }, true},
+#ifndef __WXMSW__
+        // Windows' own progress dialog has no wx controls to press and sends
+        // no wx events while it shows a file, so these two steps run where
+        // the toolkit draws the dialog itself.
         {"a cancelled count",
          [&]
          {
@@ -163,7 +167,9 @@ TEST(SaveReport, IsOfferedOnlyForAFinishedCountOfTheFolderInForce)
              ChooseMenu(window, idMenuCalculate);
          },
          false},
+#endif
         {"a count finished again", [&] { ChooseMenu(window, idMenuCalculate); }, true},
+#ifndef __WXMSW__
         {"a count during which another folder was dropped",
          [&]
          {
@@ -172,6 +178,7 @@ TEST(SaveReport, IsOfferedOnlyForAFinishedCountOfTheFolderInForce)
              ChooseMenu(window, idMenuCalculate);
          },
          false},
+#endif
     };
     for (const auto& step : steps)
     {

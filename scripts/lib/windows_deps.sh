@@ -192,7 +192,7 @@ prefix=$prefix
 Name: libqpdf
 Description: PDF transformation library, static, for Windows
 Version: ${version%%-*}
-Cflags: -I\${prefix}/include
+Cflags: -I\${prefix}/include -I$jpeg/include
 Libs: -L\${prefix}/lib -L$jpeg/lib -lqpdf -ljpeg -lz -ladvapi32
 PC
 }
