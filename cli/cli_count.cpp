@@ -40,12 +40,7 @@ public:
     {
         if (!m_countingPages)
             return;
-        FileResult file;
-        file.kind = counted.kind;
-        file.path = counted.path;
-        file.length = counted.length;
-        file.kb = counted.kb;
-        file.pages = counted.pages;
+        FileResult file = FileResultOf(counted);
         if (counted.outcome)
         {
             file.exact = counted.outcome->exact;

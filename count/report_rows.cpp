@@ -4,6 +4,19 @@
 
 #include <wx/filefn.h>
 
+#include "count/count_observer.h"
+
+FileResult FileResultOf(const CountedFile& counted)
+{
+    FileResult file;
+    file.kind = counted.kind;
+    file.path = counted.path;
+    file.length = counted.length;
+    file.kb = counted.kb;
+    file.pages = counted.pages;
+    return file;
+}
+
 const char* FileTypeName(FileKind kind)
 {
     return kind == FileKind::Ppt ? "PPT" : "PDF";

@@ -24,6 +24,12 @@ struct FileResult
     PageSizeTally sizes;
 };
 
+struct CountedFile;
+
+// The row of a file the page-counting pass has counted, before what an exact
+// count adds to it.
+FileResult FileResultOf(const CountedFile& counted);
+
 // "PPT" or "PDF", as the reports name the types.
 const char* FileTypeName(FileKind kind);
 

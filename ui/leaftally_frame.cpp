@@ -256,17 +256,8 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
     m_run = &observer;
     // The report's rows are those of the page-counting pass, as the
     // command line's estimate gives them.
-    observer.SetCountedHandler(
-        [this](const CountedFile& counted)
-        {
-            FileResult file;
-            file.kind = counted.kind;
-            file.path = counted.path;
-            file.length = counted.length;
-            file.kb = counted.kb;
-            file.pages = counted.pages;
-            AppendCsvRow(m_reportRows, file, false);
-        });
+    observer.SetCountedHandler([this](const CountedFile& counted)
+                               { AppendCsvRow(m_reportRows, FileResultOf(counted), false); });
     // Between the passes: the first pass's files and kilobytes, and the
     // dialog of the page-counting pass, as long as the first pass's total.
     observer.SetFirstPassHandler(
