@@ -83,8 +83,7 @@ int main(int argc, char** argv)
         {"predictor_chain.pdf", hostile::PdfPredictorChain(2000)},
         {"long_filter_chain.pdf", hostile::PdfLongFilterChain(200000)},
         {"ascii85_bomb.pdf", hostile::PdfAscii85Bomb(std::uint64_t{8} << 20)},
-        {"unfiltered_object_stream.pdf",
-         hostile::PdfUnfilteredObjectStream(std::size_t{64} << 20)},
+        {"unfiltered_object_stream.pdf", hostile::PdfUnfilteredObjectStream(std::size_t{64} << 20)},
         {"without_header.pdf", hostile::PdfWithoutHeader()},
         {"late_header.pdf", hostile::PdfLateHeader(4096)},
         // Four gigabytes from a few kilobytes, and two from two megabytes.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -62,4 +63,18 @@ void TempTree::AddSymlink(const std::string& relative, const std::string& target
 {
     MakeParents(relative);
     fs::create_symlink(target, PathOf(relative));
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> ListTree(const std::string& root)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        names.insert(std::filesystem::relative(entry.path(), root).generic_string());
+    return names;
 }

@@ -2,11 +2,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
 // A new, empty folder under the system's temporary folder, its name starting
 // with `prefix`; throws std::runtime_error when none can be made.
 std::filesystem::path MakeTempFolder(const std::string& prefix);
+
+// The bytes of the file at `path`; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// Every path below `root`, relative to it, with '/' between names.
+std::set<std::string> ListTree(const std::string& root);
 
 // A folder tree made for one test under the system's temporary folder and
 // removed with everything in it when the object goes away. Paths given to

@@ -15,20 +15,6 @@
 
 namespace
 {
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> Listing(const std::string& root)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        names.insert(std::filesystem::relative(entry.path(), root).generic_string());
-    return names;
-}
-
 int Write(const std::string& path, const std::vector<std::string_view>& parts)
 {
     return WriteReplacing(wxString::FromUTF8(path), parts);
@@ -53,8 +39,8 @@ TEST(ReplacingWrite, WritesThePartsInOrderAsTheWholeFile)
     {
         const std::string path = tree.PathOf("report.csv");
         ASSERT_EQ(Write(path, c.parts), 0) << c.what;
-        EXPECT_EQ(ReadWhole(path), c.contents) << c.what;
-        EXPECT_EQ(Listing(tree.Root()), std::set<std::string>{"report.csv"}) << c.what;
+        EXPECT_EQ(ReadWholeFile(path), c.contents) << c.what;
+        EXPECT_EQ(ListTree(tree.Root()), std::set<std::string>{"report.csv"}) << c.what;
     }
 }
 
@@ -63,8 +49,8 @@ TEST(ReplacingWrite, ReplacesALongerFileWhole)
     TempTree tree;
     tree.AddFile("r.csv", std::string(100000, 'x'));
     ASSERT_EQ(Write(tree.PathOf("r.csv"), {"short\r\n"}), 0);
-    EXPECT_EQ(ReadWhole(tree.PathOf("r.csv")), "short\r\n");
-    EXPECT_EQ(Listing(tree.Root()), std::set<std::string>{"r.csv"});
+    EXPECT_EQ(ReadWholeFile(tree.PathOf("r.csv")), "short\r\n");
+    EXPECT_EQ(ListTree(tree.Root()), std::set<std::string>{"r.csv"});
 }
 
 TEST(ReplacingWrite, AFileThatCannotBeWrittenLeavesEverythingAsItWas)
@@ -82,13 +68,13 @@ TEST(ReplacingWrite, AFileThatCannotBeWrittenLeavesEverythingAsItWas)
         {"the folder is a file", tree.PathOf("plain.txt/r.csv")},
         {"no name at all", ""},
     };
-    const std::set<std::string> before = Listing(tree.Root());
+    const std::set<std::string> before = ListTree(tree.Root());
     for (const auto& c : cases)
     {
         EXPECT_NE(Write(c.path, {"type,pages\r\n", std::string(70000, 'y')}), 0) << c.what;
-        EXPECT_EQ(Listing(tree.Root()), before) << c.what;
-        EXPECT_EQ(ReadWhole(tree.PathOf("plain.txt")), "kept") << c.what;
-        EXPECT_EQ(ReadWhole(tree.PathOf("taken/inside.txt")), "x") << c.what;
+        EXPECT_EQ(ListTree(tree.Root()), before) << c.what;
+        EXPECT_EQ(ReadWholeFile(tree.PathOf("plain.txt")), "kept") << c.what;
+        EXPECT_EQ(ReadWholeFile(tree.PathOf("taken/inside.txt")), "x") << c.what;
     }
 }
 

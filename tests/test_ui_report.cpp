@@ -98,21 +98,6 @@ SaveOffer OfferOfSave(leaftallyFrame* frame)
     return offer;
 }
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every path below `root`, relative to it.
-std::set<std::string> Listing(const std::string& root)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        names.insert(std::filesystem::relative(entry.path(), root).generic_string());
-    return names;
-}
-
 bool DropOn(leaftallyFrame* frame, const std::vector<std::string>& paths)
 {
     auto* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
@@ -199,7 +184,7 @@ TEST(SaveReport, ACancelledSaveDialogWritesNothing)
     ChooseMenu(frame.Get(), idMenuCalculate);
     frame->SetChosenReportSourceForTesting([&] { return wxString::FromUTF8(out.PathOf("r.csv")); });
     wxTEST_DIALOG(ChooseMenu(frame.Get(), idMenuSaveReport), ExpectSaveDialog(wxID_CANCEL));
-    EXPECT_TRUE(Listing(out.Root()).empty());
+    EXPECT_TRUE(ListTree(out.Root()).empty());
     EXPECT_TRUE(frame->HasReport());
 }
 
@@ -221,7 +206,7 @@ TEST(SaveReport, AFileThatCannotBeWrittenGetsAMessageAndLeavesNothing)
         "taken",                // a folder has the name
         "plain.txt/report.csv", // the folder is a file
     };
-    const std::set<std::string> before = Listing(out.Root());
+    const std::set<std::string> before = ListTree(out.Root());
     for (const char* target : targets)
     {
         const std::string path = out.PathOf(target);
@@ -233,8 +218,8 @@ TEST(SaveReport, AFileThatCannotBeWrittenGetsAMessageAndLeavesNothing)
                                        wxString::FromUTF8(path) + "': "))
             << target << ": " << message;
         EXPECT_GT(message.length(), path.length() + 37) << "no reason given: " << message;
-        EXPECT_EQ(Listing(out.Root()), before) << target;
-        EXPECT_EQ(ReadWhole(out.PathOf("plain.txt")), "kept");
+        EXPECT_EQ(ListTree(out.Root()), before) << target;
+        EXPECT_EQ(ReadWholeFile(out.PathOf("plain.txt")), "kept");
         // The count stays there to be saved elsewhere.
         EXPECT_TRUE(frame->HasReport()) << target;
     }
@@ -260,11 +245,11 @@ TEST(SaveReport, WritesWhatTheCommandLineWritesForTheSameFolder)
 
     const ProcessResult cli = RunProcess({LEAFTALLY_CLI_PATH, "--csv", tree.Root()});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
-    const std::string saved = ReadWhole(out.PathOf("report.csv"));
+    const std::string saved = ReadWholeFile(out.PathOf("report.csv"));
     EXPECT_EQ(saved, cli.out);
     EXPECT_NE(saved.find("PPT,5,"), std::string::npos) << saved;
     // Nothing beside it: the temporary file became the report.
-    EXPECT_EQ(Listing(out.Root()), std::set<std::string>{"report.csv"});
+    EXPECT_EQ(ListTree(out.Root()), std::set<std::string>{"report.csv"});
     EXPECT_EQ(std::filesystem::status(out.PathOf("report.csv")).permissions() &
                   std::filesystem::perms::others_read,
               std::filesystem::perms::others_read);
