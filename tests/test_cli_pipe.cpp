@@ -57,12 +57,12 @@ TEST(CliPipe, AClosedPipeEndsTheCountQuietly)
     {
         SCOPED_TRACE(c.format);
         const ProcessResult result =
-            RunPipeline(std::string("timeout -s KILL 20 \"$0\" ") + c.format +
+            RunPipeline(std::string("timeout -s KILL 15 \"$0\" ") + c.format +
                             " --jobs 2 \"$1\" 2>\"$2\" | head -n " + c.lines +
                             "; echo \"status ${PIPESTATUS[0]}\"",
                         tree.Root(), errors);
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, c.expected + "status 1\n");
+        ASSERT_EQ(result.out, c.expected + "status 1\n");
 
         // Nothing but the links the walk reached before it stopped is named:
         // the closed pipe itself is no news to the one who closed it.
