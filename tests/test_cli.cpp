@@ -1236,17 +1236,20 @@ TEST(Cli, NoControlCharacterOfANameReachesTheProgressLine)
         shown += shownPart.substr(shownPart.find('-') + 1,
                                   shownPart.rfind('.') - shownPart.find('-') - 1);
     }
-    // Each file takes longer to read than the line's redraw interval, so the
-    // names after the first are drawn.
+    // The line is redrawn at most every tenth of a second: the files before
+    // the last take longer than that to read together, so that some name is
+    // drawn. Many smaller files make that sure with less reading than a few
+    // large ones.
     TempTree tree;
-    for (const char* first : {"1", "2", "3"})
-        tree.AddSparseFile(first + name + ".pdf", std::uint64_t{2} << 30, "%PDF-1.4\n");
+    for (int first = 10; first < 34; ++first)
+        tree.AddSparseFile(std::to_string(first) + name + ".pdf", std::uint64_t{128} << 20,
+                           "%PDF-1.4\n");
     ProcessOptions options;
     options.setEnv = {{"LC_ALL", "C.UTF-8"}};
     const ProcessResult run = Cli({"--progress", "--jobs", "1", tree.Root()}, options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(TerminalHazard(run.err), "") << run.err;
-    const std::regex drawn("pages counted  [123]" +
+    const std::regex drawn("pages counted  [0-9]{2}" +
                            std::regex_replace(shown, std::regex(R"([\[\]?.])"), R"(\$&)") +
                            R"(\.pdf)");
     EXPECT_TRUE(std::regex_search(run.err, drawn)) << shown << " not in " << run.err;
