@@ -174,11 +174,17 @@ std::string RecordBytes(const nlohmann::json& record, const std::string& key)
     return record[key].get<std::string>();
 }
 
+// The bidirectional controls in UTF-8: U+061C, U+200E and U+200F (marks),
+// U+202A to U+202E (embeddings and overrides), U+2066 to U+2069 (isolates).
+const char* const kBidiControls[] = {
+    "\xd8\x9c",     "\xe2\x80\x8e", "\xe2\x80\x8f", "\xe2\x80\xaa", "\xe2\x80\xab", "\xe2\x80\xac",
+    "\xe2\x80\xad", "\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x81\xa7", "\xe2\x81\xa8", "\xe2\x81\xa9"};
+
 // What a terminal must never be sent inside a name: C0 controls but the
-// line end, DEL, C1 controls in UTF-8, the bidirectional overrides and
-// isolates, and bytes that are not UTF-8 (which an 8-bit terminal may read
-// as C1 controls). The program's own "erase the line" is taken out first.
-// Returns what was found, or an empty string.
+// line end, DEL, C1 controls in UTF-8, the bidirectional controls, and bytes
+// that are not UTF-8 (which an 8-bit terminal may read as C1 controls). The
+// program's own "erase the line" is taken out first. Returns what was found,
+// or an empty string.
 std::string TerminalHazard(std::string text)
 {
     for (std::size_t at; (at = text.find("\r\033[K")) != std::string::npos;)
@@ -190,8 +196,8 @@ std::string TerminalHazard(std::string text)
             return "control byte " + std::to_string(byte) + " at " + std::to_string(i);
         if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)
             return "C1 control at " + std::to_string(i);
-        for (const char* bidi : {"\xe2\x80\xae", "\xe2\x80\xad", "\xe2\x81\xa6", "\xe2\x81\xa7"})
-            if (text.compare(i, 3, bidi) == 0)
+        for (const std::string bidi : kBidiControls)
+            if (text.compare(i, bidi.size(), bidi) == 0)
                 return "bidirectional control at " + std::to_string(i);
     }
     try
@@ -351,6 +357,9 @@ TEST(Cli, JsonHoldsTheTotalsAndEveryFile)
         EXPECT_EQ(file["pages"], !sample ? 0 : file["type"] == "PPT" ? 5 : 10) << path;
         EXPECT_FALSE(file.contains("path_not_utf8"));
         EXPECT_FALSE(file.contains("path_bytes"));
+        // Only an exact count says how each file was counted, or its sizes.
+        EXPECT_FALSE(file.contains("counted")) << path;
+        EXPECT_FALSE(file.contains("sizes")) << path;
     }
     std::map<std::string, std::uint64_t> expected = {
         {tree.PathOf("a.pdf"), std::stoul(Kb(kTenPages))},
@@ -373,12 +382,15 @@ TEST(Cli, SameOutputForEveryNumberOfJobs)
         if (i % 3 == 0)
             tree.AddFileOfSize(folder + "other" + std::to_string(i) + ".txt", 10);
     }
+    // Large enough to be handed to the workers, who start for it.
+    tree.AddFile("d3/large.pdf", SmallPdf(4) + std::string(std::size_t{3} << 20, ' '));
 
     for (const char* format : {"--csv", "--json"})
     {
         const ProcessResult one = Cli({format, "--jobs", "1", tree.Root()});
         ASSERT_EQ(one.exitCode, 0) << one.err;
-        for (const char* jobs : {"2", "4", "7"})
+        // The most workers there may be, too.
+        for (const char* jobs : {"2", "4", "7", "256"})
         {
             const ProcessResult many = Cli({format, "--jobs", jobs, tree.Root()});
             EXPECT_EQ(many.exitCode, 0);
@@ -401,6 +413,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndPrintNothing)
         {{"--bogus", tree.Root()}, "Unknown long option 'bogus'", true},
         {{"-z", tree.Root()}, "Unknown option 'z'", true},
         {{"--jobs", "0", tree.Root()}, "--jobs takes a number from 1 to 256, not 0", true},
+        {{"--jobs", "257", tree.Root()}, "--jobs takes a number from 1 to 256, not 257", true},
         {{"--jobs", "many", tree.Root()}, "many", true},
         {{"--csv", "--json", tree.Root()}, "--csv and --json cannot be used together", true},
         {{"--progress", "--no-progress", tree.Root()}, "cannot be used together", true},
@@ -547,6 +560,28 @@ TEST(Cli, NamesWhatCannotBeReadOnceAndStillPrintsTheTotals)
         }
     }
 
+    // A folder that cannot be listed makes the count incomplete on its own,
+    // with no file beside it that cannot be read.
+    TempTree alone;
+    ASSERT_EQ(::chmod(alone.Root().c_str(), 0755), 0);
+    alone.AddFile("open.pdf", SmallPdf(2));
+    alone.AddFile("shut/inner.pdf", SmallPdf(2));
+    ASSERT_EQ(::chmod(alone.PathOf("open.pdf").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(alone.PathOf("shut").c_str(), 0), 0);
+    for (const char* format : {"--json", "--csv"})
+    {
+        const ProcessResult run = RunProcess({program, format, alone.Root()}, unprivileged);
+        EXPECT_EQ(run.exitCode, 1) << format;
+        EXPECT_EQ(run.err, "leaftally-cli: " + alone.PathOf("shut") + ": Permission denied\n")
+            << format;
+        if (std::string(format) == "--json")
+        {
+            const auto doc = nlohmann::json::parse(run.out);
+            EXPECT_EQ(doc["complete"], false);
+            EXPECT_EQ(doc["totals"]["All"]["files"], 1);
+        }
+    }
+
     // A FOLDER that cannot be listed is no count at all.
     const ProcessResult closed =
         RunProcess({program, "--json", tree.PathOf("closed")}, unprivileged);
@@ -554,6 +589,45 @@ TEST(Cli, NamesWhatCannotBeReadOnceAndStillPrintsTheTotals)
     EXPECT_EQ(closed.out, "");
     EXPECT_EQ(closed.err,
               "leaftally-cli: cannot count '" + tree.PathOf("closed") + "': Permission denied\n");
+}
+
+// A file that opens but fails when it is read: a kernel attribute that has
+// no value to give (a loopback interface has no link speed) passes for a
+// regular file of 4096 bytes. It is named with the system's reason, and the
+// count is incomplete, whether the estimate or the exact count reads it.
+TEST(Cli, NamesAFileThatOpensButCannotBeRead)
+{
+    const std::string attribute = "/sys/class/net/lo/speed";
+    const int probe = ::open(attribute.c_str(), O_RDONLY | O_CLOEXEC);
+    char byte = 0;
+    const bool fails = probe >= 0 && ::read(probe, &byte, 1) < 0 && errno == EINVAL;
+    if (probe >= 0)
+        ::close(probe);
+    if (!fails)
+        GTEST_SKIP() << attribute << " opens and fails with EINVAL only on Linux with /sys";
+
+    TempTree tree;
+    AddSampleFiles(tree);
+    tree.AddSymlink("speed.pdf", attribute);
+    tree.AddSymlink("speed.ppt", attribute);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--json"}, {"--json", "--exact"}})
+    {
+        std::vector<std::string> all = args;
+        all.push_back(tree.Root());
+        const ProcessResult run = Cli(all);
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(run.exitCode, 1);
+        for (const char* name : {"speed.pdf", "speed.ppt"})
+            EXPECT_NE(run.err.find("leaftally-cli: " + tree.PathOf(name) + ": Invalid argument\n"),
+                      std::string::npos)
+                << run.err;
+        const auto doc = nlohmann::json::parse(run.out);
+        EXPECT_EQ(doc["complete"], false);
+        // The rest is counted as ever.
+        EXPECT_EQ(doc["totals"]["All"]["files"], 5);
+        EXPECT_EQ(doc["totals"]["All"]["pages"], 25);
+    }
 }
 
 TEST(Cli, InterruptEndsAHeldUpCountAtOnce)
@@ -842,6 +916,42 @@ TEST(Cli, ProgressLineShowsTheCountAndIsClearedAtTheEnd)
     EXPECT_EQ(hidden.out, shown.out);
 }
 
+// Unasked, the progress line is shown where stderr is a terminal (here a
+// pseudo-terminal), and only there; the report on stdout is the same.
+TEST(Cli, ProgressLineShowsByDefaultOnATerminal)
+{
+    TempTree tree;
+    AddSampleFiles(tree);
+    // stderr on a new pseudo-terminal, stdout on a pipe; what reached the
+    // terminal comes back on stderr.
+    const char* const onTerminal = "import os, pty, subprocess, sys\n"
+                                   "master, slave = pty.openpty()\n"
+                                   "child = subprocess.Popen(sys.argv[1:], stderr=slave)\n"
+                                   "os.close(slave)\n"
+                                   "shown = b''\n"
+                                   "while True:\n"
+                                   "    try:\n"
+                                   "        chunk = os.read(master, 4096)\n"
+                                   "    except OSError:\n"
+                                   "        break\n"
+                                   "    if not chunk:\n"
+                                   "        break\n"
+                                   "    shown += chunk\n"
+                                   "sys.stderr.buffer.write(shown)\n"
+                                   "sys.exit(child.wait())\n";
+    const ProcessResult terminal =
+        RunProcess({"/usr/bin/python3", "-c", onTerminal, kCli, tree.Root()});
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
+    EXPECT_NE(terminal.err.find("( 0 / 3 ) : 0 pages counted"), std::string::npos) << terminal.err;
+    ASSERT_GE(terminal.err.size(), 4u);
+    EXPECT_EQ(terminal.err.substr(terminal.err.size() - 4), "\r\033[K");
+
+    const ProcessResult piped = Cli({tree.Root()});
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(terminal.out, piped.out);
+    EXPECT_NE(piped.out.find("  All files : 3 files / 25 pages / "), std::string::npos);
+}
+
 TEST(Cli, ExactReadsTheStructureAndFlagsWhatItEstimated)
 {
     TempTree tree;
@@ -855,6 +965,8 @@ TEST(Cli, ExactReadsTheStructureAndFlagsWhatItEstimated)
     EXPECT_EQ(csv.exitCode, 0) << csv.err;
     std::map<std::string, std::vector<std::string>> rows;
     const auto table = ReadCsv(csv.out);
+    // Every record, the header's included, ends in CRLF.
+    EXPECT_EQ(ParseCsvStrictly(csv.out), table);
     ASSERT_EQ(table.size(), 5u);
     EXPECT_EQ(table[0],
               (std::vector<std::string>{"type", "pages", "kilobytes", "path", "counted"}));
@@ -1097,9 +1209,20 @@ const struct
      "raw-csi-?2J.pdf"}, // 0x9B on its own
     {"override-\xe2\x80\xae"
      "fdp.ppt",
-     "override-?fdp.ppt"},                           // U+202E
-    {"isolate-\xe2\x81\xa6x.pdf", "isolate-?x.pdf"}, // U+2066
-    {"fine-\xc3\xa9.pdf", "fine-\xc3\xa9.pdf"},      // kept as it is
+     "override-?fdp.ppt"},                            // U+202E
+    {"isolate-\xe2\x81\xa6x.pdf", "isolate-?x.pdf"},  // U+2066
+    {"alm-\xd8\x9c.pdf", "alm-?.pdf"},                // U+061C, the Arabic letter mark
+    {"lrm-\xe2\x80\x8e.pdf", "lrm-?.pdf"},            // U+200E
+    {"rlm-\xe2\x80\x8f.pdf", "rlm-?.pdf"},            // U+200F
+    {"lre-\xe2\x80\xaa.pdf", "lre-?.pdf"},            // U+202A
+    {"rle-\xe2\x80\xab.pdf", "rle-?.pdf"},            // U+202B
+    {"pdf-\xe2\x80\xac.pdf", "pdf-?.pdf"},            // U+202C
+    {"lro-\xe2\x80\xad.pdf", "lro-?.pdf"},            // U+202D
+    {"rli-\xe2\x81\xa7.pdf", "rli-?.pdf"},            // U+2067
+    {"fsi-\xe2\x81\xa8.pdf", "fsi-?.pdf"},            // U+2068
+    {"pdi-\xe2\x81\xa9.pdf", "pdi-?.pdf"},            // U+2069
+    {"zwj-\xe2\x80\x8d.pdf", "zwj-\xe2\x80\x8d.pdf"}, // U+200D joins, and is kept
+    {"fine-\xc3\xa9.pdf", "fine-\xc3\xa9.pdf"},       // kept as it is
 };
 
 TEST(Cli, NoControlCharacterOfANameReachesTheProgressLine)
@@ -1113,17 +1236,20 @@ TEST(Cli, NoControlCharacterOfANameReachesTheProgressLine)
         shown += shownPart.substr(shownPart.find('-') + 1,
                                   shownPart.rfind('.') - shownPart.find('-') - 1);
     }
-    // Each file takes longer to read than the line's redraw interval, so the
-    // names after the first are drawn.
+    // The line is redrawn at most every tenth of a second: the files before
+    // the last take longer than that to read together, so that some name is
+    // drawn. Many smaller files make that sure with less reading than a few
+    // large ones.
     TempTree tree;
-    for (const char* first : {"1", "2", "3"})
-        tree.AddSparseFile(first + name + ".pdf", std::uint64_t{2} << 30, "%PDF-1.4\n");
+    for (int first = 10; first < 34; ++first)
+        tree.AddSparseFile(std::to_string(first) + name + ".pdf", std::uint64_t{128} << 20,
+                           "%PDF-1.4\n");
     ProcessOptions options;
     options.setEnv = {{"LC_ALL", "C.UTF-8"}};
     const ProcessResult run = Cli({"--progress", "--jobs", "1", tree.Root()}, options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(TerminalHazard(run.err), "") << run.err;
-    const std::regex drawn("pages counted  [123]" +
+    const std::regex drawn("pages counted  [0-9]{2}" +
                            std::regex_replace(shown, std::regex(R"([\[\]?.])"), R"(\$&)") +
                            R"(\.pdf)");
     EXPECT_TRUE(std::regex_search(run.err, drawn)) << shown << " not in " << run.err;
@@ -1151,6 +1277,90 @@ TEST(Cli, NoControlCharacterOfANameReachesAProblemLine)
     EXPECT_EQ(folder.exitCode, 2);
     EXPECT_EQ(folder.err, "leaftally-cli: cannot count '" + tree.PathOf(kHostileNames[0].shown) +
                               "': No such file or directory\n");
+}
+
+// A FOLDER given with separators at its end: each path is the folder, one
+// separator and the names below it. A name that is the ending alone is a
+// file of that kind.
+TEST(Cli, PathsAreTheFolderJoinedWithTheNames)
+{
+    TempTree tree;
+    tree.AddFile("root/pdf", SmallPdf(2));
+    tree.AddCopyOf("root/sub/ppt", kFiveSlides);
+    tree.AddFile("root/sub/a.pdf", SmallPdf(3));
+    const std::map<std::string, std::string> expected = {
+        {"path", "pages"},
+        {tree.PathOf("root/pdf"), "2"},
+        {tree.PathOf("root/sub/ppt"), "5"},
+        {tree.PathOf("root/sub/a.pdf"), "3"},
+    };
+    for (const std::string end : {"", "/", "//"})
+    {
+        for (const bool exact : {false, true})
+        {
+            SCOPED_TRACE("'" + end + (exact ? "' exact" : "' estimate"));
+            std::vector<std::string> args = {"--csv", tree.PathOf("root") + end};
+            if (exact)
+                args.insert(args.begin(), "--exact");
+            const ProcessResult run = Cli(args);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            std::map<std::string, std::string> pages;
+            for (const auto& row : ParseCsvStrictly(run.out))
+                pages[row[3]] = row[1];
+            EXPECT_EQ(pages, expected);
+        }
+    }
+}
+
+// A terminal of an 8-bit character set reads every byte as a character,
+// and 0x80 to 0x9F as C1 controls (0x9B starts an escape sequence): those are
+// replaced, the letters of the set are kept. The test makes itself a Latin-1
+// locale, which the system need not have.
+TEST(Cli, NoC1ByteReachesAnEightBitTerminal)
+{
+    TempTree locales;
+    // localedef warns of the categories the POSIX source leaves out, and
+    // writes the locale all the same.
+    const ProcessResult made = RunProcess(
+        {"/usr/bin/localedef", "-c", "-i", "POSIX", "-f", "ISO-8859-1", locales.PathOf("latin1")});
+    if (!std::filesystem::exists(locales.PathOf("latin1/LC_CTYPE")))
+        GTEST_SKIP() << "no Latin-1 locale could be made: " << made.err;
+
+    const struct
+    {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"first-\x80.pdf", "first-?.pdf"},
+        {"nel-\x85.pdf", "nel-?.pdf"},
+        {"csi-\x9b"
+         "2J.pdf",
+         "csi-?2J.pdf"},
+        {"last-\x9f.pdf", "last-?.pdf"},
+        {"utf8-csi-\xc2\x9b.pdf", "utf8-csi-\xc2?.pdf"}, // U+009B in UTF-8: a letter, then CSI
+        {"esc-\x1b[2J.pdf", "esc-?[2J.pdf"},
+        {"del-\x7f.pdf", "del-?.pdf"},
+        {"nbsp-\xa0.pdf", "nbsp-\xa0.pdf"},       // the first character past them, kept
+        {"cafe-caf\xe9.pdf", "cafe-caf\xe9.pdf"}, // a letter, kept
+    };
+    TempTree tree;
+    for (const auto& c : cases)
+        tree.AddSymlink(c.name, tree.PathOf("nowhere"));
+    ProcessOptions options;
+    options.setEnv = {{"LOCPATH", locales.Root()}, {"LC_ALL", "latin1"}};
+    const ProcessResult run = Cli({"--csv", tree.Root()}, options);
+    EXPECT_EQ(run.exitCode, 1);
+    for (const auto& c : cases)
+        EXPECT_NE(run.err.find("leaftally-cli: " + tree.PathOf(c.shown) +
+                               ": No such file or directory\n"),
+                  std::string::npos)
+            << c.shown << " in " << run.err;
+    for (const char byte : run.err)
+    {
+        const auto code = static_cast<unsigned char>(byte);
+        EXPECT_FALSE((code < 0x20 && code != '\n') || (code >= 0x7F && code <= 0x9F))
+            << "byte " << static_cast<int>(code) << " in " << run.err;
+    }
 }
 
 TEST(Cli, FollowsLinksOutOfTheTreeButCountsNoFolderTwice)

@@ -2,6 +2,7 @@
 // reader that goes away ends the count at once and quietly.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "tests/process_runner.h"
@@ -11,26 +12,38 @@ namespace
 {
 const std::string kTenPages = LEAFTALLY_TEST_DATA_DIR "/ten_pages.pdf";
 
-// Runs `pipeline` with bash, the program's path as $0 and the tree as $1.
-ProcessResult RunPipeline(const std::string& pipeline, const std::string& folder)
+// Runs `pipeline` with bash, the program's path as $0, the tree as $1 and
+// `extra` as $2.
+ProcessResult RunPipeline(const std::string& pipeline, const std::string& folder,
+                          const std::string& extra = std::string())
 {
-    return RunProcess({"/bin/bash", "-c", pipeline, LEAFTALLY_CLI_PATH, folder});
+    return RunProcess({"/bin/bash", "-c", pipeline, LEAFTALLY_CLI_PATH, folder, extra});
 }
 } // namespace
 
+// The files are large enough to be handed to the workers, and there are
+// enough of them that counting them all takes far longer than the bound the
+// pipeline is given: the count must end with the pipe, not with the tree.
+// Each folder holds a link that leads nowhere, named as the walk reaches it:
+// a walk that went on after the reader left names them all.
 TEST(CliPipe, AClosedPipeEndsTheCountQuietly)
 {
 #ifdef _WIN32
     GTEST_SKIP() << "bash pipelines are for POSIX systems";
 #else
     TempTree tree;
+    constexpr int kFolders = 40;
     for (int i = 0; i < 4000; ++i)
-        tree.AddCopyOf("d" + std::to_string(i / 100) + "/f" + std::to_string(i) + ".pdf",
-                       kTenPages);
+        tree.AddSparseFile("d" + std::to_string(i % kFolders) + "/f" + std::to_string(i) + ".pdf",
+                           std::uint64_t{32} << 20, "%PDF-1.4\n");
+    for (int i = 0; i < kFolders; ++i)
+        tree.AddSymlink("d" + std::to_string(i) + "/gone.pdf", tree.PathOf("nowhere"));
+    TempTree scratch;
+    const std::string errors = scratch.PathOf("err");
 
     // head takes the first lines and goes: every later row or record meets a
-    // closed pipe. The count's own status and its stderr come out after
-    // head's lines.
+    // closed pipe. A count that hangs is killed (137) long before the test's
+    // own time is up.
     const struct
     {
         const char* format;
@@ -42,12 +55,29 @@ TEST(CliPipe, AClosedPipeEndsTheCountQuietly)
     };
     for (const auto& c : cases)
     {
-        const ProcessResult result = RunPipeline(
-            std::string("\"$0\" ") + c.format + " --jobs 2 \"$1\" 2>\"$1/err\" | head -n " +
-                c.lines + "; echo \"status ${PIPESTATUS[0]}\"; cat \"$1/err\"",
-            tree.Root());
+        SCOPED_TRACE(c.format);
+        const ProcessResult result =
+            RunPipeline(std::string("timeout -s KILL 15 \"$0\" ") + c.format +
+                            " --jobs 2 \"$1\" 2>\"$2\" | head -n " + c.lines +
+                            "; echo \"status ${PIPESTATUS[0]}\"",
+                        tree.Root(), errors);
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, c.expected + "status 1\n") << c.format;
+        ASSERT_EQ(result.out, c.expected + "status 1\n");
+
+        // Nothing but the links the walk reached before it stopped is named:
+        // the closed pipe itself is no news to the one who closed it.
+        std::istringstream named(ReadWholeFile(errors));
+        int links = 0;
+        for (std::string line; std::getline(named, line); ++links)
+        {
+            const std::string start = "leaftally-cli: " + tree.Root() + "/d";
+            const std::string end = "/gone.pdf: No such file or directory";
+            EXPECT_TRUE(line.size() > start.size() + end.size() &&
+                        line.compare(0, start.size(), start) == 0 &&
+                        line.compare(line.size() - end.size(), end.size(), end) == 0)
+                << line;
+        }
+        EXPECT_LT(links, kFolders / 2);
     }
 #endif
 }

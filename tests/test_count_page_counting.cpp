@@ -141,19 +141,35 @@ TEST(PageCounting, WorkersStartOnlyForAFileWorthHandingOver)
 }
 #endif
 
+// The stop comes with the seventh file given back: the rows are exactly
+// those seven, the first seven of the walk, whoever counted them.
 TEST(PageCounting, AStoppedRunGivesNothingMoreBack)
 {
     TempTree tree;
     MakeMixedTree(tree);
-    Recorder recorder;
-    recorder.stopAfter = 7;
-    CountRun run(wxString::FromUTF8(tree.Root()), &recorder);
+    const wxString root = wxString::FromUTF8(tree.Root());
     RunSettings settings;
     settings.firstPass = false;
-    settings.workers = 2;
-    run.Run(settings);
-    EXPECT_GE(recorder.rows.size(), 7u);
-    EXPECT_LT(recorder.rows.size(), 40u);
+    Recorder whole;
+    CountRun wholeRun(root, &whole);
+    ASSERT_TRUE(wholeRun.Run(settings));
+    ASSERT_EQ(whole.rows.size(), 40u);
+    const std::vector<std::string> firstSeven(whole.rows.begin(), whole.rows.begin() + 7);
+
+    for (TreeWalk walk : {TreeWalk::Paths, TreeWalk::OpenFolders})
+    {
+        for (unsigned workers : {0u, 2u})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << workers << " workers, walk " << static_cast<int>(walk));
+            Recorder recorder;
+            recorder.stopAfter = 7;
+            CountRun run(root, &recorder, walk);
+            settings.workers = workers;
+            run.Run(settings);
+            EXPECT_EQ(recorder.rows, firstSeven);
+        }
+    }
 }
 
 // A file cut short or written to while its pages are counted is named, and

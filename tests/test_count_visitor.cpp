@@ -140,16 +140,18 @@ TEST_P(CountPass, CountsOnlyMatchingNames)
 {
     TempTree tree;
     // Names that differ in more than case: Windows would take them for one.
+    // A name that is the ending alone matches too.
     for (const char* name : {"slides.ppt", "DECK.PPT", "Talk.pPt", "archivepdf", "slides.pptx",
-                             "slides.ppt.bak", "notes.txt"})
+                             "slides.ppt.bak", "notes.txt", "ppt", "pdf", "dir/PDF", "pd"})
         tree.AddFileOfSize(name, 1024);
     // A folder whose name matches is entered, not counted.
     tree.AddFileOfSize("looks.pdf/inner.txt", 10);
 
-    ExpectLines(LinesOfPass(tree.Root(), false, GetParam()),
-                {"  PPT files : 3 files / 0 pages / 3 kb  ",
-                 "  PDF files : 1 files / 0 pages / 1 kb  ",
-                 "  All files : 4 files / 0 pages / 4 kb  "});
+    for (bool countPages : {false, true})
+        ExpectLines(LinesOfPass(tree.Root(), countPages, GetParam()),
+                    {"  PPT files : 4 files / 0 pages / 4 kb  ",
+                     "  PDF files : 3 files / 0 pages / 3 kb  ",
+                     "  All files : 7 files / 0 pages / 7 kb  "});
 }
 
 TEST_P(CountPass, DropsTheRemainderOfEachFilesKilobytes)
