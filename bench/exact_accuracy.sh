@@ -14,7 +14,8 @@
 # seeded random pick, --seed default 20) and copied into a temporary folder,
 # each with these damaged copies:
 #   lost_xref   every "xref" keyword and /XRef type spoiled, every startxref
-#               offset wrong (same lengths: the objects stay where they were)
+#               offset wrong (same lengths: the objects stay where they were;
+#               a cross-reference stream then reads as any other stream)
 #   shifted     200 bytes inserted after the header line: every offset wrong
 #   cut_10      the last 10% cut off
 #   cut_50      the last 50% cut off
@@ -26,7 +27,9 @@
 # flagged (counted "estimate") and how many more-than-undamaged or wrong
 # counts it called exact. "peers" counts the damaged files where pdfinfo,
 # qpdf and mutool agree with each other and --exact says otherwise without a
-# flag: the figure that should be 0.
+# flag: the figure that should be 0. Last, the files behind the figures that
+# should be 0: more pages than undamaged, exact and wrong, and any miss of
+# --exact after a lost or shifted cross-reference.
 #
 # The time of each `leaftally-cli --exact --csv --jobs J` (default 1) and of one
 # `mutool run` process over each folder is printed beside it (wall clock,
@@ -233,6 +236,11 @@ for kind in kinds:
                     wrong.append((tool, kind, n, pages, ref))
                 if (not exact) and verdict(pages, ref) == 'more':
                     wrong.append((tool, kind, n, pages + ' flagged', ref))
+                # A lost or shifted cross-reference leaves every object in
+                # the file: anything but the undamaged count is a miss.
+                if kind in ('lost_xref', 'shifted') and verdict(value, ref) != 'same':
+                    wrong.append((tool, kind, n, (pages or '-') + ('' if exact else ' flagged'),
+                                  ref))
                 if exact and info.get(n) == q.get(n) == m.get(n) \
                         and info.get(n, '').isdigit() and pages != info.get(n):
                     peers += 1
@@ -247,7 +255,8 @@ for kind in kinds:
         print(f'{kind:10} {tool:9} {tally["same"]:5} {tally["more"]:5} {tally["fewer"]:5}'
               f' {tally["unread"]:6}{extra} {"" if seconds is None else f"{seconds:8.1f}"}')
 if wrong:
-    print('\nCounts above the undamaged count, or exact and not it:')
+    print('\nCounts above the undamaged count, exact and not it, or missed after a lost or '
+          'shifted cross-reference:')
     print('program\tdamage\tfile\tcount\tundamaged\tsource')
     for tool, kind, n, pages, ref in wrong:
         print(f'{tool}\t{kind}\t{n}\t{pages}\t{ref}\t{pdfs[int(n[:4])]}')

@@ -156,7 +156,10 @@ struct Found
     std::map<long, StreamedObject> streamed;
     qpdf_offset_t trailer = -1;    // just after the last "trailer"
     qpdf_offset_t xrefStream = -1; // the last cross-reference stream object
-    long catalog = -1;             // the last catalogue's number
+    // The last stream object whose dictionary names a /Root and a /Size: a
+    // cross-reference stream whose /Type is lost.
+    qpdf_offset_t rootStream = -1;
+    long catalog = -1; // the last catalogue's number
     long catalogGeneration = 0;
     qpdf_offset_t catalogAt = -1; // where it is, or the object stream holding it
     bool streamsUnread = false;   // an object stream could not be decoded
@@ -188,6 +191,9 @@ qpdf_offset_t PassObject(InputSource& source, qpdf_offset_t objEnd, qpdf_offset_
     const char* const dictionaryEnd = stream < endobj ? stream : endobj;
     if (HasType(peek, dictionaryEnd, "/XRef"))
         found.xrefStream = start;
+    else if (stream < endobj && FindName(peek, dictionaryEnd, "/Root") != dictionaryEnd &&
+             FindName(peek, dictionaryEnd, "/Size") != dictionaryEnd)
+        found.rootStream = start;
     if (HasType(peek, dictionaryEnd, "/Catalog"))
     {
         found.catalog = number;
@@ -467,22 +473,32 @@ Rebuild RebuildCrossReference(InputSource& source, const std::shared_ptr<InputSo
         keys = ReadDictionary(shared, scratch, found.trailer, false);
     if (!keys.isDictionary() && found.xrefStream >= 0)
         keys = ReadDictionary(shared, scratch, found.xrefStream, true);
+    if (!keys.isDictionary() && found.rootStream >= 0)
+        keys = ReadDictionary(shared, scratch, found.rootStream, true);
 
     std::string root;
     std::string trailer;
+    // An encrypted file keeps its encryption dictionary and /ID, which qpdf
+    // needs to read it; its object streams cannot be decoded here, and the
+    // last cross-reference stream (/Prev) lists what they hold.
+    bool encrypted = false;
     if (keys.isDictionary())
     {
-        if (Present(keys, "/Encrypt"))
+        encrypted = Present(keys, "/Encrypt");
+        if (encrypted && !Present(keys, "/ID"))
             return Rebuild::LeftToQpdf;
         if (keys.getKey("/Root").isIndirect())
             root = keys.getKey("/Root").unparse();
-        for (const char* key : {"/Info", "/ID"})
+        for (const char* key : {"/Info", "/ID", "/Encrypt"})
             if (Present(keys, key))
                 trailer += std::string(" ") + key + " " + keys.getKey(key).unparse();
     }
     // Object streams are read once the file is known not to be encrypted:
     // what they hold could not be decoded without the key.
-    ReadObjectStreams(shared, length, found);
+    if (encrypted)
+        found.streamsUnread = true;
+    else
+        ReadObjectStreams(shared, length, found);
     if (root.empty() && found.catalog > 0)
         root = std::to_string(found.catalog) + " " + std::to_string(found.catalogGeneration) + " R";
     if (root.empty())

@@ -25,8 +25,9 @@
 // On Rebuilt, `section` receives the bytes to append to the file, `length`
 // bytes long: a cross-reference stream of the objects found (the last of
 // each number, at the top level or in the last object stream holding it),
-// whose /Root, /Info and /ID come from the last trailer found, else from
-// the last cross-reference stream, else /Root names the last catalogue.
+// whose /Root, /Info, /ID and /Encrypt come from the last trailer found,
+// else from the last cross-reference stream, else /Root names the last
+// catalogue. The object streams of an encrypted file are not decoded.
 // `pageObjects` receives how many of those objects are pages (/Type /Page),
 // or -1 when an object stream could not be read and some are unknown.
 //
@@ -34,8 +35,8 @@
 enum class Rebuild
 {
     Rebuilt,
-    // Encrypted: qpdf needs the encryption dictionary as it was, and its own
-    // repair may do.
+    // Encrypted without an /ID in the trailer found: qpdf needs both to
+    // decrypt, and its own repair may find them.
     LeftToQpdf,
     // No trailer and no catalogue: qpdf's repair, which looks for a
     // trailer the same way, would find none either.

@@ -584,11 +584,16 @@ TEST_F(ExactCounterFiles, ReadsDamagedFilesThroughARebuiltCrossReference)
         EXPECT_EQ(result.pages, 10u);
     }
 
-    // Encrypted files keep their trailer: qpdf needs it to say so.
-    const ExactPageCount encrypted = CountPdfPagesExact(
-        WriteFile("encrypted.pdf", shifted(ReadTestData("exact/encrypted.pdf"))));
-    EXPECT_FALSE(encrypted.exact);
-    EXPECT_EQ(encrypted.reason, "encrypted with a password");
+    // Encrypted files keep their trailer's encryption dictionary and /ID:
+    // qpdf needs them to say so.
+    for (const std::string& damaged :
+         {shifted(ReadTestData("exact/encrypted.pdf")),
+          hostile::PdfLoseCrossReference(ReadTestData("exact/encrypted.pdf"))})
+    {
+        const ExactPageCount encrypted = CountPdfPagesExact(WriteFile("encrypted.pdf", damaged));
+        EXPECT_FALSE(encrypted.exact);
+        EXPECT_EQ(encrypted.reason, "encrypted with a password");
+    }
 
     // A catalogue found without a trailer is followed too; without the
     // "%%EOF" that ends a PDF, the file may have lost pages with its end,
