@@ -34,6 +34,9 @@ constexpr std::uint64_t kKeptForQpdf = std::uint64_t{16} << 20;
 // The most objects listed from object streams, all streams together: each
 // costs the map a few dozen bytes, and honest files hold far fewer.
 constexpr long kMaxStreamObjects = 1 << 18;
+// The most object streams decoded: each costs a document of its own, and
+// honest files hold a few dozen at most.
+constexpr int kMaxObjectStreams = 4096;
 
 bool IsSpace(char c)
 {
@@ -437,12 +440,15 @@ bool ReadObjectStream(const std::shared_ptr<InputSource>& shared, qpdf_offset_t 
 }
 
 // Decodes every object stream found, as long as the budget leaves qpdf
-// enough to decode them again.
+// enough to decode them again and there are no more than kMaxObjectStreams.
 void ReadObjectStreams(const std::shared_ptr<InputSource>& shared, qpdf_offset_t length,
                        Found& found)
 {
+    int streams = 0;
     for (const auto& [number, object] : found.objects)
-        if (object.objectStream && !ReadObjectStream(shared, length, number, object.offset, found))
+        if (object.objectStream &&
+            (++streams > kMaxObjectStreams ||
+             !ReadObjectStream(shared, length, number, object.offset, found)))
             found.streamsUnread = true;
 }
 
