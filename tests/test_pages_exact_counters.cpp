@@ -708,6 +708,47 @@ TEST_F(ExactCounterFiles, DamagedSamplesGiveTheirCountOrAreFlagged)
     }
 }
 
+// Where the repaired file's page tree still cannot be read, the estimate
+// it falls back on is held to the page objects the repair found, those in
+// object streams included: two pages in an object stream that says it
+// holds three objects, under a root that claims nine and lists a kid that
+// is no dictionary, in a file with no cross-reference at all.
+TEST_F(ExactCounterFiles, FallbackIsHeldToThePagesFoundInObjectStreams)
+{
+    // Each object where its offset says, after the header.
+    const std::string header = "10 0 11 60 12 120 ";
+    std::string held = header;
+    held += hostile::Page(2);
+    held.resize(header.size() + 60, ' ');
+    held += hostile::Page(2);
+    held.resize(header.size() + 120, ' ');
+    held += "<< /Type /Font >>";
+    const std::string deflated = hostile::Deflate(held);
+    const std::string pdf =
+        "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [10 0 R 11 0 R 13 0 R] /Count 9 >>\nendobj\n"
+        "3 0 obj\n<< /Type /ObjStm /N 3 /First " +
+        std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+        std::to_string(deflated.size()) + " >>\nstream\n" + deflated +
+        "\nendstream\nendobj\n13 0 obj\n7\nendobj\n%%EOF\n";
+    const wxString path = WriteFile("held.pdf", pdf);
+    const ExactPageCount exact = CountPdfPagesExact(path);
+    EXPECT_FALSE(exact.exact);
+    EXPECT_EQ(exact.pageObjects, 2);
+
+    PageJob job;
+    job.kind = FileKind::Pdf;
+    job.path = path;
+    std::string reason;
+    ASSERT_TRUE(job.file.Open(path, reason, nullptr, &job.length)) << reason;
+    ReadBlock block;
+    const PageOutcome outcome = PageCounterFor(true)(job, block);
+    EXPECT_FALSE(outcome.exact);
+    EXPECT_EQ(outcome.pages, 2u);
+    EXPECT_NE(outcome.fallbackReason.find("page objects"), std::string::npos)
+        << outcome.fallbackReason;
+}
+
 namespace
 {
 // The quick reading alone: true with `pages` when it answers.
