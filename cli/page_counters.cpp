@@ -25,6 +25,12 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes)
         return outcome;
     }
     PageOutcome estimate;
+    if (exact.upperBound)
+    {
+        estimate.pages = exact.pages;
+        estimate.fallbackReason = exact.reason;
+        return estimate;
+    }
     // The exact reader may have moved the position the estimate reads from.
     int rewindError = 0;
     if (!file.file.Rewind(rewindError))
@@ -45,6 +51,14 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes)
         estimate.readError = held.error;
         estimate.pages = held.pages;
         capped = held.capped;
+        // The repair's page objects are fewer than the names the estimate
+        // sees where a page is written more than once (an update), and more
+        // where pages are in object streams the estimate cannot look into.
+        if (exact.pageObjects >= 0 && estimate.pages > exact.pageObjects)
+        {
+            estimate.pages = static_cast<std::uint32_t>(exact.pageObjects);
+            capped = true;
+        }
     }
     else
     {

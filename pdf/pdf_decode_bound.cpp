@@ -589,6 +589,12 @@ PdfDecodeBudget::~PdfDecodeBudget()
     t_budget = nullptr;
 }
 
+std::uint64_t PdfDecodeBudget::Left()
+{
+    const PdfDecodeBudget* const budget = t_budget;
+    return budget == nullptr ? UINT64_MAX : budget->m_left;
+}
+
 void PdfDecodeBudget::Release(std::size_t bytes)
 {
     PdfDecodeBudget* const budget = t_budget;

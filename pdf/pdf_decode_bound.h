@@ -39,6 +39,10 @@ public:
     // then on every charge, however small, throws too.
     static void Charge(std::size_t bytes);
 
+    // What the budget of the calling thread has left; UINT64_MAX without
+    // one.
+    static std::uint64_t Left();
+
     // Charges `bytes` that a decoder holds while it decodes (a predictor's
     // rows, an inflater's buffer) and gives them back once it is done:
     // memory, not output, so a file of many streams does not add them up.

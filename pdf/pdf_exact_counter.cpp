@@ -57,6 +57,8 @@ const char* const kLoops = "page tree loops back on itself";
 const char* const kNoPages = "page tree holds no pages";
 const char* const kMalformedTree = "page tree is malformed";
 const char* const kMorePagesThanObjects = "page tree lists more pages than the file has objects";
+const char* const kCutShort = "cut short: what is left of its page tree may hold fewer pages";
+const char* const kUpdateCut = "cut short: its last update is incomplete";
 
 ExactPageCount NotExact(std::string reason)
 {
@@ -114,6 +116,38 @@ bool HasObjectHeader(const char* begin, const char* end)
             return true;
     }
     return false;
+}
+
+// How the file ends. A PDF ends with "%%EOF" in its last kilobyte or so;
+// one that does not was cut short (or never finished), and one with the
+// start of an update after its last "%%EOF" lost the rest of that update.
+// An update cut off right after an older "%%EOF" is not seen.
+enum class Ending
+{
+    Whole,
+    NoEof,
+    UpdateCut,
+};
+
+Ending EndingOf(InputSource& source, qpdf_offset_t length)
+{
+    char tail[kTrailerWindow];
+    const qpdf_offset_t start =
+        length > static_cast<qpdf_offset_t>(sizeof tail) ? length - sizeof tail : 0;
+    source.seek(start, SEEK_SET);
+    const std::size_t got = source.read(tail, static_cast<std::size_t>(length - start));
+    const char* eof = nullptr;
+    for (const char* p = tail; tail + got - p >= 5; ++p)
+        if (std::memcmp(p, "%%EOF", 5) == 0)
+            eof = p;
+    if (eof == nullptr)
+        return Ending::NoEof;
+    const char* const after = eof + 5;
+    const char* const end = tail + got;
+    return HasObjectHeader(after, end) || Contains(after, end, "xref") ||
+                   Contains(after, end, "trailer")
+               ? Ending::UpdateCut
+               : Ending::Whole;
 }
 
 // Whether qpdf might read the file: a header in the first kilobyte, or
@@ -535,6 +569,10 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
         std::move(file), ReadOnlyFile::NameForLibraries(path), static_cast<qpdf_offset_t>(length));
     if (!CrossReferenceFits(*source, source, static_cast<qpdf_offset_t>(length)))
         return NotExact(kTooLarge);
+    // What reads as the file before its last update is not the document.
+    const Ending ending = EndingOf(*source, static_cast<qpdf_offset_t>(length));
+    if (ending == Ending::UpdateCut)
+        return NotExact(kUpdateCut);
 
     // Plain files need no more than their trailer, catalogue and page tree
     // root, looked up in place.
@@ -561,8 +599,13 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     const ExactPageCount asItStands = CountWithQpdf(source, false, budget, sizes, damaged);
     if (!damaged || budget.Exceeded())
         return asItStands;
+    // What a repair finds in a file cut short is no more than was there:
+    // its pages are an upper bound, however well qpdf reads the rest.
+    const bool cutShort = ending == Ending::NoEof;
     std::string section;
-    switch (RebuildCrossReference(*source, source, static_cast<qpdf_offset_t>(length), section))
+    std::int64_t pageObjects = -1;
+    switch (RebuildCrossReference(*source, source, static_cast<qpdf_offset_t>(length), section,
+                                  pageObjects))
     {
     case Rebuild::Rebuilt:
         source->Append(std::move(section));
@@ -572,7 +615,20 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     case Rebuild::NothingFound:
         return asItStands;
     }
-    return CountWithQpdf(source, true, budget, sizes, damaged);
+    ExactPageCount repaired = CountWithQpdf(source, true, budget, sizes, damaged);
+    if (!repaired.exact)
+    {
+        repaired.pageObjects = pageObjects;
+        return repaired;
+    }
+    if (cutShort)
+    {
+        repaired.exact = false;
+        repaired.upperBound = true;
+        repaired.reason = kCutShort;
+        repaired.sizes = PageSizeTally();
+    }
+    return repaired;
 }
 } // namespace
 

@@ -1,16 +1,20 @@
 // A cross-reference section rebuilt from the objects of a damaged PDF.
 #include "pdf/pdf_rebuild.h"
 
+#include "pdf/pdf_decode_bound.h"
 #include "pdf/pdf_quick_count.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFTokenizer.hh>
+#include <qpdf/QUtil.hh>
 
 namespace
 {
@@ -24,6 +28,15 @@ constexpr std::size_t kFirstPeek = 256;
 // Object numbers and generations beyond these are no one's.
 constexpr long kMaxObjectNumber = 99999999;
 constexpr long kMaxGeneration = 65535;
+// What the object streams decoded here may take of the file's decode budget:
+// qpdf decodes the same streams again, and what it needs must be left.
+constexpr std::uint64_t kKeptForQpdf = std::uint64_t{16} << 20;
+// The most objects listed from object streams, all streams together: each
+// costs the map a few dozen bytes, and honest files hold far fewer.
+constexpr long kMaxStreamObjects = 1 << 18;
+// The most object streams decoded: each costs a document of its own, and
+// honest files hold a few dozen at most.
+constexpr int kMaxObjectStreams = 4096;
 
 bool IsSpace(char c)
 {
@@ -122,13 +135,37 @@ bool DirectLength(const char* begin, const char* end, long& length)
     return true;
 }
 
+// An object found at the top level of the file.
+struct TopObject
+{
+    qpdf_offset_t offset = 0; // of its "N G obj"
+    long generation = 0;
+    bool page = false;         // its dictionary says /Type /Page
+    bool objectStream = false; // /Type /ObjStm
+};
+
+// An object found inside an object stream.
+struct StreamedObject
+{
+    long stream = 0;            // the object stream's number
+    long index = 0;             // its place in the stream
+    qpdf_offset_t position = 0; // the stream's offset: the later one wins
+    bool page = false;
+};
+
 struct Found
 {
-    std::map<long, std::pair<qpdf_offset_t, long>> objects; // number -> offset, generation
-    qpdf_offset_t trailer = -1;                             // just after the last "trailer"
+    std::map<long, TopObject> objects; // the last of each number
+    std::map<long, StreamedObject> streamed;
+    qpdf_offset_t trailer = -1;    // just after the last "trailer"
     qpdf_offset_t xrefStream = -1; // the last cross-reference stream object
-    long catalog = -1;             // the last catalogue's number
+    // The last stream object whose dictionary names a /Root and a /Size: a
+    // cross-reference stream whose /Type is lost.
+    qpdf_offset_t rootStream = -1;
+    long catalog = -1; // the last catalogue's number
     long catalogGeneration = 0;
+    qpdf_offset_t catalogAt = -1; // where it is, or the object stream holding it
+    bool streamsUnread = false;   // an object stream could not be decoded
 };
 
 // Looks at the object whose "obj" ends at `objEnd`: notes its type and
@@ -157,11 +194,18 @@ qpdf_offset_t PassObject(InputSource& source, qpdf_offset_t objEnd, qpdf_offset_
     const char* const dictionaryEnd = stream < endobj ? stream : endobj;
     if (HasType(peek, dictionaryEnd, "/XRef"))
         found.xrefStream = start;
+    else if (stream < endobj && FindName(peek, dictionaryEnd, "/Root") != dictionaryEnd &&
+             FindName(peek, dictionaryEnd, "/Size") != dictionaryEnd)
+        found.rootStream = start;
     if (HasType(peek, dictionaryEnd, "/Catalog"))
     {
         found.catalog = number;
         found.catalogGeneration = generation;
+        found.catalogAt = start;
     }
+    TopObject& object = found.objects[number];
+    object.page = HasType(peek, dictionaryEnd, "/Page");
+    object.objectStream = HasType(peek, dictionaryEnd, "/ObjStm");
     if (endobj < stream)
         return objEnd + (endobj - peek) + 6;
     long streamLength = 0;
@@ -211,7 +255,7 @@ Found Scan(InputSource& source, qpdf_offset_t length)
                 if (KeywordAt(p, end, "obj") && number > 0 && number <= kMaxObjectNumber &&
                     generation <= kMaxGeneration)
                 {
-                    found.objects[number] = {start, generation};
+                    found.objects[number] = {start, generation, false, false};
                     next = PassObject(source, at + (p - line) + 3, length, number, generation,
                                       start, found);
                 }
@@ -261,19 +305,169 @@ bool Present(QPDFObjectHandle dictionary, const char* key)
     return value.isIndirect() || !value.isNull();
 }
 
-std::string Entry(qpdf_offset_t offset, long generation)
+// Reads "N G obj" at the source's position.
+bool ObjectHeader(const std::shared_ptr<InputSource>& shared, QPDFTokenizer& tokenizer)
 {
-    char entry[21];
-    std::snprintf(entry, sizeof entry, "%010lld %05ld n \n", static_cast<long long>(offset),
-                  generation);
-    return entry;
+    return tokenizer.readToken(shared, "rebuild", true).isInteger() &&
+           tokenizer.readToken(shared, "rebuild", true).isInteger() &&
+           tokenizer.readToken(shared, "rebuild", true).isWord("obj");
+}
+
+// The length of a stream: its /Length, or the integer object it names,
+// read where the scan found that object. -1 when there is none.
+long long StreamLength(const std::shared_ptr<InputSource>& shared, const Found& found,
+                       QPDFObjectHandle length)
+{
+    if (!length.isIndirect())
+        return length.isInteger() ? length.getIntValue() : -1;
+    const auto object = found.objects.find(static_cast<long>(length.getObjectID()));
+    if (object == found.objects.end())
+        return -1;
+    shared->seek(object->second.offset, SEEK_SET);
+    QPDFTokenizer tokenizer;
+    if (!ObjectHeader(shared, tokenizer))
+        return -1;
+    const QPDFTokenizer::Token value = tokenizer.readToken(shared, "rebuild", true);
+    return value.isInteger() ? QUtil::string_to_ll(value.getValue().c_str()) : -1;
+}
+
+// Skips the spaces at `at` and reads a number of up to nine digits.
+bool NextNumber(const char*& at, const char* end, long& value)
+{
+    SkipSpaces(at, end);
+    return ReadNumber(at, end, at, value);
+}
+
+// Decodes the object stream `number` found at `offset` and notes the
+// objects it holds. False when it cannot be read or decoded within the
+// budget, or holds fewer objects than it says: some of them stay unknown.
+bool ReadObjectStream(const std::shared_ptr<InputSource>& shared, qpdf_offset_t length, long number,
+                      qpdf_offset_t offset, Found& found)
+{
+    // A document of its own, so that what one stream holds is gone with it.
+    QPDF scratch;
+    SilenceQpdf(scratch);
+    scratch.emptyPDF();
+    shared->seek(offset, SEEK_SET);
+    QPDFTokenizer tokenizer;
+    if (!ObjectHeader(shared, tokenizer))
+        return false;
+    bool empty = false;
+    QPDFObjectHandle dictionary =
+        QPDFObjectHandle::parse(shared, "rebuild", tokenizer, empty, nullptr, &scratch);
+    if (!dictionary.isDictionary() ||
+        !tokenizer.readToken(shared, "rebuild", true).isWord("stream"))
+        return false;
+    char eol[2] = {0, 0};
+    qpdf_offset_t data = shared->tell();
+    shared->read(eol, sizeof eol);
+    data += eol[0] == '\r' ? (eol[1] == '\n' ? 2 : 1) : eol[0] == '\n' ? 1 : 0;
+    const long long raw = StreamLength(shared, found, dictionary.getKey("/Length"));
+    QPDFObjectHandle n = dictionary.getKey("/N");
+    QPDFObjectHandle first = dictionary.getKey("/First");
+    if (raw < 0 || raw > length - data || !n.isInteger() || !first.isInteger() ||
+        n.getIntValue() < 0 ||
+        n.getIntValue() > kMaxStreamObjects - static_cast<long long>(found.streamed.size()) ||
+        first.getIntValue() < 0)
+        return false;
+    if (PdfDecodeBudget::Left() < kKeptForQpdf + static_cast<std::uint64_t>(raw))
+        return false;
+    std::string bytes(static_cast<std::size_t>(raw), '\0');
+    shared->seek(data, SEEK_SET);
+    if (shared->read(bytes.data(), bytes.size()) != bytes.size())
+        return false;
+    std::shared_ptr<Buffer> decoded;
+    try
+    {
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&scratch, std::move(bytes));
+        dictionary.replaceKey("/Length", QPDFObjectHandle::newInteger(raw));
+        stream.replaceDict(dictionary);
+        decoded = stream.getStreamData(qpdf_dl_generalized);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    if (!decoded)
+        return false;
+    const char* const begin = reinterpret_cast<const char*>(decoded->getBuffer());
+    const char* const end = begin + decoded->getSize();
+    const long long firstOffset = first.getIntValue();
+    if (firstOffset > end - begin)
+        return false;
+    // Its offsets: pairs of object number and offset after /First.
+    struct Held
+    {
+        long offset;
+        long number;
+        long index;
+    };
+    std::vector<Held> held;
+    const char* at = begin;
+    const char* const table = begin + firstOffset;
+    for (long long i = 0; i < n.getIntValue(); ++i)
+    {
+        long object = 0;
+        long place = 0;
+        if (!NextNumber(at, table, object) || !NextNumber(at, table, place))
+            return false;
+        if (object > 0 && object <= kMaxObjectNumber && place <= end - table)
+            held.push_back({place, object, static_cast<long>(i)});
+    }
+    // Each object runs to where the next one (by offset) starts.
+    std::vector<long> starts;
+    for (const auto& object : held)
+        starts.push_back(object.offset);
+    std::sort(starts.begin(), starts.end());
+    for (std::size_t i = 0; i < held.size(); ++i)
+    {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), held[i].offset);
+        const char* const objectEnd = next == starts.end() ? end : table + *next;
+        const char* const objectStart = table + held[i].offset;
+        StreamedObject object{number, held[i].index, offset,
+                              HasType(objectStart, objectEnd, "/Page")};
+        auto [entry, added] = found.streamed.emplace(held[i].number, object);
+        if (!added && entry->second.position <= offset)
+            entry->second = object;
+        if (offset >= found.catalogAt && HasType(objectStart, objectEnd, "/Catalog"))
+        {
+            found.catalog = held[i].number;
+            found.catalogGeneration = 0;
+            found.catalogAt = offset;
+        }
+    }
+    return held.size() == static_cast<std::size_t>(n.getIntValue());
+}
+
+// Decodes every object stream found, as long as the budget leaves qpdf
+// enough to decode them again and there are no more than kMaxObjectStreams.
+void ReadObjectStreams(const std::shared_ptr<InputSource>& shared, qpdf_offset_t length,
+                       Found& found)
+{
+    int streams = 0;
+    for (const auto& [number, object] : found.objects)
+        if (object.objectStream &&
+            (++streams > kMaxObjectStreams ||
+             !ReadObjectStream(shared, length, number, object.offset, found)))
+            found.streamsUnread = true;
+}
+
+// Appends one entry of a cross-reference stream of /W [1 8 4].
+void AppendEntry(std::string& data, int type, std::uint64_t second, std::uint32_t third)
+{
+    data += static_cast<char>(type);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        data += static_cast<char>((second >> shift) & 0xff);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        data += static_cast<char>((third >> shift) & 0xff);
 }
 } // namespace
 
 Rebuild RebuildCrossReference(InputSource& source, const std::shared_ptr<InputSource>& shared,
-                              qpdf_offset_t length, std::string& section)
+                              qpdf_offset_t length, std::string& section, std::int64_t& pageObjects)
 {
-    const Found found = Scan(source, length);
+    pageObjects = -1;
+    Found found = Scan(source, length);
     if (found.objects.empty())
         return Rebuild::NothingFound;
 
@@ -285,40 +479,89 @@ Rebuild RebuildCrossReference(InputSource& source, const std::shared_ptr<InputSo
         keys = ReadDictionary(shared, scratch, found.trailer, false);
     if (!keys.isDictionary() && found.xrefStream >= 0)
         keys = ReadDictionary(shared, scratch, found.xrefStream, true);
+    if (!keys.isDictionary() && found.rootStream >= 0)
+        keys = ReadDictionary(shared, scratch, found.rootStream, true);
 
     std::string root;
     std::string trailer;
+    // An encrypted file keeps its encryption dictionary and /ID, which qpdf
+    // needs to read it; its object streams cannot be decoded here, and the
+    // last cross-reference stream (/Prev) lists what they hold.
+    bool encrypted = false;
     if (keys.isDictionary())
     {
-        if (Present(keys, "/Encrypt"))
+        encrypted = Present(keys, "/Encrypt");
+        if (encrypted && !Present(keys, "/ID"))
             return Rebuild::LeftToQpdf;
         if (keys.getKey("/Root").isIndirect())
             root = keys.getKey("/Root").unparse();
-        for (const char* key : {"/Info", "/ID"})
+        for (const char* key : {"/Info", "/ID", "/Encrypt"})
             if (Present(keys, key))
                 trailer += std::string(" ") + key + " " + keys.getKey(key).unparse();
     }
+    // Object streams are read once the file is known not to be encrypted:
+    // what they hold could not be decoded without the key.
+    if (encrypted)
+        found.streamsUnread = true;
+    else
+        ReadObjectStreams(shared, length, found);
     if (root.empty() && found.catalog > 0)
         root = std::to_string(found.catalog) + " " + std::to_string(found.catalogGeneration) + " R";
     if (root.empty())
         return found.trailer >= 0 ? Rebuild::LeftToQpdf : Rebuild::NothingFound;
+    // The last cross-reference stream still lists what was not found here
+    // (an object stream that could not be decoded, a dictionary too long
+    // for the scan to see its type), behind the entries of this section.
     if (found.xrefStream >= 0)
-        trailer += " /XRefStm " + std::to_string(found.xrefStream);
+        trailer += " /Prev " + std::to_string(found.xrefStream);
 
-    // One subsection per run of consecutive numbers.
-    const long last = found.objects.rbegin()->first;
-    section = "\nxref\n0 1\n0000000000 65535 f \n";
-    for (auto run = found.objects.begin(); run != found.objects.end();)
+    // The object of each number is the last one found: at the top level, or
+    // in the last object stream that holds it.
+    struct Entry
+    {
+        int type;
+        std::uint64_t second;
+        std::uint32_t third;
+        bool page;
+    };
+    std::map<long, Entry> entries;
+    for (const auto& [number, object] : found.objects)
+        entries[number] = {1, static_cast<std::uint64_t>(object.offset),
+                           static_cast<std::uint32_t>(object.generation), object.page};
+    for (const auto& [number, object] : found.streamed)
+    {
+        const auto top = found.objects.find(number);
+        if (top == found.objects.end() || top->second.offset < object.position)
+            entries[number] = {2, static_cast<std::uint64_t>(object.stream),
+                               static_cast<std::uint32_t>(object.index), object.page};
+    }
+    if (!found.streamsUnread)
+    {
+        pageObjects = 0;
+        for (const auto& entry : entries)
+            pageObjects += entry.second.page ? 1 : 0;
+    }
+
+    // A cross-reference stream (object streams need one) of its own number,
+    // just after the last, appended after a line end.
+    const long self = entries.rbegin()->first + 1;
+    entries[self] = {1, static_cast<std::uint64_t>(length + 1), 0, false};
+    entries[0] = {0, 0, 65535, false};
+    std::string data;
+    std::string index;
+    for (auto run = entries.begin(); run != entries.end();)
     {
         auto end = run;
         long count = 0;
-        while (end != found.objects.end() && end->first == run->first + count)
+        while (end != entries.end() && end->first == run->first + count)
             ++end, ++count;
-        section += std::to_string(run->first) + " " + std::to_string(count) + "\n";
+        index += " " + std::to_string(run->first) + " " + std::to_string(count);
         for (; run != end; ++run)
-            section += Entry(run->second.first, run->second.second);
+            AppendEntry(data, run->second.type, run->second.second, run->second.third);
     }
-    section += "trailer\n<< /Size " + std::to_string(last + 1) + " /Root " + root + trailer +
-               " >>\nstartxref\n" + std::to_string(length + 1) + "\n%%EOF\n";
+    section = "\n" + std::to_string(self) + " 0 obj\n<< /Type /XRef /Size " +
+              std::to_string(self + 1) + " /W [1 8 4] /Index [" + index + " ] /Root " + root +
+              trailer + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+              "\nendstream\nendobj\nstartxref\n" + std::to_string(length + 1) + "\n%%EOF\n";
     return Rebuild::Rebuilt;
 }

@@ -11,8 +11,15 @@
 struct ExactPageCount
 {
     bool exact = false;      // true: `pages` was read from the document's own structure
-    std::uint32_t pages = 0; // meaningful only when exact
-    std::string reason;      // when !exact: one short lower-case line for the user
+    std::uint32_t pages = 0; // meaningful only when exact or an upper bound
+    // Not exact, but `pages` is what the document's structure still shows of
+    // a file cut short: the most it can hold, as pages may be lost with the
+    // end. The reason says so.
+    bool upperBound = false;
+    // When not exact: the page objects a repair of the file found in it, a
+    // bound on any estimate; -1 when not known.
+    std::int64_t pageObjects = -1;
+    std::string reason; // when !exact: one short lower-case line for the user
     // The file itself could not be opened or read: the system's error code,
     // else 0. The document may be fine; the run is not complete.
     int readError = 0;

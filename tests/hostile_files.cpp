@@ -756,4 +756,77 @@ std::string MakeDeck(const PptStreams& s)
     return MakeCompoundFile(
         {{"Current User", s.currentUser, false}, {"PowerPoint Document", s.document, false}});
 }
+namespace
+{
+bool IsPdfSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+}
+
+bool IsPdfDelimiter(char c)
+{
+    return IsPdfSpace(c) || std::string("()<>[]{}/%").find(c) != std::string::npos;
+}
+
+// Replaces each `word` that stands on its own (nothing but a delimiter, or
+// `before` when given, in front of it and a delimiter after it) by `with`,
+// which is as long.
+void ReplaceWords(std::string& pdf, const std::string& word, const std::string& with)
+{
+    for (std::size_t at = pdf.find(word); at != std::string::npos; at = pdf.find(word, at + 1))
+    {
+        const std::size_t after = at + word.size();
+        const bool starts = at == 0 || IsPdfDelimiter(pdf[at - 1]) || word[0] == '/';
+        if (starts && (after == pdf.size() || IsPdfDelimiter(pdf[after])))
+            pdf.replace(at, word.size(), with);
+    }
+}
+} // namespace
+
+std::string PdfLoseCrossReference(std::string pdf)
+{
+    ReplaceWords(pdf, "xref", "xrXf");
+    ReplaceWords(pdf, "/XRef", "/XRXf");
+    // Each startxref offset's digits made all ones (twos where they were):
+    // as long as before, and leading nowhere a section starts.
+    for (std::size_t at = pdf.find("startxref"); at != std::string::npos;
+         at = pdf.find("startxref", at + 1))
+    {
+        std::size_t digit = at + 9;
+        while (digit < pdf.size() && IsPdfSpace(pdf[digit]))
+            ++digit;
+        const std::size_t first = digit;
+        bool ones = true;
+        for (; digit < pdf.size() && pdf[digit] >= '0' && pdf[digit] <= '9'; ++digit)
+            ones = ones && pdf[digit] == '1';
+        std::fill(pdf.begin() + static_cast<std::ptrdiff_t>(first),
+                  pdf.begin() + static_cast<std::ptrdiff_t>(digit), ones ? '2' : '1');
+    }
+    return pdf;
+}
+
+std::string PdfShiftOffsets(std::string pdf, std::size_t bytes)
+{
+    const std::size_t line = pdf.find('\n') + 1;
+    return pdf.insert(line, "%" + std::string(bytes - 2, 'j') + "\n");
+}
+
+std::string PdfCutShort(const std::string& pdf, int percent)
+{
+    return pdf.substr(0, pdf.size() * static_cast<std::size_t>(percent) / 100);
+}
+
+std::string PdfOldSectionOffByOne(std::string pdf)
+{
+    const std::size_t table = pdf.find("\nxref");
+    if (table == std::string::npos)
+        return pdf;
+    std::size_t at = table + 5;
+    while (at < pdf.size() && IsPdfSpace(pdf[at]))
+        ++at;
+    if (at < pdf.size() && pdf[at] == '0')
+        pdf[at] = '1';
+    return pdf;
+}
+
 } // namespace hostile

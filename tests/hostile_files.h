@@ -120,6 +120,24 @@ std::string PdfTableInFrontOfXrefStream(std::uint32_t entries, bool hybrid);
 // of the same three objects, each leading to the one before by /Prev.
 std::string PdfLongTableChain(int sections);
 
+// Damaged copies of a well-formed PDF `pdf`, as real files are found
+// damaged.
+//
+// Every cross-reference table's "xref" keyword, every cross-reference
+// stream's /XRef type and every startxref offset spoiled, each with as many
+// bytes: the objects stay where they were, and nothing leads to them.
+std::string PdfLoseCrossReference(std::string pdf);
+// A comment line of `bytes` bytes (at least 2) inserted after the header
+// line: every offset the file gives is that many bytes short.
+std::string PdfShiftOffsets(std::string pdf, std::size_t bytes);
+// The first `percent` percent of the file (rounded down): its end lost.
+std::string PdfCutShort(const std::string& pdf, int percent);
+// The oldest cross-reference table's first subsection, "0 N", made to read
+// "1 N" over the same entries (object 0's free entry then stands for
+// object 1, and every object of that subsection for the one after it), a
+// known writer's fault; the newer sections are left as they are.
+std::string PdfOldSectionOffByOne(std::string pdf);
+
 // The two streams of a presentation of `slides` slides whose current edit
 // is the last of a chain of `edits` UserEditAtoms that all name one persist
 // directory of `entries` entries.

@@ -13,6 +13,7 @@
 
 #include <qpdf/BufferInputSource.hh>
 
+#include "cli/page_counters.h"
 #include "files/read_only_file.h"
 #include "pages/exact_page_count.h"
 #include "pdf/pdf_file_source.h"
@@ -583,20 +584,169 @@ TEST_F(ExactCounterFiles, ReadsDamagedFilesThroughARebuiltCrossReference)
         EXPECT_EQ(result.pages, 10u);
     }
 
-    // Encrypted files keep their trailer: qpdf needs it to say so.
-    const ExactPageCount encrypted = CountPdfPagesExact(
-        WriteFile("encrypted.pdf", shifted(ReadTestData("exact/encrypted.pdf"))));
-    EXPECT_FALSE(encrypted.exact);
-    EXPECT_EQ(encrypted.reason, "encrypted with a password");
+    // Encrypted files keep their trailer's encryption dictionary and /ID:
+    // qpdf needs them to say so.
+    for (const std::string& damaged :
+         {shifted(ReadTestData("exact/encrypted.pdf")),
+          hostile::PdfLoseCrossReference(ReadTestData("exact/encrypted.pdf"))})
+    {
+        const ExactPageCount encrypted = CountPdfPagesExact(WriteFile("encrypted.pdf", damaged));
+        EXPECT_FALSE(encrypted.exact);
+        EXPECT_EQ(encrypted.reason, "encrypted with a password");
+    }
 
-    // A catalogue found without a trailer is followed too.
+    // A catalogue found without a trailer is followed too; without the
+    // "%%EOF" that ends a PDF, the file may have lost pages with its end,
+    // and what it shows is only an upper bound.
     const std::string noTrailer = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
                                   "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
                                   "3 0 obj\n" +
                                   Page(2) + "\nendobj\n";
-    const ExactPageCount result = CountPdfPagesExact(WriteFile("no_trailer.pdf", noTrailer));
+    const ExactPageCount result =
+        CountPdfPagesExact(WriteFile("no_trailer.pdf", noTrailer + "%%EOF\n"));
     EXPECT_TRUE(result.exact) << result.reason;
     EXPECT_EQ(result.pages, 1u);
+    const ExactPageCount unended = CountPdfPagesExact(WriteFile("unended.pdf", noTrailer));
+    EXPECT_FALSE(unended.exact);
+    EXPECT_TRUE(unended.upperBound);
+    EXPECT_EQ(unended.pages, 1u);
+}
+
+// Samples damaged as real files are: a lost cross-reference and shifted
+// offsets are repaired to the undamaged count, whether the objects are at
+// the top level or in object streams behind a cross-reference stream; a
+// file cut short is never called exact, and gives no more pages than it had
+// whole, through the exact reading or the estimate it falls back on; an old
+// section off by one under a newer update is read right or not called
+// exact.
+TEST_F(ExactCounterFiles, DamagedSamplesGiveTheirCountOrAreFlagged)
+{
+    enum class Expect
+    {
+        Undamaged,   // exact, the undamaged count
+        AtMost,      // flagged, no more than the undamaged count
+        RightIfExact // exact only with the undamaged count
+    };
+    const struct
+    {
+        const char* file;
+        std::uint32_t pages;
+    } samples[] = {
+        {"lo.pdf", 10},          {"objstm.pdf", 10},    {"linearized.pdf", 10},
+        {"incremental.pdf", 13}, {"deep_tree.pdf", 27},
+    };
+    const struct
+    {
+        const char* name;
+        std::string (*damage)(const std::string&);
+        Expect expect;
+        const char* only = nullptr; // the one sample it applies to
+    } damages[] = {
+        {"cross-reference lost",
+         [](const std::string& pdf) { return hostile::PdfLoseCrossReference(pdf); },
+         Expect::Undamaged},
+        {"offsets shifted by 200",
+         [](const std::string& pdf) { return hostile::PdfShiftOffsets(pdf, 200); },
+         Expect::Undamaged},
+        {"cross-reference lost, offsets shifted",
+         [](const std::string& pdf)
+         { return hostile::PdfShiftOffsets(hostile::PdfLoseCrossReference(pdf), 200); },
+         Expect::Undamaged},
+        {"cut at 99%", [](const std::string& pdf) { return hostile::PdfCutShort(pdf, 99); },
+         Expect::AtMost},
+        {"cut at 90%", [](const std::string& pdf) { return hostile::PdfCutShort(pdf, 90); },
+         Expect::AtMost},
+        {"cut at 50%", [](const std::string& pdf) { return hostile::PdfCutShort(pdf, 50); },
+         Expect::AtMost},
+        {"cut at 10%", [](const std::string& pdf) { return hostile::PdfCutShort(pdf, 10); },
+         Expect::AtMost},
+        {"old section off by one",
+         [](const std::string& pdf) { return hostile::PdfOldSectionOffByOne(pdf); },
+         Expect::RightIfExact, "incremental.pdf"},
+    };
+    const PageCounterFn count = PageCounterFor(true);
+    ReadBlock block;
+    for (const auto& sample : samples)
+    {
+        const std::string whole = ReadTestData((std::string("exact/") + sample.file).c_str());
+        for (const auto& damage : damages)
+        {
+            if (damage.only != nullptr && std::string(damage.only) != sample.file)
+                continue;
+            SCOPED_TRACE(std::string(sample.file) + ", " + damage.name);
+            const std::string damaged = damage.damage(whole);
+            ASSERT_TRUE(damaged != whole);
+            const wxString path = WriteFile("damaged.pdf", damaged);
+            const ExactPageCount exact = CountPdfPagesExact(path);
+
+            PageJob job;
+            job.kind = FileKind::Pdf;
+            job.path = path;
+            std::string reason;
+            ASSERT_TRUE(job.file.Open(path, reason, nullptr, &job.length)) << reason;
+            const PageOutcome outcome = count(job, block);
+            EXPECT_EQ(outcome.exact, exact.exact);
+            switch (damage.expect)
+            {
+            case Expect::Undamaged:
+                EXPECT_TRUE(exact.exact) << exact.reason;
+                EXPECT_EQ(exact.pages, sample.pages);
+                break;
+            case Expect::AtMost:
+                EXPECT_FALSE(exact.exact);
+                EXPECT_NE(outcome.fallbackReason, "");
+                EXPECT_LE(outcome.pages, sample.pages);
+                break;
+            case Expect::RightIfExact:
+                if (exact.exact)
+                    EXPECT_EQ(exact.pages, sample.pages);
+                else
+                    EXPECT_LE(outcome.pages, sample.pages);
+                break;
+            }
+        }
+    }
+}
+
+// Where the repaired file's page tree still cannot be read, the estimate
+// it falls back on is held to the page objects the repair found, those in
+// object streams included: two pages in an object stream that says it
+// holds three objects, under a root that claims nine and lists a kid that
+// is no dictionary, in a file with no cross-reference at all.
+TEST_F(ExactCounterFiles, FallbackIsHeldToThePagesFoundInObjectStreams)
+{
+    // Each object where its offset says, after the header.
+    const std::string header = "10 0 11 60 12 120 ";
+    std::string held = header;
+    held += hostile::Page(2);
+    held.resize(header.size() + 60, ' ');
+    held += hostile::Page(2);
+    held.resize(header.size() + 120, ' ');
+    held += "<< /Type /Font >>";
+    const std::string deflated = hostile::Deflate(held);
+    const std::string pdf =
+        "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [10 0 R 11 0 R 13 0 R] /Count 9 >>\nendobj\n"
+        "3 0 obj\n<< /Type /ObjStm /N 3 /First " +
+        std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+        std::to_string(deflated.size()) + " >>\nstream\n" + deflated +
+        "\nendstream\nendobj\n13 0 obj\n7\nendobj\n%%EOF\n";
+    const wxString path = WriteFile("held.pdf", pdf);
+    const ExactPageCount exact = CountPdfPagesExact(path);
+    EXPECT_FALSE(exact.exact);
+    EXPECT_EQ(exact.pageObjects, 2);
+
+    PageJob job;
+    job.kind = FileKind::Pdf;
+    job.path = path;
+    std::string reason;
+    ASSERT_TRUE(job.file.Open(path, reason, nullptr, &job.length)) << reason;
+    ReadBlock block;
+    const PageOutcome outcome = PageCounterFor(true)(job, block);
+    EXPECT_FALSE(outcome.exact);
+    EXPECT_EQ(outcome.pages, 2u);
+    EXPECT_NE(outcome.fallbackReason.find("page objects"), std::string::npos)
+        << outcome.fallbackReason;
 }
 
 namespace
