@@ -120,6 +120,12 @@ std::string PdfTableInFrontOfXrefStream(std::uint32_t entries, bool hybrid);
 // of the same three objects, each leading to the one before by /Prev.
 std::string PdfLongTableChain(int sections);
 
+// One page under a cross-reference table whose subsection starts at
+// object 1 although its first entry is object 0's free entry (every object
+// is listed one number too high), and an update that gives the page tree
+// root (and, with `catalogUpdated`, the catalogue) a second page.
+std::string PdfOldTableOffByOne(bool catalogUpdated);
+
 // The two streams of a presentation of `slides` slides whose current edit
 // is the last of a chain of `edits` UserEditAtoms that all name one persist
 // directory of `entries` entries.
