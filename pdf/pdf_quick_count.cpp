@@ -479,7 +479,12 @@ private:
             const char* const begin = m_window.data();
             const PdfParse result = parse(begin, begin + got);
             if (result != PdfParse::NeedMore)
+            {
+                // What was read for a large node is parsed: its bytes go.
+                if (m_window.size() > kMaxObjectBytes)
+                    std::string().swap(m_window);
                 return result == PdfParse::Parsed;
+            }
             if (got < wanted || offset + static_cast<qpdf_offset_t>(got) >= m_length ||
                 size >= most)
                 return false;
