@@ -36,6 +36,7 @@ make() {
         >"$files/$name.expected"
 }
 make objstm_65542 objstm 65542 10
+make objstm_65542_wrong_count objstm 65542 10 --wrong-count
 make flat_1M flat 1000000
 make flat_1M_wrong_count flat 1000000 --wrong-count
 make flat_1M_objstm_wrong_count flat 1000000 --wrong-count --objstm

@@ -6,7 +6,7 @@ count its time and memory, and prints the number of pages a reader finds
     page_tree_pdf.py FILE flat PAGES [--wrong-count] [--objstm]
     page_tree_pdf.py FILE deep LEVELS [--wrong-count]
     page_tree_pdf.py FILE shared LEVELS WIDTH
-    page_tree_pdf.py FILE objstm OBJECTS [PAGES]
+    page_tree_pdf.py FILE objstm OBJECTS [PAGES] [--wrong-count]
 
 flat:   one root that lists every page (small page objects, as a tree of a
         million pages is about 50 MB); --wrong-count gives the root a /Count
@@ -20,7 +20,8 @@ shared: LEVELS levels of WIDTH nodes; every node lists all WIDTH nodes of the
         WIDTH ** LEVELS paths through a few dozen objects.
 objstm: one object stream of OBJECTS objects (catalogue, page tree root,
         PAGES pages, the rest annotation dictionaries of a few random
-        numbers), Flate-compressed, behind a cross-reference stream.
+        numbers), Flate-compressed, behind a cross-reference stream;
+        --wrong-count spoils the root's /Count.
 """
 import random
 import sys
@@ -147,12 +148,12 @@ def shared(out, levels, width):
     return "none"
 
 
-def big_objstm(out, objects, pages):
+def big_objstm(out, objects, pages, wrong):
     rng = random.Random(20)
     w = Writer(out)
     members = [(1, b"<< /Type /Catalog /Pages 2 0 R >>"),
                (2, b"<< /Type /Pages /Count %d /Kids [%s] >>"
-                % (pages, b" ".join(b"%d 0 R" % (3 + i) for i in range(pages))))]
+                % (pages + wrong, b" ".join(b"%d 0 R" % (3 + i) for i in range(pages))))]
     members += [(3 + i, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>")
                 for i in range(pages)]
     for n in range(3 + pages, objects + 1):
@@ -179,7 +180,8 @@ def main():
         elif kind == "shared":
             found = shared(out, n, int(args[3]) if len(args) > 3 else 10)
         elif kind == "objstm":
-            found = big_objstm(out, n, int(args[3]) if len(args) > 3 else 10)
+            found = big_objstm(out, n, int(args[3]) if len(args) > 3 else 10,
+                               int("--wrong-count" in flags))
         else:
             sys.exit(__doc__)
     print(found)
