@@ -546,6 +546,11 @@ ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool 
         const char* const broken = WalkPageTree(root, objects, pages);
         if (budget.Exceeded())
             return NotExact(kTooLarge);
+        // A kid qpdf could not read where its entry points (a table whose
+        // numbers are off by one, an offset into another update) is damage
+        // that its repair may mend.
+        if (broken == kMalformedTree && !repair && pdf.anyWarnings())
+            damaged = true;
         if (broken != nullptr)
             return NotExact(broken);
         if (pages == 0)

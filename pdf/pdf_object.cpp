@@ -239,7 +239,7 @@ PdfParse Failed(Token token)
     return token == Token::RanOut ? PdfParse::NeedMore : PdfParse::Malformed;
 }
 
-PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int depth)
+PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int depth, bool compact)
 {
     if (depth > kPdfMaxNesting)
         return PdfParse::Malformed;
@@ -296,7 +296,9 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
         }
         return PdfParse::Malformed;
     case Token::ArrayOpen:
+    {
         object.kind = PdfObject::Kind::Array;
+        PdfObject item;
         for (;;)
         {
             if (!SkipPdfSpace(at, end))
@@ -306,11 +308,31 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
                 ++at;
                 return PdfParse::Parsed;
             }
-            object.items.emplace_back();
-            const PdfParse item = ParseValue(at, end, object.items.back(), depth + 1);
-            if (item != PdfParse::Parsed)
-                return item;
+            item = PdfObject();
+            const PdfParse parsed = ParseValue(at, end, item, depth + 1, compact);
+            if (parsed != PdfParse::Parsed)
+                return parsed;
+            constexpr long long kMax = std::numeric_limits<std::uint32_t>::max();
+            if (compact && object.items.empty() && item.Is(PdfObject::Kind::Reference) &&
+                item.number <= kMax && item.generation <= kMax)
+            {
+                object.references.push_back({static_cast<std::uint32_t>(item.number),
+                                             static_cast<std::uint32_t>(item.generation)});
+                continue;
+            }
+            // Not references only after all: the array is held as any other.
+            for (const PdfReference& reference : object.references)
+            {
+                object.items.emplace_back();
+                object.items.back().kind = PdfObject::Kind::Reference;
+                object.items.back().number = reference.number;
+                object.items.back().generation = reference.generation;
+            }
+            object.references.clear();
+            object.references.shrink_to_fit();
+            object.items.push_back(std::move(item));
         }
+    }
     case Token::DictionaryOpen:
     {
         object.kind = PdfObject::Kind::Dictionary;
@@ -342,7 +364,7 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
             }
             object.keys.push_back(std::move(key));
             object.items.emplace_back();
-            const PdfParse value = ParseValue(at, end, object.items.back(), depth + 1);
+            const PdfParse value = ParseValue(at, end, object.items.back(), depth + 1, compact);
             if (value != PdfParse::Parsed)
                 return value;
         }
@@ -390,11 +412,11 @@ bool SkipPdfSpace(const char*& at, const char* end)
     return false;
 }
 
-PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object)
+PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object, bool compactReferences)
 {
     object = PdfObject();
     const char* p = at;
-    const PdfParse result = ParseValue(p, end, object, 0);
+    const PdfParse result = ParseValue(p, end, object, 0, compactReferences);
     if (result == PdfParse::Parsed)
         at = p;
     return result;

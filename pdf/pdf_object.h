@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@
 // (a keyword that is no object, a dictionary key that is no name, a key
 // given twice, an odd number of dictionary entries, a reference to object
 // 0) is malformed here, and the caller leaves the file to qpdf.
+// A reference as an array of references holds it: eight bytes, where a
+// PdfObject takes a hundred, for the page tree node that lists a million
+// pages.
+struct PdfReference
+{
+    std::uint32_t number;
+    std::uint32_t generation;
+};
+
 struct PdfObject
 {
     enum class Kind
@@ -41,6 +51,9 @@ struct PdfObject
     std::vector<PdfObject> items;
     // A dictionary's keys, names as in `text`.
     std::vector<std::string> keys;
+    // The items of an array read with compact references that holds
+    // nothing but references; `items` is then empty.
+    std::vector<PdfReference> references;
 
     // The value of dictionary key `key`, or nullptr when the object is no
     // dictionary or the key is absent. A null value counts as present here:
@@ -66,8 +79,10 @@ constexpr int kPdfMaxNesting = 64;
 
 // Reads one object from `at` on (white space and comments before it are
 // skipped) into `object`. `end` is where the bytes at hand end, which may
-// be before the object's end (NeedMore).
-PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object);
+// be before the object's end (NeedMore). With `compactReferences`, an array
+// of nothing but references keeps them in `references`.
+PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object,
+                        bool compactReferences = false);
 
 // Moves `at` past PDF white space and comments.
 // Returns false when the bytes ran out first (`at` is then `end`).

@@ -107,7 +107,7 @@ bool ReadQuickBox(const PdfObject& node, const char* key, InheritedBox& box)
     const PdfObject* value = node.Find(key);
     if (value == nullptr || value->Is(PdfObject::Kind::Null))
         return true; // inherited as it was
-    if (value->Is(PdfObject::Kind::Reference))
+    if (value->Is(PdfObject::Kind::Reference) || !value->references.empty())
         return false;
     box.state = InheritedBox::State::Malformed;
     double corners[4];
@@ -188,6 +188,17 @@ bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uin
             continue;
         }
         // Children go on in reverse, so that they come off in order.
+        for (auto reference = kids->references.rbegin(); reference != kids->references.rend();
+             ++reference)
+        {
+            PdfObject kid;
+            kid.kind = PdfObject::Kind::Reference;
+            kid.number = reference->number;
+            kid.generation = reference->generation;
+            if (!met.insert({kid.number, kid.generation}).second)
+                return false;
+            pending.push_back({std::move(kid), step.boxes});
+        }
         for (auto kid = kids->items.rbegin(); kid != kids->items.rend(); ++kid)
         {
             if (!kid->Is(PdfObject::Kind::Reference) ||

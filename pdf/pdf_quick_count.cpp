@@ -36,10 +36,23 @@ constexpr std::size_t kEntriesPerRead = 4096;
 constexpr long long kMaxStreamBytes = 16 << 20;
 constexpr long long kMaxObject = 99999999;
 // Bytes read at first for one object, and at most: an object that does not
-// end within them is left to qpdf. A page tree root of some forty thousand
-// pages fits; each of its children costs about a hundred bytes here.
-constexpr std::size_t kFirstWindow = 2048;
+// end within them is left to qpdf. Most objects a count reads are small
+// page dictionaries, and a page tree walk reads each. A page tree node may
+// be larger: a root that lists a million pages is ten megabytes, and its
+// kids are held at eight bytes each (PdfReference).
+constexpr std::size_t kFirstWindow = 512;
 constexpr std::size_t kMaxObjectBytes = std::size_t{256} << 10;
+constexpr std::size_t kMaxNodeBytes = std::size_t{32} << 20;
+// Decoded object streams kept at once, and the bytes decoded for one file
+// in all: a page tree spread over thousands of object streams decodes each
+// once as it is walked, and a tree that jumps between streams more often
+// than that is left to qpdf.
+constexpr std::size_t kCachedObjectStreams = 4;
+constexpr std::uint64_t kDecodedPerFileByte = 4;
+constexpr std::uint64_t kDecodedBase = std::uint64_t{64} << 20;
+// Object numbers the walk keeps a bit for: no cross-reference section the
+// quick reading takes lists more.
+constexpr long long kMaxWalkedObject = 99999999;
 // Subsections of all the chain's sections together.
 constexpr std::size_t kMaxSubsections = 100000;
 
@@ -82,12 +95,48 @@ struct Entry
     long long index = 0;
 };
 
-// A decoded object stream: its data, and where each object of it starts.
+// A decoded object stream: its data, and where each object of it starts,
+// by object number (the first where a number is listed twice).
 struct ObjectStream
 {
+    long long number = 0;
     std::string data;
-    std::map<long long, std::size_t> starts; // object number -> offset in data
+    std::vector<std::pair<long long, std::size_t>> starts; // sorted by number
+    unsigned long lastUse = 0;
 };
+
+// One bit per object number, grown as numbers are met.
+class ObjectBits
+{
+public:
+    bool Test(long long number) const
+    {
+        return static_cast<std::size_t>(number) < m_bits.size() &&
+               m_bits[static_cast<std::size_t>(number)];
+    }
+    void Set(long long number, bool value)
+    {
+        const auto at = static_cast<std::size_t>(number);
+        if (at >= m_bits.size())
+            m_bits.resize(std::max(at + 1, m_bits.size() * 2));
+        m_bits[at] = value;
+    }
+
+private:
+    std::vector<bool> m_bits;
+};
+
+// Whether `object`, read as a page tree node, is what it says it is: a node
+// of /Type /Pages with /Kids, or a page of /Type /Page without. A kid that
+// is neither is left to qpdf, which looks at it as the careful readers do
+// (an object taken from the wrong place is often no page tree node at all).
+bool KidIsTyped(const PdfObject& object, const PageTreeNode& node)
+{
+    const PdfObject* type = object.Find("/Type");
+    if (type == nullptr)
+        return false;
+    return node.intermediate ? node.typedPages : type->IsName("/Page") && !object.Present("/Kids");
+}
 
 // The direct object `object` as qpdf's own, for the filters of a stream
 // that qpdf decodes. False for a reference, which nothing here resolves,
@@ -252,14 +301,25 @@ public:
         const PdfObject* pagesRef = catalog.Find("/Pages");
         if (pagesRef == nullptr || !pagesRef->Is(PdfObject::Kind::Reference))
             return false;
-        const PdfObject root = Resolve(*pagesRef);
+        PdfObject root = Resolve(*pagesRef);
         bool unsure = false;
         const PageTreeNode rootNode = NodeOf(root, unsure);
         std::size_t objects = 0;
         if (m_failed || unsure || !RootIsWellFormed(rootNode) || !CountObjectsInUse(objects))
             return false;
         Kids kids(*this, root, *pagesRef);
-        if (!RootCountHolds(rootNode, objects, kids, pages) || m_failed)
+        if (!kids.Readable())
+            return false;
+        if (!RootCountHolds(rootNode, objects, kids, pages))
+        {
+            if (m_failed)
+                return false;
+            // The walk takes the root's kids; the sizes' walk needs them after.
+            PdfObject walked = sizes != nullptr ? root : PdfObject();
+            if (!Walk(sizes != nullptr ? walked : root, *pagesRef, objects, pages))
+                return false;
+        }
+        if (m_failed)
             return false;
         return sizes == nullptr || QuickPdfPageSizes(
                                        root, *pagesRef, pages,
@@ -281,8 +341,13 @@ private:
         {
             const PdfObject* kids = root.Find("/Kids");
             if (kids != nullptr && kids->Is(PdfObject::Kind::Array))
-                m_kids = &kids->items;
+            {
+                m_kids = &kids->references;
+                m_direct = !kids->items.empty();
+            }
         }
+        // Whether every kid is a reference: a direct kid is left to qpdf.
+        bool Readable() const { return !m_direct; }
         int Size() override
         {
             return m_kids != nullptr ? static_cast<int>(std::min<std::size_t>(
@@ -291,28 +356,25 @@ private:
         }
         bool IsRoot(int i) override
         {
-            const PdfObject& kid = (*m_kids)[static_cast<std::size_t>(i)];
-            return kid.Is(PdfObject::Kind::Reference) && kid.number == m_rootRef.number &&
-                   kid.generation == m_rootRef.generation;
+            const PdfReference& kid = (*m_kids)[static_cast<std::size_t>(i)];
+            return kid.number == m_rootRef.number && kid.generation == m_rootRef.generation;
         }
         PageTreeNode Resolve(int i) override
         {
-            const PdfObject& kid = (*m_kids)[static_cast<std::size_t>(i)];
-            // A kid named again is read once: a root may name one large
-            // node thousands of times.
-            const bool cached = kid.Is(PdfObject::Kind::Reference);
+            const PdfReference& kid = (*m_kids)[static_cast<std::size_t>(i)];
+            // A node named again is read once: a root may name one large
+            // node thousands of times. Pages are not kept: a root may list
+            // a million.
             const std::pair<long long, long long> id{kid.number, kid.generation};
-            if (cached)
-            {
-                const auto known = m_nodes.find(id);
-                if (known != m_nodes.end())
-                    return known->second;
-            }
+            const auto known = m_nodes.find(id);
+            if (known != m_nodes.end())
+                return known->second;
             bool unsure = false;
-            const PageTreeNode node = NodeOf(m_reader.Resolve(kid), unsure);
-            if (unsure)
+            const PdfObject object = m_reader.Resolve(kid);
+            const PageTreeNode node = NodeOf(object, unsure);
+            if (unsure || !KidIsTyped(object, node))
                 m_reader.Fail();
-            if (cached)
+            if (node.intermediate)
                 m_nodes.emplace(id, node);
             return node;
         }
@@ -320,29 +382,111 @@ private:
     private:
         QuickReader& m_reader;
         const PdfObject& m_rootRef;
-        const std::vector<PdfObject>* m_kids = nullptr;
+        const std::vector<PdfReference>* m_kids = nullptr;
+        bool m_direct = false;
         std::map<std::pair<long long, long long>, PageTreeNode> m_nodes;
     };
 
+    // Counts the pages under `root` depth first, holding the kids of the
+    // nodes on the current path and a bit per node met, never the tree: a
+    // tree of a million pages costs a megabyte or so of bits and the root's
+    // kids. Anything the careful path may see otherwise is left to it (a
+    // loop, a node listed twice, a direct or untyped kid, more pages than
+    // objects, no pages at all), as is a tree that reads more kids than an
+    // honest tree of `objects` objects holds. A page listed twice counts
+    // twice, as there.
+    bool Walk(PdfObject& root, const PdfObject& rootRef, std::size_t objects, std::uint32_t& pages)
+    {
+        struct Level
+        {
+            std::vector<PdfReference> kids;
+            std::size_t next;
+            long long number;
+        };
+        const std::uint64_t kidsBudget = std::uint64_t{4} * objects + 4096;
+        std::uint64_t kidsRead = 0;
+        std::uint64_t leaves = 0;
+        ObjectBits onPath;
+        ObjectBits done;
+        std::vector<Level> path;
+        const auto enter = [&](PdfObject& node, long long number)
+        {
+            PdfObject* kids = nullptr;
+            for (std::size_t i = 0; i < node.keys.size(); ++i)
+                if (node.keys[i] == "/Kids")
+                    kids = &node.items[i];
+            if (kids == nullptr || !kids->Is(PdfObject::Kind::Array) || !kids->items.empty() ||
+                number > kMaxWalkedObject || onPath.Test(number) || done.Test(number))
+                return false;
+            kidsRead += kids->references.size();
+            if (kidsRead > kidsBudget)
+                return false;
+            onPath.Set(number, true);
+            path.push_back({std::move(kids->references), 0, number});
+            return true;
+        };
+        if (!enter(root, rootRef.number))
+            return false;
+        while (!path.empty())
+        {
+            Level& top = path.back();
+            if (top.next == top.kids.size())
+            {
+                onPath.Set(top.number, false);
+                done.Set(top.number, true);
+                path.pop_back();
+                continue;
+            }
+            const PdfReference kid = top.kids[top.next++];
+            PdfObject object = Resolve(kid);
+            bool unsure = false;
+            const PageTreeNode node = NodeOf(object, unsure);
+            if (m_failed || unsure || !KidIsTyped(object, node))
+                return false;
+            if (node.intermediate)
+            {
+                if (!enter(object, kid.number))
+                    return false;
+            }
+            else if (++leaves > objects || leaves > std::numeric_limits<std::uint32_t>::max())
+            {
+                return false;
+            }
+        }
+        if (leaves == 0)
+            return false;
+        pages = static_cast<std::uint32_t>(leaves);
+        return true;
+    }
+
     // Hands `parse` the bytes from `offset` on, more of them each time it
     // needs more, up to kMaxObjectBytes. True when it parsed what it wanted.
-    template <class Parse> bool ParseAt(qpdf_offset_t offset, Parse parse)
+    template <class Parse>
+    bool ParseAt(qpdf_offset_t offset, Parse parse, std::size_t most = kMaxObjectBytes)
     {
         if (offset < 0 || offset >= m_length)
             return false;
-        for (std::size_t size = kFirstWindow;; size *= 4)
+        // Four times as much each time while that is little, then twice:
+        // a large node is read about twice, and no window is much larger
+        // than it.
+        for (std::size_t size = kFirstWindow;; size *= size < (std::size_t{1} << 20) ? 4 : 2)
         {
             const auto wanted = static_cast<std::size_t>(std::min<qpdf_offset_t>(
-                static_cast<qpdf_offset_t>(std::min(size, kMaxObjectBytes)), m_length - offset));
+                static_cast<qpdf_offset_t>(std::min(size, most)), m_length - offset));
             m_window.resize(wanted);
             m_source.seek(offset, SEEK_SET);
             const std::size_t got = m_source.read(m_window.data(), wanted);
             const char* const begin = m_window.data();
             const PdfParse result = parse(begin, begin + got);
             if (result != PdfParse::NeedMore)
+            {
+                // What was read for a large node is parsed: its bytes go.
+                if (m_window.size() > kMaxObjectBytes)
+                    std::string().swap(m_window);
                 return result == PdfParse::Parsed;
+            }
             if (got < wanted || offset + static_cast<qpdf_offset_t>(got) >= m_length ||
-                size >= kMaxObjectBytes)
+                size >= most)
                 return false;
         }
     }
@@ -663,55 +807,96 @@ private:
     }
 
     // The dictionary `ref` names, read where its entry says; null (and the
-    // reading failed) when it is not there.
+    // reading failed) when it is not there, or when what stands there is
+    // headed by another object's number or generation: a table that is off
+    // by one, or an offset into the wrong update, which qpdf repairs.
     PdfObject Resolve(const PdfObject& ref)
     {
         if (!ref.Is(PdfObject::Kind::Reference))
             return ref;
-        const Entry entry = Lookup(ref.number, ref.generation);
+        return Resolve(ref.number, ref.generation);
+    }
+    PdfObject Resolve(const PdfReference& ref) { return Resolve(ref.number, ref.generation); }
+    PdfObject Resolve(long long wanted, long long wantedGeneration)
+    {
+        const Entry entry = Lookup(wanted, wantedGeneration);
         if (entry.type == 2)
-            return ResolveCompressed(ref.number, entry.offset);
+            return ResolveCompressed(wanted, entry.offset);
         if (entry.type != 1)
             return Fail();
         PdfObject object;
-        const bool read = ParseAt(entry.offset,
-                                  [&](const char* begin, const char* end)
-                                  {
-                                      const char* p = begin;
-                                      long long number = 0;
-                                      long long generation = 0;
-                                      PdfParse step = ReadObjectHeader(p, end, number, generation);
-                                      if (step == PdfParse::Parsed &&
-                                          (number != ref.number || generation != ref.generation))
-                                          step = PdfParse::Malformed;
-                                      if (step == PdfParse::Parsed)
-                                          step = ParsePdfObject(p, end, object);
-                                      return step;
-                                  });
+        const bool read = ParseAt(
+            entry.offset,
+            [&](const char* begin, const char* end)
+            {
+                const char* p = begin;
+                long long number = 0;
+                long long generation = 0;
+                PdfParse step = ReadObjectHeader(p, end, number, generation);
+                if (step == PdfParse::Parsed &&
+                    (number != wanted || generation != wantedGeneration))
+                    step = PdfParse::Malformed;
+                if (step == PdfParse::Parsed)
+                    step = ParsePdfObject(p, end, object, true);
+                return step;
+            },
+            kMaxNodeBytes);
         return read && object.Is(PdfObject::Kind::Dictionary) ? object : Fail();
     }
 
     // Object `number`, held by object stream `stream`.
     PdfObject ResolveCompressed(long long number, long long stream)
     {
-        auto held = m_objectStreams.find(stream);
-        if (held == m_objectStreams.end())
-        {
-            ObjectStream loaded;
-            if (!LoadObjectStream(stream, loaded))
-                return Fail();
-            held = m_objectStreams.emplace(stream, std::move(loaded)).first;
-        }
-        const auto start = held->second.starts.find(number);
-        if (start == held->second.starts.end())
+        const ObjectStream* held = HeldObjectStream(stream);
+        if (held == nullptr)
             return Fail();
-        const std::string& data = held->second.data;
+        const auto start = std::lower_bound(held->starts.begin(), held->starts.end(),
+                                            std::make_pair(number, std::size_t{0}));
+        if (start == held->starts.end() || start->first != number)
+            return Fail();
+        const std::string& data = held->data;
         const char* at = data.data() + start->second;
         PdfObject object;
-        if (ParsePdfObject(at, data.data() + data.size(), object) != PdfParse::Parsed ||
+        if (ParsePdfObject(at, data.data() + data.size(), object, true) != PdfParse::Parsed ||
             !object.Is(PdfObject::Kind::Dictionary))
             return Fail();
         return object;
+    }
+
+    // Object stream `stream`, decoded now or kept from before; the least
+    // recently used of those kept goes when more are.
+    const ObjectStream* HeldObjectStream(long long stream)
+    {
+        ++m_uses;
+        for (ObjectStream& kept : m_objectStreams)
+        {
+            if (kept.number == stream)
+            {
+                kept.lastUse = m_uses;
+                return &kept;
+            }
+        }
+        ObjectStream loaded;
+        loaded.number = stream;
+        loaded.lastUse = m_uses;
+        if (!LoadObjectStream(stream, loaded))
+            return nullptr;
+        m_decoded += loaded.data.size();
+        if (m_decoded > kDecodedBase + kDecodedPerFileByte * static_cast<std::uint64_t>(m_length))
+            return nullptr;
+        if (m_objectStreams.size() < kCachedObjectStreams)
+        {
+            m_objectStreams.push_back(std::move(loaded));
+            return &m_objectStreams.back();
+        }
+        ObjectStream& oldest = *std::min_element(m_objectStreams.begin(), m_objectStreams.end(),
+                                                 [](const ObjectStream& a, const ObjectStream& b)
+                                                 { return a.lastUse < b.lastUse; });
+        // What is no longer held no longer draws on the decode budget; the
+        // bytes decoded in all are bounded above.
+        PdfDecodeBudget::Release(oldest.data.size());
+        oldest = std::move(loaded);
+        return &oldest;
     }
 
     bool LoadObjectStream(long long stream, ObjectStream& loaded)
@@ -739,8 +924,12 @@ private:
                 return false;
             if (offset < 0 || offset >= dataSize - first->number)
                 return false;
-            loaded.starts.emplace(object, static_cast<std::size_t>(first->number + offset));
+            loaded.starts.emplace_back(object, static_cast<std::size_t>(first->number + offset));
         }
+        std::stable_sort(loaded.starts.begin(), loaded.starts.end(),
+                         [](const std::pair<long long, std::size_t>& a,
+                            const std::pair<long long, std::size_t>& b)
+                         { return a.first < b.first; });
         return true;
     }
 
@@ -794,7 +983,9 @@ private:
     std::unique_ptr<ScratchLease> m_scratch;
     std::vector<Subsection> m_subsections; // newest section first
     std::vector<XrefRows> m_streams;
-    std::map<long long, ObjectStream> m_objectStreams;
+    std::vector<ObjectStream> m_objectStreams;
+    unsigned long m_uses = 0;
+    std::uint64_t m_decoded = 0;
     bool m_failed = false;
 };
 } // namespace

@@ -573,6 +573,33 @@ std::string PdfLongTableChain(int sections)
     return body.bytes;
 }
 
+std::string PdfOldTableOffByOne(bool catalogUpdated)
+{
+    Body body = OnePage();
+    const std::size_t old = body.bytes.size();
+    body.bytes += "xref\n1 4\n0000000000 65535 f \n";
+    for (std::size_t offset : body.offsets)
+        body.bytes += Offset10(offset);
+    body.bytes +=
+        "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(old) + "\n%%EOF\n";
+    const auto add = [&body](int number, const std::string& object)
+    {
+        const std::size_t at = body.bytes.size();
+        body.bytes += std::to_string(number) + " 0 obj\n" + object + "\nendobj\n";
+        return at;
+    };
+    const std::size_t catalog = catalogUpdated ? add(1, kCatalog) : 0;
+    const std::size_t root = add(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    const std::size_t page = add(4, Page(2));
+    const std::size_t xref = body.bytes.size();
+    body.bytes += catalogUpdated ? "xref\n0 3\n0000000000 65535 f \n" + Offset10(catalog)
+                                 : "xref\n0 1\n0000000000 65535 f \n2 1\n";
+    body.bytes += Offset10(root) + "4 1\n" + Offset10(page) +
+                  "trailer\n<< /Size 5 /Root 1 0 R /Prev " + std::to_string(old) +
+                  " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return body.bytes;
+}
+
 PptStreams PptSharedDirectoryChain(int edits, int entries, int slides)
 {
     PptStreams s;

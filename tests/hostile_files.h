@@ -137,6 +137,11 @@ std::string PdfCutShort(const std::string& pdf, int percent);
 // object 1, and every object of that subsection for the one after it), a
 // known writer's fault; the newer sections are left as they are.
 std::string PdfOldSectionOffByOne(std::string pdf);
+// One page under a cross-reference table whose subsection starts at
+// object 1 although its first entry is object 0's free entry (every object
+// is listed one number too high), and an update that gives the page tree
+// root (and, with `catalogUpdated`, the catalogue) a second page.
+std::string PdfOldTableOffByOne(bool catalogUpdated);
 
 // The two streams of a presentation of `slides` slides whose current edit
 // is the last of a chain of `edits` UserEditAtoms that all name one persist

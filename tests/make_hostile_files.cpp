@@ -92,6 +92,7 @@ int main(int argc, char** argv)
         {"xref_entry_bomb.pdf", hostile::PdfXrefEntryBomb(std::uint32_t{1} << 30)},
         {"xref_chain_in_front.pdf", hostile::PdfXrefChainInFront(1100, 15000000)},
         {"long_table_chain.pdf", hostile::PdfLongTableChain(5000)},
+        {"old_table_off_by_one.pdf", hostile::PdfOldTableOffByOne(true)},
         {"xref_table_in_front.pdf", hostile::PdfTableInFrontOfXrefStream(15000000, false)},
         {"xref_hybrid_table.pdf", hostile::PdfTableInFrontOfXrefStream(15000000, true)},
     };

@@ -263,6 +263,12 @@ std::vector<PdfCase> PdfCases()
         {"unfiltered object stream over the budget",
          hostile::PdfUnfilteredObjectStream(std::size_t{40} << 20), false, 0,
          "too large to read exactly"},
+        // An older table whose numbers are off by one leads to the wrong
+        // objects; qpdf's repair finds the right ones.
+        {"older table off by one under an update of the root and catalogue",
+         hostile::PdfOldTableOffByOne(true), true, 2, ""},
+        {"older table off by one under an update of the root", hostile::PdfOldTableOffByOne(false),
+         true, 2, ""},
         {"damaged file of a megabyte of object headers",
          hostile::PdfObjectHeaderLines(std::size_t{1} << 20), true, 1, ""},
     };
@@ -833,6 +839,73 @@ TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
             }
         }
         EXPECT_GT(answered, 0);
+    }
+}
+
+// The quick reading walks a tree whose root's count does not hold, and
+// answers only where every node it reads is where its entry says and is
+// the page or page tree node it must be; everything else is left to qpdf.
+TEST(ExactCounters, QuickReadingWalksOnlyWhatItCanConfirm)
+{
+    const std::string twoKids = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool answers;
+        std::uint32_t pages;
+    } cases[] = {
+        {"root count too high",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 40 >>", Page(2), Page(2)}),
+         true, 2},
+        {"intermediate count the root disagrees with",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R 7 0 R] /Count 3 >>", Page(2),
+                  Page(3), Page(3), Page(3)}),
+         true, 4},
+        {"a page listed twice counts twice",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 5 >>", Page(2)}), true, 2},
+        {"older table off by one", hostile::PdfOldTableOffByOne(true), false, 0},
+        {"kid without /Type",
+         MakePdf({kCatalog, twoKids, Page(2), "<< /Parent 2 0 R /MediaBox [0 0 9 9] >>"}), false,
+         0},
+        {"kid that is an annotation",
+         MakePdf({kCatalog, twoKids, Page(2), "<< /Type /Annot /Subtype /Link >>"}), false, 0},
+        {"kid of /Type /Pages without /Kids",
+         MakePdf({kCatalog, twoKids, Page(2), "<< /Type /Pages /Parent 2 0 R /Count 1 >>"}), false,
+         0},
+        {"node with /Kids typed as a page",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 9 >>", Page(2),
+                  "<< /Type /Page /Parent 2 0 R /Kids [5 0 R] /Count 1 >>", Page(4)}),
+         false, 0},
+        {"direct kid",
+         MakePdf(
+             {kCatalog, "<< /Type /Pages /Kids [3 0 R << /Type /Page >>] /Count 9 >>", Page(2)}),
+         false, 0},
+        {"loop",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 9 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R] /Count 7 >>", Page(2),
+                  Page(3)}),
+         false, 0},
+        {"node listed twice",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 3 >>",
+                  "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 >>", Page(3)}),
+         false, 0},
+        {"no pages", MakePdf({kCatalog, "<< /Type /Pages /Kids [] >>"}), false, 0},
+        {"one page listed more often than the file has objects", hostile::PdfOnePageListedOften(5),
+         false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::uint32_t pages = 0;
+        auto source = std::make_shared<BufferInputSource>(c.name, c.bytes);
+        EXPECT_EQ(QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(c.bytes.size()), pages),
+                  c.answers);
+        if (c.answers)
+        {
+            EXPECT_EQ(pages, c.pages);
+        }
     }
 }
 

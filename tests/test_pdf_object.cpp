@@ -40,6 +40,9 @@ std::string Describe(const PdfObject& object)
     case PdfObject::Kind::Array:
     {
         std::string text = "[";
+        for (const PdfReference& reference : object.references)
+            text += " " + std::to_string(reference.number) + " " +
+                    std::to_string(reference.generation) + " R";
         for (const PdfObject& item : object.items)
             text += " " + Describe(item);
         return text + " ]";
@@ -299,5 +302,43 @@ TEST(PdfObjectReader, ReadsWellFormedObjectsAsQpdfDoes)
             ASSERT_EQ(Parse(object.substr(0, cut), partial, used), PdfParse::NeedMore)
                 << "cut after " << cut << " bytes";
         }
+    }
+}
+
+// Arrays of nothing but references, read compactly, hold them at eight
+// bytes each and read as the same object; any other array is held as
+// before.
+TEST(PdfObjectReader, HoldsArraysOfReferencesCompactly)
+{
+    const struct
+    {
+        const char* text;
+        std::size_t references; // of the /Kids array
+        std::size_t items;
+    } cases[] = {
+        {"<< /Kids [1 0 R 2 0 R 3 5 R] >>", 3, 0},
+        {"<< /Kids [1 0 R 2 0 R 7] >>", 0, 3},
+        {"<< /Kids [7 1 0 R] >>", 0, 2},
+        {"<< /Kids [] >>", 0, 0},
+        {"<< /Kids [[1 0 R] 2 0 R] >>", 0, 2},
+        {"<< /Kids [1 0 R 4294967296 0 R] >>", 0, 2},
+        {"<< /Kids [1 0 R 2 4294967296 R] >>", 0, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        PdfObject plain;
+        PdfObject compact;
+        const char* at = text.data();
+        ASSERT_EQ(ParsePdfObject(at, text.data() + text.size(), plain), PdfParse::Parsed);
+        at = text.data();
+        ASSERT_EQ(ParsePdfObject(at, text.data() + text.size(), compact, true), PdfParse::Parsed);
+        EXPECT_EQ(Describe(compact), Describe(plain));
+        const PdfObject* kids = compact.Find("/Kids");
+        ASSERT_NE(kids, nullptr);
+        EXPECT_EQ(kids->references.size(), c.references);
+        EXPECT_EQ(kids->items.size(), c.items);
+        EXPECT_TRUE(plain.Find("/Kids")->references.empty());
     }
 }
