@@ -14,6 +14,7 @@
 
 #include "files/read_only_file.h"
 #include "pdf/pdf_page_counter.h"
+#include "tests/scanner_paths.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -103,6 +104,9 @@ TEST(CountPdfPagesInBuffer, FollowsTheCountingRules)
         SCOPED_TRACE(c.name);
         const ExactBytes bytes(c.bytes);
         EXPECT_EQ(CountPdfPagesInBuffer(bytes.Data(), bytes.Size()), c.expected);
+        // The count reads files through the block scanner, which must hold
+        // to the same rules.
+        ExpectTheScannerGives(FileKind::Pdf, c.bytes, c.expected);
     }
 }
 
@@ -254,6 +258,9 @@ TEST(CountPdfPageObjectsInBuffer, CountsPageObjectsAndWhatObjectStreamsHold)
          13},
         {"/N before /Type, with a line break",
          "%PDF-1.5 4 0 obj\n<< /N\n7 /Type /ObjStm /Length 30 >>\nstream\n", 7},
+        {"/N, then CRLF, then its value",
+         "%PDF-1.5\r\n4 0 obj\r\n<< /Type /ObjStm /N\r\n7 /Length 30 >>\r\nstream\r\n", 7},
+        {"/N 7, then CRLF", "%PDF-1.5 4 0 obj << /Type /ObjStm /N 7\r\n/Length 30 >> stream", 7},
         {"a /N past the dictionary's end is not its own",
          "%PDF-1.5 4 0 obj << /Type /ObjStm /Length 900 >> << /N 40 >> stream", 0},
         {"/N beyond 32 bits",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ppt/ppt_slide_counter.h"
+#include "tests/scanner_paths.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -93,6 +94,9 @@ TEST(CountPptSlidesInBuffer, FollowsTheCountingRules)
         SCOPED_TRACE(c.name);
         const ExactBytes bytes(c.bytes);
         EXPECT_EQ(CountPptSlidesInBuffer(bytes.Data(), bytes.Size()), c.expected);
+        // The count reads files through the block scanner, which must hold
+        // to the same rules.
+        ExpectTheScannerGives(FileKind::Ppt, c.bytes, c.expected);
     }
 }
 
