@@ -26,7 +26,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "files/file_buffer.h"
+#include "files/huge_pages.h"
 #include "pdf/pdf_page_counter.h"
 #include "ppt/ppt_slide_counter.h"
 #include "scan/find_bytes.h"

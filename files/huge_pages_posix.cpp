@@ -1,4 +1,4 @@
-#include "files/file_buffer.h"
+#include "files/huge_pages.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "files/file_buffer.h"
+#include "files/huge_pages.h"
 
 // Windows hands out large pages only to processes holding a privilege that
 // ordinary users lack, and not for malloc'ed blocks: nothing to advise.

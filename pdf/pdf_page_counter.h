@@ -13,6 +13,8 @@
 // is no regular file, the read block cannot be allocated or a read fails.
 // The file is read in blocks of bounded size, whatever its length. When the
 // file delivers fewer than `length` bytes, only those are scanned.
+// The programs estimate through EstimatePagesOf() (pages/page_estimate.h);
+// this wrapper serves the tests and bench/exact_counts_csv.
 std::uint32_t CountPdfPages(std::uint64_t length, wxString path);
 
 // Estimates the pages of a PDF held in memory without parsing it: the largest
@@ -21,6 +23,10 @@ std::uint32_t CountPdfPages(std::uint64_t length, wxString path);
 // anything but a letter, the buffer end included). Returns 0 when the buffer
 // does not start with "%PDF-". Streams are not decompressed, so what they hold
 // is not seen. `data` may be null when `size` is 0.
+//
+// No program calls this: it states the rules in one pass over one buffer,
+// and is the figure the tests, the fuzzers and the benchmarks hold the
+// block scanner (PdfPageScanner) to.
 std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size);
 
 // The page objects a PDF held in memory may hold: its "/Page" objects (as
@@ -29,7 +35,8 @@ std::uint32_t CountPdfPagesInBuffer(const unsigned char* data, std::size_t size)
 // holds: only a stream object's, and no more than the offsets its direct
 // /Length has room for (at most 4096 bytes out of each filtered byte, four
 // bytes an offset). An upper bound on what a reader can show; 0 when the buffer does
-// not start with "%PDF-". `data` may be null when `size` is 0.
+// not start with "%PDF-". `data` may be null when `size` is 0. The tests
+// hold CountPdfPageObjects(), which reads by stretches, to this figure.
 std::uint32_t CountPdfPageObjectsInBuffer(const unsigned char* data, std::size_t size);
 
 class ReadOnlyFile;

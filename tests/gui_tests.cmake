@@ -15,7 +15,9 @@ add_executable(leaftally_gui_tests
 target_link_libraries(leaftally_gui_tests PRIVATE leaftally_ui leaftally_test_support
                       leaftally_test_tree leaftally_warnings)
 target_compile_definitions(leaftally_gui_tests PRIVATE
-                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
+                           LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}"
+                           LEAFTALLY_SOURCE_DIR="${LEAFTALLY_TEST_DATA_DIR}/../.."
+                           LEAFTALLY_VERSION="${PROJECT_VERSION}")
 if(WIN32)
   # The window loads its icon from the program's resources.
   enable_language(RC)

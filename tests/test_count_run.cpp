@@ -54,15 +54,26 @@ public:
         values.push_back(value);
         ranges.push_back(GetRange());
         messages.push_back(message.utf8_string());
+        counted.push_back(countedSoFar ? countedSoFar() : 0);
         const bool goOn = wxProgressDialog::Update(value, message, skip);
         shown.push_back(IsShown());
         return goOn;
+    }
+
+    bool Pulse(const wxString& message, bool* skip) override
+    {
+        ++pulses;
+        return wxProgressDialog::Pulse(message, skip);
     }
 
     std::vector<int> values;
     std::vector<int> ranges; // the maximum at each update
     std::vector<std::string> messages;
     std::vector<bool> shown; // whether the dialog was still shown after each update
+    // What `countedSoFar` said at each update: the files counted by then.
+    std::function<std::uint32_t()> countedSoFar;
+    std::vector<std::uint32_t> counted;
+    int pulses = 0;
 };
 
 // Runs the page-counting pass over `tree` as the run does, reporting in
@@ -225,6 +236,56 @@ TEST(CountRun, RefreshesTheDialogOnlyEveryFewHundredthsOfASecond)
         EXPECT_EQ(ParseProgress(message).total, static_cast<unsigned long>(kFiles));
 }
 
+// However briefly the refreshes are spaced, the last file is named while it
+// is counted, not only once the count is over.
+TEST(CountRun, ShowsTheLastFileWhileItIsCounted)
+{
+    TempTree tree;
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        tree.AddFileOfSize("f" + std::to_string(i) + ".pdf", 10);
+
+    RecordingProgressDialog dialog(kFiles);
+    wxDirTraverserCounter counter;
+    dialog.countedSoFar = [&counter] { return counter.m_files; };
+    CountPagesUnder(tree, dialog, kFiles, counter);
+
+    ASSERT_EQ(counter.m_files, static_cast<std::uint32_t>(kFiles));
+    ASSERT_FALSE(dialog.messages.empty());
+    EXPECT_EQ(ParseProgress(dialog.messages.back()).done, static_cast<unsigned long>(kFiles - 1));
+    EXPECT_EQ(dialog.counted.back(), static_cast<std::uint32_t>(kFiles - 1));
+}
+
+// During a pause the dialog is updated now and then to run its clock: its
+// bar then shows the files counted so far, not an empty or a pulsing bar.
+TEST(CountRun, TheBarShowsTheFilesDoneDuringAPause)
+{
+    TempTree tree;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        tree.AddFileOfSize(name, 10);
+
+    RecordingProgressDialog dialog(5);
+    wxDirTraverserCounter counter;
+    dialog.countedSoFar = [&counter] { return counter.m_files; };
+    CountPagesUnder(tree, dialog, 5, counter, 1100);
+
+    ASSERT_EQ(counter.m_files, 3u);
+    // The updates of the pauses leave the message as it is.
+    int ticks = 0;
+    int mostShown = 0;
+    for (std::size_t i = 0; i < dialog.messages.size(); ++i)
+    {
+        if (!dialog.messages[i].empty())
+            continue;
+        ++ticks;
+        EXPECT_EQ(dialog.values[i], static_cast<int>(dialog.counted[i])) << "update " << i;
+        mostShown = std::max(mostShown, dialog.values[i]);
+    }
+    EXPECT_GE(ticks, 3); // at least one in each pause
+    EXPECT_EQ(mostShown, 3);
+    EXPECT_EQ(dialog.pulses, 0);
+}
+
 TEST(CountRun, ShowsEveryFileWhenEachTakesLongerThanARefreshInterval)
 {
     TempTree tree;
@@ -282,6 +343,12 @@ TEST(CountRun, ShortensLongNamesAndShowsThemAsWritten)
         {"Q1 & Q2.pdf", "Q1 & Q2.pdf"},
         {"first line\nsecond line.pdf", "first line\xE2\x86\xB5second line.pdf"},
         {"carriage\rreturn.pdf", "carriage\xE2\x86\xB5return.pdf"},
+        {"vertical\vtab.pdf", "vertical\xE2\x86\xB5tab.pdf"},
+        {"form\ffeed.pdf", "form\xE2\x86\xB5"
+                           "feed.pdf"},
+        {"next\xC2\x85line.pdf", "next\xE2\x86\xB5line.pdf"},
+        {"line\xE2\x80\xA8separator.pdf", "line\xE2\x86\xB5separator.pdf"},
+        {"paragraph\xE2\x80\xA9separator.pdf", "paragraph\xE2\x86\xB5separator.pdf"},
         {longName, ""},
     };
     for (const auto& c : cases)
@@ -386,63 +453,6 @@ TEST(CountRun, CalculateDuringARunIsIgnored)
     EXPECT_TRUE(checked);
     EXPECT_EQ(AllLine(frame.Get()).rfind("  All files : 2 files / 20 pages / ", 0), 0u);
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(idMenuCalculate));
-}
-
-TEST(CountRun, ClosingTheWindowStopsTheRunAndDestroysItAfterwards)
-{
-    TempTree tree;
-    for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
-        tree.AddCopyOf(name, kTenPages);
-
-    FrameFixture frame;
-    leaftallyFrame* window = frame.Get();
-    ChooseFolder(window, tree.Root());
-    ASSERT_FALSE(EnterPause(window, "200"));
-    ProgressWatcher watcher(window, [window](wxProgressDialog*) { window->Close(true); });
-    ChooseMenu(window, idMenuCalculate);
-
-    // The run counted the file at hand and stopped before the next one; the
-    // window still exists until idle time, and only then goes.
-    EXPECT_EQ(AllLine(window).rfind("  All files : 1 files / 10 pages / ", 0), 0u)
-        << AllLine(window);
-    EXPECT_FALSE(window->IsShown());
-    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(window));
-    frame.Forget();
-    ProcessIdle();
-}
-
-TEST(CountRun, ClosingTheWindowWithNoPauseStopsTheRunAtTheNextFile)
-{
-    // Enough files that the run outlasts several refreshes of the dialog,
-    // where the window's close request gets through.
-    constexpr int kFiles = 3000;
-    TempTree tree;
-    for (int i = 0; i < kFiles; ++i)
-        tree.AddCopyOf("f" + std::to_string(i) + ".pdf", kTenPages);
-
-    FrameFixture frame;
-    leaftallyFrame* window = frame.Get();
-    ChooseFolder(window, tree.Root());
-    // The close arrives as a user's would: queued, handled when the dialog
-    // next takes events.
-    ProgressWatcher watcher(window,
-                            [window](wxProgressDialog*)
-                            {
-                                auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, window->GetId());
-                                close->SetEventObject(window);
-                                close->SetCanVeto(true);
-                                window->GetEventHandler()->QueueEvent(close);
-                            });
-    ChooseMenu(window, idMenuCalculate);
-
-    const std::string all = AllLine(window);
-    unsigned long files = 0;
-    ASSERT_EQ(std::sscanf(all.c_str(), "  All files : %lu files", &files), 1) << all;
-    EXPECT_LT(files, static_cast<unsigned long>(kFiles)) << all;
-    EXPECT_FALSE(window->IsShown());
-    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(window));
-    frame.Forget();
-    ProcessIdle();
 }
 
 TEST(CountRun, CommandLinePrintsTheWindowsLines)
@@ -674,46 +684,126 @@ private:
 };
 } // namespace
 
-TEST(CountRun, ClosingTheWindowDuringALongPauseEndsTheRunAtOnce)
+// However the window is closed while a run goes on, and whatever the run is
+// doing then, the run stops within a second, the window goes at the next
+// idle time, and no dialog (wx's log window included) comes up to keep the
+// program running.
+TEST(CountRun, ClosingTheWindowStopsTheRunAndDestroysItAfterwards)
 {
-    TempTree tree;
-    tree.AddCopyOf("first/a.pdf", kTenPages);
-    tree.AddFileOfSize("b.pdf", 10);
-    // Logged in both passes: what is left for wx's log window when the
-    // window closes must not keep the program alive.
-    tree.AddSymlink("gone.pdf", tree.PathOf("nowhere.pdf"));
+    enum class Close
+    {
+        Call,          // the program's own Close()
+        Queued,        // a close event, handled when the dialog next takes events
+        WindowManager, // a click on the title bar's close button
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> files; // copies of the ten-page sample
+        const char* pause;              // null: none
+        Close close;
+        long closeAfterMs; // after the first file is shown
+        unsigned long leastFiles, mostFiles;
+        // A link to nothing, logged in both passes: what is left for wx's
+        // log window when the window closes must not keep the program alive.
+        bool danglingLink;
+    } cases[] = {
+        // The run counts the file at hand and stops before the next one.
+        {"closed at the first file, with a pause",
+         {"a.pdf", "b.pdf", "c.pdf", "d.pdf"},
+         "200",
+         Close::Call,
+         0,
+         1,
+         1,
+         false},
+        // Enough files that the run outlasts several refreshes of the
+        // dialog, where the close request gets through.
+        {"closed by a queued event, no pause", {}, nullptr, Close::Queued, 0, 1, 2999, false},
+        // Subfolders are walked first: the pause follows the first file.
+        {"closed by the window manager during a long pause",
+         {"first/a.pdf", "b.pdf"},
+         "120000",
+         Close::WindowManager,
+         300,
+         1,
+         1,
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        std::vector<std::string> files = c.files;
+        if (files.empty())
+            for (int i = 0; i < 3000; ++i)
+                files.push_back("f" + std::to_string(i) + ".pdf");
+        for (const std::string& file : files)
+            tree.AddCopyOf(file, kTenPages);
+        if (c.danglingLink)
+            tree.AddSymlink("gone.pdf", tree.PathOf("nowhere.pdf"));
 
-    FrameFixture frame;
-    leaftallyFrame* window = frame.Get();
-    ChooseFolder(window, tree.Root());
-    ASSERT_FALSE(EnterPause(window, "120000"));
-
-    // Any dialog from here on fails the test, the log window included.
-    NoDialogs noDialogs;
-    LogTargetScope logScope(new WindowLog);
-    wxStopWatch sinceClose;
-    bool closed = false;
-    OneShot closeLater(
-        [&]
+        FrameFixture frame;
+        leaftallyFrame* window = frame.Get();
+        ChooseFolder(window, tree.Root());
+        if (c.pause != nullptr)
         {
-            EXPECT_TRUE(window->IsEnabled());
-            CloseAsTheWindowManagerWould(window);
+            ASSERT_FALSE(EnterPause(window, c.pause));
+        }
+
+        // Any dialog from here on fails the test, the log window included.
+        NoDialogs noDialogs;
+        LogTargetScope logScope(new WindowLog);
+        wxStopWatch sinceClose;
+        bool closed = false;
+        const auto close = [&]
+        {
+            switch (c.close)
+            {
+            case Close::Call:
+                window->Close(true);
+                break;
+            case Close::Queued:
+            {
+                auto* event = new wxCloseEvent(wxEVT_CLOSE_WINDOW, window->GetId());
+                event->SetEventObject(window);
+                event->SetCanVeto(true);
+                window->GetEventHandler()->QueueEvent(event);
+                break;
+            }
+            case Close::WindowManager:
+                EXPECT_TRUE(window->IsEnabled());
+                CloseAsTheWindowManagerWould(window);
+                break;
+            }
             closed = true;
             sinceClose.Start();
-        });
-    ProgressWatcher watcher(window, [&](wxProgressDialog*) { closeLater.StartOnce(300); });
-    ChooseMenu(window, idMenuCalculate);
-    const long afterClose = sinceClose.Time();
+        };
+        OneShot closeLater(close);
+        ProgressWatcher watcher(window,
+                                [&](wxProgressDialog*)
+                                {
+                                    if (c.closeAfterMs > 0)
+                                        closeLater.StartOnce(static_cast<int>(c.closeAfterMs));
+                                    else
+                                        close();
+                                });
+        ChooseMenu(window, idMenuCalculate);
+        const long afterClose = sinceClose.Time();
 
-    ASSERT_TRUE(closed);
-    EXPECT_LT(afterClose, 1000);
-    EXPECT_FALSE(window->IsShown());
-    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(window));
-    frame.Forget();
-
-    // Idle time deletes the window, and no log window comes up to keep the
-    // program running.
-    ProcessIdle();
+        ASSERT_TRUE(closed);
+        EXPECT_LT(afterClose, 1000);
+        const std::string all = AllLine(window);
+        unsigned long counted = 0;
+        ASSERT_EQ(std::sscanf(all.c_str(), "  All files : %lu files", &counted), 1) << all;
+        EXPECT_GE(counted, c.leastFiles) << all;
+        EXPECT_LE(counted, c.mostFiles) << all;
+        EXPECT_FALSE(window->IsShown());
+        EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(window));
+        frame.Forget();
+        // Idle time deletes the window, and no log window comes up.
+        ProcessIdle();
+    }
 }
 
 TEST(CountRun, LogsAnUnreadableFileOncePerRunAndNothingForSocketsOrFifos)

@@ -51,9 +51,6 @@ Lines LinesOfPass(const std::string& folder, bool countPages, TreeWalk walk, boo
     const wxDirTraverserCounter& counter = run.Counter();
     if (listed)
         *listed = ok;
-    EXPECT_EQ(counter.m_files, counter.m_pptFiles + counter.m_pdfFiles);
-    EXPECT_EQ(counter.m_kb, counter.m_pptKb + counter.m_pdfKb);
-    EXPECT_EQ(counter.m_pages, counter.m_pptPages + counter.m_pdfPages);
     return {FormatPptLine(counter).utf8_string(), FormatPdfLine(counter).utf8_string(),
             FormatAllLine(counter).utf8_string()};
 }

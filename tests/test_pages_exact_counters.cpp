@@ -16,6 +16,7 @@
 #include "cli/page_counters.h"
 #include "files/read_only_file.h"
 #include "pages/exact_page_count.h"
+#include "pdf/pdf_decode_bound.h"
 #include "pdf/pdf_file_source.h"
 #include "pdf/pdf_page_counter.h"
 #include "pdf/pdf_quick_count.h"
@@ -103,6 +104,15 @@ struct PdfCase
     const char* reason;
 };
 
+// "0 0 0 ...", `bytes` long.
+std::string ZerosOf(std::size_t bytes)
+{
+    std::string zeros;
+    while (zeros.size() < bytes)
+        zeros += "0 ";
+    return zeros;
+}
+
 std::vector<PdfCase> PdfCases()
 {
     return {
@@ -154,6 +164,50 @@ std::vector<PdfCase> PdfCases()
                   "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 >>", Page(4),
                   Page(4)}),
          true, 3, ""},
+        // Roots that lie where the quick reading looks: it must see through
+        // each or leave the file to the walk.
+        {"short flat root with a node among its first children",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", Page(2),
+                  "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 7 0 R] /Count 2 >>", Page(2), Page(4),
+                  Page(4)}),
+         true, 4, ""},
+        {"long flat root with a node among its first four children",
+         MakePdf({kCatalog,
+                  "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R "
+                  "11 0 R] /Count 9 >>",
+                  Page(2), Page(2), Page(2),
+                  "<< /Type /Pages /Parent 2 0 R /Kids [12 0 R 13 0 R] /Count 2 >>", Page(2),
+                  Page(2), Page(2), Page(2), Page(2), Page(6), Page(6)}),
+         true, 10, ""},
+        // Were the child's count taken as 0, the root's would seem to hold.
+        {"intermediate child without /Count",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 1 >>", Page(2),
+                  "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] >>", Page(4), Page(4)}),
+         true, 3, ""},
+        // The quick reading resolves no /Kids by reference; taken for a page,
+        // the child would make the root look flat.
+        {"child whose /Kids is an indirect array",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", Page(2),
+                  "<< /Type /Pages /Parent 2 0 R /Kids 5 0 R /Count 2 >>", "[6 0 R 7 0 R]", Page(4),
+                  Page(4)}),
+         true, 3, ""},
+        {"root without /Kids", MakePdf({kCatalog, "<< /Type /Pages /Count 2 >>", Page(2), Page(2)}),
+         false, 0, "page tree is malformed"},
+        // qpdf reads a lone sign as 0, with a warning: a kid that is no page.
+        {"a lone sign among the root's kids",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R - 4 0 R] /Count 2 >>", Page(2), Page(2)}),
+         false, 0, "page tree is malformed"},
+        {"a lone sign as the root's count",
+         MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count + >>", Page(2), Page(2)}),
+         true, 2, ""},
+        // A root that does not end within the bytes the quick reading takes
+        // for one object is read by qpdf.
+        {"root of over 256 KiB",
+         MakePdf({kCatalog,
+                  "<< /Type /Pages /Kids [3 0 R] /Count 1 /Padding [" +
+                      ZerosOf(std::size_t{300} << 10) + "] >>",
+                  Page(2)}),
+         true, 1, ""},
         // A tree that loops or lists a node twice is no tree: readers that
         // cope with one do not agree on what it shows.
         {"root that lists itself",
@@ -274,6 +328,21 @@ std::vector<PdfCase> PdfCases()
     };
 }
 
+// The quick reading alone, under the decode budget the counter gives a
+// file: true with `pages` when it answers.
+bool QuickCount(const wxString& path, std::uint32_t& pages)
+{
+    InstallBoundedPdfDecoders();
+    PdfDecodeBudget budget(std::uint64_t{32} << 20);
+    std::string reason;
+    ReadOnlyFile file;
+    if (!file.Open(path, reason))
+        return false;
+    const std::int64_t length = file.Length();
+    auto source = std::make_shared<PdfFileSource>(std::move(file), "quick", length);
+    return QuickCountPdfPages(*source, length, pages);
+}
+
 class ExactCounterFiles : public PagesTempDir
 {
 };
@@ -359,6 +428,15 @@ TEST_F(ExactCounterFiles, ReadsThePageTree)
         EXPECT_EQ(sized.pages, c.pages);
         EXPECT_EQ(sized.reason, c.reason);
         EXPECT_LE(sized.sizes.Pages(), sized.pages);
+        // The quick reading of plain files answers only with the count the
+        // careful reading gives; anything else it leaves to that reading.
+        // (What is too large to read is refused before it is asked.)
+        std::uint32_t quick = 0;
+        if (std::string(c.reason) != "too large to read exactly" && QuickCount(path, quick))
+        {
+            EXPECT_TRUE(c.exact);
+            EXPECT_EQ(quick, c.pages);
+        }
     }
 }
 
@@ -569,25 +647,31 @@ TEST_F(ExactCounterFiles, ReadsDamagedFilesThroughARebuiltCrossReference)
     };
     const std::string lo = ReadTestData("exact/lo.pdf");
     const std::string objstm = ReadTestData("exact/objstm.pdf");
+    // Ten pages, and an update that rewrites the page tree with three more.
+    const std::string incremental = ReadTestData("exact/incremental.pdf");
     const struct
     {
         const char* name;
         std::string bytes;
+        std::uint32_t pages;
     } cases[] = {
-        {"offsets shifted", shifted(lo)},
-        {"no startxref", withoutStartxref(lo)},
-        {"table removed", withoutStartxref(withoutTable(lo))},
+        {"offsets shifted", shifted(lo), 10},
+        {"no startxref", withoutStartxref(lo), 10},
+        {"table removed", withoutStartxref(withoutTable(lo)), 10},
         // Objects in object streams: found through the last
         // cross-reference stream, named in the rebuilt trailer.
-        {"object streams, offsets shifted", shifted(objstm)},
-        {"object streams, no startxref", withoutStartxref(objstm)},
+        {"object streams, offsets shifted", shifted(objstm), 10},
+        {"object streams, no startxref", withoutStartxref(objstm), 10},
+        // An object written again by an update is read as last written.
+        {"incremental update, offsets shifted", shifted(incremental), 13},
+        {"incremental update, no startxref", withoutStartxref(incremental), 13},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         const ExactPageCount result = CountPdfPagesExact(WriteFile("damaged.pdf", c.bytes));
         EXPECT_TRUE(result.exact) << result.reason;
-        EXPECT_EQ(result.pages, 10u);
+        EXPECT_EQ(result.pages, c.pages);
     }
 
     // Encrypted files keep their trailer's encryption dictionary and /ID:
@@ -754,21 +838,6 @@ TEST_F(ExactCounterFiles, FallbackIsHeldToThePagesFoundInObjectStreams)
     EXPECT_NE(outcome.fallbackReason.find("page objects"), std::string::npos)
         << outcome.fallbackReason;
 }
-
-namespace
-{
-// The quick reading alone: true with `pages` when it answers.
-bool QuickCount(const wxString& path, std::uint32_t& pages)
-{
-    std::string reason;
-    ReadOnlyFile file;
-    if (!file.Open(path, reason))
-        return false;
-    const std::int64_t length = file.Length();
-    auto source = std::make_shared<PdfFileSource>(std::move(file), "quick", length);
-    return QuickCountPdfPages(*source, length, pages);
-}
-} // namespace
 
 // The quick reading of plain files answers for them, as qpdf would, and
 // leaves everything else to qpdf.

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -305,4 +308,161 @@ TEST_F(PageEstimateViews, ShortFilesAreReadAndLengthsPastTheEndStopAtIt)
     const PageEstimate beyond = OfFile(FileKind::Pdf, bytes, UINT32_MAX, 8192);
     EXPECT_EQ(beyond.error, 0);
     EXPECT_EQ(beyond.pages, expected);
+}
+
+namespace
+{
+// A PDF scanner that has the file cut to `s_cutTo` bytes under it as it is
+// handed window `s_cutAt` (counted from 1), before it scans that window or
+// after, as a file rewritten while the count reads it would be. The
+// settings outlive the scanner, which a failed scan through views replaces
+// with a new one.
+struct ShrinkingScanner
+{
+    static constexpr std::size_t kMaxKeep = PdfPageScanner::kMaxKeep;
+    static inline std::filesystem::path s_path;
+    static inline std::uintmax_t s_cutTo = 0;
+    static inline int s_cutAt = 0;
+    static inline bool s_cutBefore = false;
+    static inline int s_windows = 0;
+
+    void Scan(const unsigned char* data, std::uint64_t start, std::size_t size, bool last)
+    {
+        const bool cut = ++s_windows == s_cutAt;
+        if (cut && s_cutBefore)
+            std::filesystem::resize_file(s_path, s_cutTo);
+        inner.Scan(data, start, size, last);
+        if (cut && !s_cutBefore)
+            std::filesystem::resize_file(s_path, s_cutTo);
+    }
+    std::uint64_t KeepFrom() const { return inner.KeepFrom(); }
+    bool Finished() const { return inner.Finished(); }
+
+    PdfPageScanner inner;
+};
+
+// A PDF scanner that notes, at each window, how many bytes of the file
+// `s_path` the process has mapped (Linux's /proc/self/maps lists them).
+struct MapWatchingScanner
+{
+    static constexpr std::size_t kMaxKeep = PdfPageScanner::kMaxKeep;
+    static inline std::string s_path;
+    static inline std::uint64_t s_mostMapped = 0;
+    static inline int s_windows = 0;
+
+    static std::uint64_t MappedBytes()
+    {
+        std::ifstream maps("/proc/self/maps");
+        std::uint64_t mapped = 0;
+        for (std::string line; std::getline(maps, line);)
+        {
+            if (line.size() < s_path.size() ||
+                line.compare(line.size() - s_path.size(), s_path.size(), s_path) != 0)
+                continue;
+            std::istringstream fields(line);
+            std::uint64_t begin = 0;
+            std::uint64_t end = 0;
+            char dash = 0;
+            fields >> std::hex >> begin >> dash >> end;
+            mapped += end - begin;
+        }
+        return mapped;
+    }
+
+    void Scan(const unsigned char* data, std::uint64_t start, std::size_t size, bool last)
+    {
+        ++s_windows;
+        s_mostMapped = std::max(s_mostMapped, MappedBytes());
+        inner.Scan(data, start, size, last);
+    }
+    std::uint64_t KeepFrom() const { return inner.KeepFrom(); }
+    bool Finished() const { return inner.Finished(); }
+
+    PdfPageScanner inner;
+};
+} // namespace
+
+// A file cut short while it is scanned through views, between two views or
+// under the one being scanned, is read again from its start: the figures are
+// those of a plain read of what the file holds by then, nothing of what the
+// views saw added to them.
+TEST_F(PageEstimateViews, AViewThatFailsMidFileGivesTheFiguresOfAPlainRead)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "a file mapped into a view cannot be cut short on Windows";
+#else
+    if (!FileView::Available())
+        GTEST_SKIP() << "no views on this platform";
+    const std::size_t page = FileView::Alignment();
+    std::string bytes = "%PDF-1.4\n";
+    while (bytes.size() < 12 * page)
+        bytes += "1 0 obj << /Type /Page >> endobj\n";
+    // Views of four pages: the first ends at page 4, the second starts at
+    // page 3 (the scanner keeps a few bytes).
+    const struct
+    {
+        const char* name;
+        int window;
+        bool before;
+        std::size_t pages; // the length cut to
+    } cases[] = {
+        {"cut to less than the first view held, between views", 1, false, 2},
+        {"cut under the second view, which then cannot be read", 2, true, 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t plain = WholeBuffer(FileKind::Pdf, bytes.substr(0, c.pages * page));
+        ASSERT_GT(plain, 0u);
+        const wxString path = WriteFile("shrinking.pdf", bytes);
+        ShrinkingScanner::s_path = m_dir / "shrinking.pdf";
+        ShrinkingScanner::s_cutTo = c.pages * page;
+        ShrinkingScanner::s_cutAt = c.window;
+        ShrinkingScanner::s_cutBefore = c.before;
+        ShrinkingScanner::s_windows = 0;
+        ReadOnlyFile file;
+        std::string reason;
+        ASSERT_TRUE(file.Open(path, reason)) << reason;
+        ShrinkingScanner scanner;
+        ReadBlock block(4096);
+        const PageEstimate got =
+            ScanFile(scanner, file.Descriptor(), bytes.size(), ReadingFrom(file), block, 4 * page);
+        EXPECT_EQ(got.error, 0);
+        EXPECT_FALSE(got.viewed);
+        EXPECT_EQ(scanner.inner.Pages(), plain);
+    }
+#endif
+}
+
+// However long the file, the views taken of it are let go as the scan moves
+// on: no more than about one is mapped at a time, and none once it is done.
+TEST_F(PageEstimateViews, AScanHoldsNoMoreThanAViewOfALargeFile)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "the views mapped are read from /proc/self/maps";
+#else
+    if (!FileView::Available())
+        GTEST_SKIP() << "no views on this platform";
+    // 64 MiB, all but the header a hole in the file: nothing is written.
+    const wxString path = WriteFile("large.pdf", "%PDF-1.4\n");
+    const std::filesystem::path file = m_dir / "large.pdf";
+    std::filesystem::resize_file(file, std::uintmax_t{64} << 20);
+    MapWatchingScanner::s_path = std::filesystem::canonical(file).string();
+    MapWatchingScanner::s_mostMapped = 0;
+    MapWatchingScanner::s_windows = 0;
+    ReadOnlyFile opened;
+    std::string reason;
+    ASSERT_TRUE(opened.Open(path, reason)) << reason;
+    constexpr std::size_t kView = std::size_t{1} << 20;
+    MapWatchingScanner scanner;
+    ReadBlock block(4096);
+    const PageEstimate got = ScanFile(scanner, opened.Descriptor(), std::uint64_t{64} << 20,
+                                      ReadingFrom(opened), block, kView);
+    EXPECT_EQ(got.error, 0);
+    EXPECT_TRUE(got.viewed);
+    EXPECT_GE(MapWatchingScanner::s_windows, 64);
+    EXPECT_GT(MapWatchingScanner::s_mostMapped, 0u); // the watch sees a view
+    EXPECT_LE(MapWatchingScanner::s_mostMapped, kView + FileView::Alignment());
+    EXPECT_EQ(MapWatchingScanner::MappedBytes(), 0u);
+#endif
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,31 @@ TEST(BoundedPdfDecoders, StopAtTheBudgetOfTheirThread)
         EXPECT_ANY_THROW(Decode(hostile::Deflate(hostile::Deflate("x")), "[/Fl /Fl]",
                                 "[" + parms + " " + parms + "]"));
         EXPECT_TRUE(budget.Exceeded());
+    }
+    // A row wider than any stream a count needs is refused as it is set up,
+    // before its memory is asked for, however much budget is left: qpdf
+    // then cannot decode the stream, and no allocation of hundreds of
+    // gigabytes fails or succeeds.
+    for (const char* parms :
+         {"<< /Predictor 12 /Columns 2147483647 /Colors 32 /BitsPerComponent 16 >>",
+          "<< /Predictor 2 /Columns 2147483647 /Colors 32 >>",
+          "<< /Predictor 12 /Columns 1048577 >>"})
+    {
+        SCOPED_TRACE(parms);
+        PdfDecodeBudget budget(std::uint64_t{1} << 62);
+        try
+        {
+            Decode(hostile::Deflate("x"), "/FlateDecode", parms);
+            ADD_FAILURE() << "decoded";
+        }
+        catch (const std::bad_alloc&)
+        {
+            ADD_FAILURE() << "the rows were allocated";
+        }
+        catch (const std::exception&)
+        {
+        }
+        EXPECT_FALSE(budget.Exceeded());
     }
     // So are the filters of a chain, however little each holds.
     {

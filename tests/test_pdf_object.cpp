@@ -231,6 +231,10 @@ TEST(PdfObjectReader, ReadsWhatItTrustsAndRefusesTheRest)
         {"[ endobj ]", PdfParse::Malformed, ""},
         {"[ truex ]", PdfParse::Malformed, ""},
         {"[ 12x ]", PdfParse::Malformed, ""},
+        // A sign alone is no number (qpdf reads it as 0, with a warning).
+        {"[ - ]", PdfParse::Malformed, ""},
+        {"<< /Count + >>", PdfParse::Malformed, ""},
+        {"[ -. ]", PdfParse::Malformed, ""},
         {"[ 99999999999999999999 ]", PdfParse::Malformed, ""},
         {"[ /A#00 ]", PdfParse::Malformed, ""},
         {"[ /A#4g ]", PdfParse::Malformed, ""},

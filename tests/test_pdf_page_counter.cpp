@@ -14,6 +14,7 @@
 
 #include "files/read_only_file.h"
 #include "pdf/pdf_page_counter.h"
+#include "tests/scanner_paths.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -103,6 +104,9 @@ TEST(CountPdfPagesInBuffer, FollowsTheCountingRules)
         SCOPED_TRACE(c.name);
         const ExactBytes bytes(c.bytes);
         EXPECT_EQ(CountPdfPagesInBuffer(bytes.Data(), bytes.Size()), c.expected);
+        // The count reads files through the block scanner, which must hold
+        // to the same rules.
+        ExpectTheScannerGives(FileKind::Pdf, c.bytes, c.expected);
     }
 }
 
@@ -197,34 +201,38 @@ TEST(CountPdfPages, CountsTheLibreOfficeSample)
 
 using CountPdfPagesFile = PagesTempDir;
 
-TEST_F(CountPdfPagesFile, ReadsTheFileAtThePath)
+// The file wrapper reads the first `length` bytes of the file at the path,
+// whatever the file holds beyond them, and fewer where it has fewer.
+TEST_F(CountPdfPagesFile, CountsTheFirstLengthBytesOfTheFileAtThePath)
 {
-    const std::string bytes = kHead + kThreePages;
-    const wxString path = WriteFile("three.pdf", bytes);
-    EXPECT_EQ(CountPdfPages(static_cast<std::uint32_t>(bytes.size()), path), 3u);
+    const std::string three = kHead + kThreePages;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::uint64_t length;
+        std::uint32_t pages;
+    } cases[] = {
+        {"the whole file", three, three.size(), 3},
+        // The root's count lies beyond the length the caller measured.
+        {"a file that grew after it was measured", three + "<< /Type /Pages /Count 12 >>\n",
+         three.size(), 3},
+        // The read stops early, which is no failure, and the bytes it
+        // delivered are counted.
+        {"a file that shrank after it was measured", three + "/Type /Page",
+         three.size() + 11 + 4096, 4},
+        {"an empty file", "", 0, 0},
+        {"a length of 0", three, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CountPdfPages(c.length, WriteFile("case.pdf", c.bytes)), c.pages);
+    }
 }
 
-TEST_F(CountPdfPagesFile, CountsOnlyTheFirstLengthBytes)
+TEST_F(CountPdfPagesFile, GivesZeroForWhatIsNoFileToRead)
 {
-    // The root's count lies beyond the length the caller measured.
-    const std::string start = kHead + kThreePages;
-    const wxString path = WriteFile("grown.pdf", start + "<< /Type /Pages /Count 12 >>\n");
-    EXPECT_EQ(CountPdfPages(static_cast<std::uint32_t>(start.size()), path), 3u);
-}
-
-TEST_F(CountPdfPagesFile, FileShorterThanTheLengthCountsTheBytesDelivered)
-{
-    // The file shrank after it was measured: the read stops early, which is
-    // no failure, and the bytes it delivered are counted.
-    const std::string bytes = kHead + kThreePages + "/Type /Page";
-    const wxString path = WriteFile("shrunk.pdf", bytes);
-    EXPECT_EQ(CountPdfPages(static_cast<std::uint32_t>(bytes.size()) + 4096, path), 4u);
-}
-
-TEST_F(CountPdfPagesFile, GivesZeroWhenThereIsNothingToRead)
-{
-    EXPECT_EQ(CountPdfPages(0, WriteFile("empty.pdf", "")), 0u);
-    EXPECT_EQ(CountPdfPages(0, WriteFile("header.pdf", kHead + kThreePages)), 0u);
     EXPECT_EQ(CountPdfPages(100, PathOf("missing.pdf")), 0u);
     EXPECT_EQ(CountPdfPages(100, wxString::FromUTF8(m_dir.string())), 0u);
 
@@ -254,6 +262,9 @@ TEST(CountPdfPageObjectsInBuffer, CountsPageObjectsAndWhatObjectStreamsHold)
          13},
         {"/N before /Type, with a line break",
          "%PDF-1.5 4 0 obj\n<< /N\n7 /Type /ObjStm /Length 30 >>\nstream\n", 7},
+        {"/N, then CRLF, then its value",
+         "%PDF-1.5\r\n4 0 obj\r\n<< /Type /ObjStm /N\r\n7 /Length 30 >>\r\nstream\r\n", 7},
+        {"/N 7, then CRLF", "%PDF-1.5 4 0 obj << /Type /ObjStm /N 7\r\n/Length 30 >> stream", 7},
         {"a /N past the dictionary's end is not its own",
          "%PDF-1.5 4 0 obj << /Type /ObjStm /Length 900 >> << /N 40 >> stream", 0},
         {"/N beyond 32 bits",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ppt/ppt_slide_counter.h"
+#include "tests/scanner_paths.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -93,6 +94,9 @@ TEST(CountPptSlidesInBuffer, FollowsTheCountingRules)
         SCOPED_TRACE(c.name);
         const ExactBytes bytes(c.bytes);
         EXPECT_EQ(CountPptSlidesInBuffer(bytes.Data(), bytes.Size()), c.expected);
+        // The count reads files through the block scanner, which must hold
+        // to the same rules.
+        ExpectTheScannerGives(FileKind::Ppt, c.bytes, c.expected);
     }
 }
 
@@ -113,28 +117,37 @@ TEST(CountPptSlides, CountsTheLibreOfficeSample)
 
 using CountPptSlidesFile = PagesTempDir;
 
-TEST_F(CountPptSlidesFile, CountsOnlyTheFirstLengthBytes)
+// The file wrapper reads the first `length` bytes of the file at the path,
+// whatever the file holds beyond them, and fewer where it has fewer.
+TEST_F(CountPptSlidesFile, CountsTheFirstLengthBytesOfTheFileAtThePath)
 {
-    const std::string start = DocumentAtom() + SlidePersist(1) + SlidePersist(2);
-    const wxString path = WriteFile("grown.ppt", start + SlidePersist(3));
-    EXPECT_EQ(CountPptSlides(static_cast<std::uint32_t>(start.size()), path), 2u);
-    EXPECT_EQ(CountPptSlides(static_cast<std::uint32_t>(start.size()) + 28, path), 3u);
+    const std::string two = DocumentAtom() + SlidePersist(1) + SlidePersist(2);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::uint64_t length;
+        std::uint32_t slides;
+    } cases[] = {
+        {"the whole file", two + SlidePersist(3), two.size() + 28, 3},
+        {"a file that grew after it was measured", two + SlidePersist(3), two.size(), 2},
+        // The file ends inside a flagged record's identifier. Had the
+        // counter scanned its whole block, it would take the identifier
+        // from bytes the read never set.
+        {"a file that shrank after it was measured", two + SlidePersist(3).substr(0, 20),
+         two.size() + 20 + 4096, 2},
+        {"an empty file", "", 0, 0},
+        {"a length of 0", two, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CountPptSlides(c.length, WriteFile("case.ppt", c.bytes)), c.slides);
+    }
 }
 
-TEST_F(CountPptSlidesFile, FileShorterThanTheLengthCountsTheBytesDelivered)
+TEST_F(CountPptSlidesFile, GivesZeroForWhatIsNoFileToRead)
 {
-    // The file ends inside a flagged record's identifier. Had the counter
-    // scanned its whole buffer, it would take the identifier from bytes the
-    // read never set.
-    const std::string bytes = DocumentAtom() + SlidePersist(1) + SlidePersist(2).substr(0, 20);
-    const wxString path = WriteFile("shrunk.ppt", bytes);
-    EXPECT_EQ(CountPptSlides(static_cast<std::uint32_t>(bytes.size()) + 4096, path), 1u);
-}
-
-TEST_F(CountPptSlidesFile, GivesZeroWhenThereIsNothingToRead)
-{
-    EXPECT_EQ(CountPptSlides(0, WriteFile("empty.ppt", "")), 0u);
-    EXPECT_EQ(CountPptSlides(0, WriteFile("full.ppt", DocumentAtom() + SlidePersist(1))), 0u);
     EXPECT_EQ(CountPptSlides(100, PathOf("missing.ppt")), 0u);
     EXPECT_EQ(CountPptSlides(100, wxString::FromUTF8(m_dir.string())), 0u);
 

@@ -1,14 +1,21 @@
 // The About box: its content, and that it does not change with a count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <wx/aboutdlg.h>
 #include <wx/generic/aboutdlgg.h>
+#include <wx/hyperlink.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/testing.h>
 
 #include "tests/gui_test_util.h"
 #include "tests/temp_tree.h"
-#include "ui/about_box.h"
 #include "ui/leaftally_frame.h"
 #include "ui/leaftally_ids.h"
 
@@ -18,37 +25,78 @@ namespace
 class ExpectAbout : public wxExpectModalBase<wxGenericAboutDialog, ExpectAbout>
 {
 public:
-    explicit ExpectAbout(wxString* title) : m_title(title) {}
+    explicit ExpectAbout(wxString* title, std::vector<std::string>* texts = nullptr)
+        : m_title(title), m_texts(texts)
+    {
+    }
 
 protected:
     int OnInvoked(wxGenericAboutDialog* dialog) const override
     {
         *m_title = dialog->GetTitle();
+        if (m_texts != nullptr)
+            CollectTexts(dialog, *m_texts);
         return wxID_OK;
     }
 
 private:
+    // The texts of `window`'s controls, however deep (the licence sits in a
+    // pane that opens on a click).
+    static void CollectTexts(wxWindow* window, std::vector<std::string>& texts)
+    {
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (wxDynamicCast(child, wxStaticText) != nullptr ||
+                wxDynamicCast(child, wxHyperlinkCtrl) != nullptr)
+                texts.push_back(child->GetLabel().utf8_string());
+            CollectTexts(child, texts);
+        }
+    }
+
     wxString* m_title;
+    std::vector<std::string>* m_texts;
 };
+
+// The words of `text`, however it is broken into lines.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream in(text);
+    return std::vector<std::string>(std::istream_iterator<std::string>(in),
+                                    std::istream_iterator<std::string>());
+}
 } // namespace
 
-TEST(AboutBox, NamesTheProgramItsAuthorsAndLicence)
+// What the About box shows: the program with the version it was built as,
+// and the licence and copyright of the LICENSE file it ships with.
+TEST(AboutBox, ShowsTheProgramItsVersionAndTheLicenceItShipsWith)
 {
-    const wxAboutDialogInfo info = MakeAboutInfo();
-    EXPECT_EQ(info.GetName(), "LEAFTALLY");
-    EXPECT_EQ(info.GetVersion(), "v1.0");
-    EXPECT_EQ(info.GetCopyright(), "Copyright (c) 2026 The LEAFTALLY developers");
-    ASSERT_EQ(info.GetDevelopers().size(), 1u);
-    EXPECT_EQ(info.GetDevelopers()[0], "The LEAFTALLY developers");
-    EXPECT_EQ(info.GetWebSiteURL(), "leaftally.example.org");
-    EXPECT_EQ(info.GetWebSiteDescription(), info.GetWebSiteURL()); // the site is its own text
-    EXPECT_EQ(info.GetLicence().rfind("MIT License", 0), 0u);
-    EXPECT_NE(info.GetLicence().find("The LEAFTALLY developers"), wxString::npos);
-    EXPECT_FALSE(info.HasDescription());
-    EXPECT_FALSE(info.HasIcon());
-    EXPECT_FALSE(info.HasDocWriters());
-    EXPECT_FALSE(info.HasArtists());
-    EXPECT_FALSE(info.HasTranslators());
+    FrameFixture frame;
+    wxString title;
+    std::vector<std::string> texts;
+    wxTEST_DIALOG(ChooseMenu(frame.Get(), wxID_ABOUT), ExpectAbout(&title, &texts));
+
+    const std::string nameAndVersion = "LEAFTALLY v" LEAFTALLY_VERSION;
+    EXPECT_NE(title.utf8_string().find("LEAFTALLY"), std::string::npos) << title;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), nameAndVersion), texts.end())
+        << testing::PrintToString(texts);
+
+    const std::string licence = ReadWholeFile(LEAFTALLY_SOURCE_DIR "/LICENSE");
+    ASSERT_FALSE(licence.empty());
+    std::istringstream lines(licence);
+    std::string copyright;
+    while (std::getline(lines, copyright) && copyright.rfind("Copyright", 0) != 0)
+    {
+    }
+    ASSERT_FALSE(copyright.empty());
+    bool licenceShown = false;
+    bool copyrightShown = false;
+    for (const std::string& text : texts)
+    {
+        licenceShown = licenceShown || Words(text) == Words(licence);
+        copyrightShown = copyrightShown || text.find(copyright) != std::string::npos;
+    }
+    EXPECT_TRUE(licenceShown);
+    EXPECT_TRUE(copyrightShown) << copyright;
 }
 
 TEST(AboutBox, ShowsModallyAndTheSameBeforeAndAfterACount)
@@ -66,5 +114,4 @@ TEST(AboutBox, ShowsModallyAndTheSameBeforeAndAfterACount)
     wxTEST_DIALOG(ChooseMenu(frame.Get(), wxID_ABOUT), ExpectAbout(&after));
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(before, after);
-    EXPECT_EQ(MakeAboutInfo().GetName(), "LEAFTALLY");
 }

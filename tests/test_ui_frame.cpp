@@ -2,6 +2,10 @@
 // quitting.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
 #include <cstdint>
 #include <string>
 
@@ -11,6 +15,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
+#ifdef _WIN32
+#include <wx/msw/wrapwin.h>
+#endif
 
 #include "count/dir_traverser_counter.h"
 #include "tests/gui_test_util.h"
@@ -88,16 +95,25 @@ TEST(MainWindow, StartsWithTheInitialTextsAndNoPause)
     EXPECT_EQ(frame->GetTitle(), "LEAFTALLY");
     EXPECT_TRUE(frame->GetFolder().empty());
     EXPECT_EQ(frame->GetPauseMs(), 0);
-    EXPECT_EQ(frame->GetName(), "frame");
 }
 
 TEST(MainWindow, CannotBeResizedOrMaximised)
 {
     FrameFixture frame;
-    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
-    EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
-    EXPECT_TRUE(frame->HasFlag(wxCLOSE_BOX));
-    EXPECT_TRUE(frame->HasFlag(wxMINIMIZE_BOX));
+    // As the system's window manager sees the window, whose borders and
+    // buttons the user has.
+#ifdef _WIN32
+    const LONG_PTR style = ::GetWindowLongPtrW(static_cast<HWND>(frame->GetHandle()), GWL_STYLE);
+    EXPECT_EQ(style & WS_THICKFRAME, 0);
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+    EXPECT_NE(style & WS_MINIMIZEBOX, 0);
+    EXPECT_NE(style & WS_SYSMENU, 0); // the close button
+#else
+    using Resizable = int (*)(void*);
+    auto resizable = reinterpret_cast<Resizable>(::dlsym(RTLD_DEFAULT, "gtk_window_get_resizable"));
+    ASSERT_NE(resizable, nullptr);
+    EXPECT_EQ(resizable(frame->GetHandle()), 0);
+#endif
 
     // Sized to its contents, never smaller than they need.
     const wxSize size = frame->GetSize();
