@@ -105,7 +105,7 @@ for line in open(os.path.join(work, 'mutool.out')):
 
 def pdfinfo(path):
     try:
-        out = subprocess.run(['pdfinfo', path], capture_output=True, text=True, timeout=5).stdout
+        out = subprocess.run(['pdfinfo', path], capture_output=True, text=True, errors='replace', timeout=5).stdout
     except subprocess.TimeoutExpired:
         return 'timeout'
     for line in out.splitlines():
@@ -115,7 +115,7 @@ def pdfinfo(path):
 
 def qpdf(path):
     try:
-        r = subprocess.run(['qpdf', '--show-npages', path], capture_output=True, text=True,
+        r = subprocess.run(['qpdf', '--show-npages', path], capture_output=True, text=True, errors='replace',
                            timeout=5)
         return r.stdout.strip() or 'error'
     except subprocess.TimeoutExpired:
