@@ -107,7 +107,7 @@ bool EnterPause(leaftallyFrame* frame, const wxString& text)
 }
 
 ProgressWatcher::ProgressWatcher(leaftallyFrame* frame,
-                                 std::function<void(wxProgressDialog*)> action)
+                                 std::function<void(wxGenericProgressDialog*)> action)
     : m_frame(frame), m_action(std::move(action))
 {
     wxEvtHandler::AddFilter(this);
@@ -125,7 +125,7 @@ int ProgressWatcher::FilterEvent(wxEvent&)
     // windows (queued calls wait for the main loop), so the action runs from
     // the first of those that comes once the dialog shows the file at hand:
     // earlier events, of placing the dialog, come before any file.
-    wxProgressDialog* dialog = m_frame->GetProgressDialog();
+    wxGenericProgressDialog* dialog = m_frame->GetProgressDialog();
     if (!m_fired && dialog && dialog->GetMessage() != "Initiating count cycle")
     {
         m_fired = true;
@@ -134,7 +134,7 @@ int ProgressWatcher::FilterEvent(wxEvent&)
     return Event_Skip;
 }
 
-void PressCancel(wxProgressDialog* dialog)
+void PressCancel(wxGenericProgressDialog* dialog)
 {
     auto* button = wxDynamicCast(dialog->FindWindow(wxID_CANCEL), wxButton);
     ASSERT_NE(button, nullptr);

@@ -7,7 +7,7 @@
 #include <wx/string.h>
 
 class leaftallyFrame;
-class wxProgressDialog;
+class wxGenericProgressDialog;
 class wxWindow;
 
 // A main window made the way the program makes it, destroyed with the test.
@@ -44,7 +44,7 @@ bool EnterPause(leaftallyFrame* frame, const wxString& text);
 class ProgressWatcher : public wxEventFilter
 {
 public:
-    ProgressWatcher(leaftallyFrame* frame, std::function<void(wxProgressDialog*)> action);
+    ProgressWatcher(leaftallyFrame* frame, std::function<void(wxGenericProgressDialog*)> action);
     ~ProgressWatcher() override;
     ProgressWatcher(const ProgressWatcher&) = delete;
     ProgressWatcher& operator=(const ProgressWatcher&) = delete;
@@ -54,12 +54,12 @@ public:
 
 private:
     leaftallyFrame* m_frame;
-    std::function<void(wxProgressDialog*)> m_action;
+    std::function<void(wxGenericProgressDialog*)> m_action;
     bool m_fired = false;
 };
 
 // Presses the Cancel button of a progress dialog.
-void PressCancel(wxProgressDialog* dialog);
+void PressCancel(wxGenericProgressDialog* dialog);
 
 // Lets wx run its idle processing, which deletes destroyed windows.
 void ProcessIdle();

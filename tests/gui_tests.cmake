@@ -1,7 +1,7 @@
 # Tests of the window, its dialogs and the count run under the progress
 # dialog. They need a display: each runs under its own virtual X server.
-# Under Wine the window's tests run, those of the count run under the progress
-# dialog (which drive the command line as a POSIX child process) do not.
+# Under Wine they all run but those that start the command line as a POSIX
+# child process.
 find_program(XVFB_RUN xvfb-run REQUIRED)
 
 add_executable(leaftally_gui_tests
@@ -11,6 +11,7 @@ add_executable(leaftally_gui_tests
   test_ui_pause.cpp
   test_ui_report.cpp
   test_ui_about.cpp
+  test_count_run.cpp
 )
 target_link_libraries(leaftally_gui_tests PRIVATE leaftally_ui leaftally_test_support
                       leaftally_test_tree leaftally_warnings)
@@ -36,7 +37,7 @@ if(WIN32)
   return()
 endif()
 
-target_sources(leaftally_gui_tests PRIVATE test_count_run.cpp process_runner.cpp)
+target_sources(leaftally_gui_tests PRIVATE process_runner.cpp)
 target_compile_definitions(leaftally_gui_tests PRIVATE
                            LEAFTALLY_CLI_PATH="$<TARGET_FILE:leaftally-cli>")
 add_dependencies(leaftally_gui_tests leaftally-cli)

@@ -2,12 +2,17 @@
 // Cancel, and what the window allows while a run is going on.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <wx/msw/wrapwin.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +31,9 @@
 #include "count/dir_traverser_counter.h"
 #include "count/tree_walk.h"
 #include "tests/gui_test_util.h"
+#ifdef LEAFTALLY_CLI_PATH
 #include "tests/process_runner.h"
+#endif
 #include "tests/temp_tree.h"
 #include "ui/leaftally_frame.h"
 #include "ui/leaftally_ids.h"
@@ -39,13 +46,14 @@ const std::string kTenPages = LEAFTALLY_TEST_DATA_DIR "/ten_pages.pdf";
 const std::string kFiveSlides = LEAFTALLY_TEST_DATA_DIR "/five_slides.ppt";
 
 // A progress dialog that remembers every update it was given.
-class RecordingProgressDialog : public wxProgressDialog
+class RecordingProgressDialog : public wxGenericProgressDialog
 {
 public:
     explicit RecordingProgressDialog(int maximum)
-        : wxProgressDialog("Page counting in progress", "Initiating count cycle", maximum, nullptr,
-                           wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME |
-                               wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME)
+        : wxGenericProgressDialog("Page counting in progress", "Initiating count cycle", maximum,
+                                  nullptr,
+                                  wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME |
+                                      wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME)
     {
     }
 
@@ -55,7 +63,7 @@ public:
         ranges.push_back(GetRange());
         messages.push_back(message.utf8_string());
         counted.push_back(countedSoFar ? countedSoFar() : 0);
-        const bool goOn = wxProgressDialog::Update(value, message, skip);
+        const bool goOn = wxGenericProgressDialog::Update(value, message, skip);
         shown.push_back(IsShown());
         return goOn;
     }
@@ -63,7 +71,7 @@ public:
     bool Pulse(const wxString& message, bool* skip) override
     {
         ++pulses;
-        return wxProgressDialog::Pulse(message, skip);
+        return wxGenericProgressDialog::Pulse(message, skip);
     }
 
     std::vector<int> values;
@@ -78,7 +86,7 @@ public:
 
 // Runs the page-counting pass over `tree` as the run does, reporting in
 // `dialog`, with `expected` files announced by the first pass.
-void CountPagesUnder(const TempTree& tree, wxProgressDialog& dialog, std::uint32_t expected,
+void CountPagesUnder(const TempTree& tree, wxGenericProgressDialog& dialog, std::uint32_t expected,
                      wxDirTraverserCounter& counter, std::int32_t pauseMs = 0)
 {
     ProgressDialogObserver observer;
@@ -133,7 +141,7 @@ TEST(CountRun, ShowsFilesAndKilobytesFirstThenPages)
 
     std::vector<std::string> interim;
     ProgressWatcher watcher(frame.Get(),
-                            [&](wxProgressDialog* dialog)
+                            [&](wxGenericProgressDialog* dialog)
                             {
                                 EXPECT_EQ(dialog->GetTitle(), "Page counting in progress");
                                 EXPECT_EQ(dialog->GetRange(), 3);
@@ -334,18 +342,25 @@ TEST(CountRun, KeepsTheProgressWithinAMaximumTheTreeOutgrew)
 
 TEST(CountRun, ShortensLongNamesAndShowsThemAsWritten)
 {
+#ifdef _WIN32
+    // Within Windows' limit for a whole path, with the temporary folder's.
+    const std::string longName = std::string(90, 'a') + std::string(90, 'z') + ".pdf";
+#else
     const std::string longName = std::string(120, 'a') + std::string(122, 'z') + ".pdf";
+#endif
     const struct
     {
         std::string name;
         std::string shown; // the second line as the user reads it; empty: shortened
     } cases[] = {
         {"Q1 & Q2.pdf", "Q1 & Q2.pdf"},
+#ifndef _WIN32 // names that Windows does not allow
         {"first line\nsecond line.pdf", "first line\xE2\x86\xB5second line.pdf"},
         {"carriage\rreturn.pdf", "carriage\xE2\x86\xB5return.pdf"},
         {"vertical\vtab.pdf", "vertical\xE2\x86\xB5tab.pdf"},
         {"form\ffeed.pdf", "form\xE2\x86\xB5"
                            "feed.pdf"},
+#endif
         {"next\xC2\x85line.pdf", "next\xE2\x86\xB5line.pdf"},
         {"line\xE2\x80\xA8separator.pdf", "line\xE2\x86\xB5separator.pdf"},
         {"paragraph\xE2\x80\xA9separator.pdf", "paragraph\xE2\x86\xB5separator.pdf"},
@@ -415,7 +430,8 @@ TEST(CountRun, CancelAtTheFirstFileLeavesZeros)
 
     FrameFixture frame;
     ChooseFolder(frame.Get(), tree.Root());
-    ProgressWatcher watcher(frame.Get(), [](wxProgressDialog* dialog) { PressCancel(dialog); });
+    ProgressWatcher watcher(frame.Get(),
+                            [](wxGenericProgressDialog* dialog) { PressCancel(dialog); });
     ChooseMenu(frame.Get(), idMenuCalculate);
 
     // The interim lines had shown three files; the cancelled pass counted none.
@@ -435,19 +451,20 @@ TEST(CountRun, CalculateDuringARunIsIgnored)
     FrameFixture frame;
     ChooseFolder(frame.Get(), tree.Root());
     bool checked = false;
-    ProgressWatcher watcher(frame.Get(),
-                            [&](wxProgressDialog* dialog)
-                            {
-                                EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(idMenuCalculate));
-                                ChooseMenu(frame.Get(), idMenuCalculate);
-                                EXPECT_EQ(frame->GetProgressDialog(),
-                                          dialog); // still the first run's dialog
-                                int dialogs = 0;
-                                for (wxWindow* window : wxTopLevelWindows)
-                                    dialogs += wxDynamicCast(window, wxProgressDialog) != nullptr;
-                                EXPECT_EQ(dialogs, 1);
-                                checked = true;
-                            });
+    ProgressWatcher watcher(
+        frame.Get(),
+        [&](wxGenericProgressDialog* dialog)
+        {
+            EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(idMenuCalculate));
+            ChooseMenu(frame.Get(), idMenuCalculate);
+            EXPECT_EQ(frame->GetProgressDialog(),
+                      dialog); // still the first run's dialog
+            int dialogs = 0;
+            for (wxWindow* window : wxTopLevelWindows)
+                dialogs += wxDynamicCast(window, wxGenericProgressDialog) != nullptr;
+            EXPECT_EQ(dialogs, 1);
+            checked = true;
+        });
     ChooseMenu(frame.Get(), idMenuCalculate);
 
     EXPECT_TRUE(checked);
@@ -455,6 +472,9 @@ TEST(CountRun, CalculateDuringARunIsIgnored)
     EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(idMenuCalculate));
 }
 
+// Where the tests can start the command line (not under Wine, whose own
+// suite holds the Windows command line's lines to this machine's).
+#ifdef LEAFTALLY_CLI_PATH
 TEST(CountRun, CommandLinePrintsTheWindowsLines)
 {
     TempTree tree;
@@ -476,6 +496,7 @@ TEST(CountRun, CommandLinePrintsTheWindowsLines)
     EXPECT_EQ(cli.exitCode, 0) << cli.err;
     EXPECT_EQ(cli.out, window);
 }
+#endif
 
 namespace
 {
@@ -509,7 +530,7 @@ public:
     {
         if (!m_frame->IsCounting())
             return Event_Skip;
-        wxProgressDialog* dialog = m_frame->GetProgressDialog();
+        wxGenericProgressDialog* dialog = m_frame->GetProgressDialog();
         if (dialog && !dialog->IsBeingDeleted())
         {
             const std::string message = dialog->GetMessage().utf8_string();
@@ -600,7 +621,7 @@ TEST(CountRun, CancelDuringAPauseEndsTheRunAtOnce)
     OneShot cancel(
         [&]
         {
-            wxProgressDialog* dialog = window->GetProgressDialog();
+            wxGenericProgressDialog* dialog = window->GetProgressDialog();
             ASSERT_NE(dialog, nullptr);
             // The main window's menus stay out of reach; Cancel does not.
             EXPECT_FALSE(window->GetMenuBar()->IsEnabled());
@@ -611,7 +632,7 @@ TEST(CountRun, CancelDuringAPauseEndsTheRunAtOnce)
             clicked = true;
             sinceClick.Start();
         });
-    ProgressWatcher watcher(window, [&](wxProgressDialog*) { cancel.StartOnce(300); });
+    ProgressWatcher watcher(window, [&](wxGenericProgressDialog*) { cancel.StartOnce(300); });
     wxStopWatch run;
     ChooseMenu(window, idMenuCalculate);
     const long afterClick = sinceClick.Time();
@@ -627,15 +648,52 @@ TEST(CountRun, CancelDuringAPauseEndsTheRunAtOnce)
 
 namespace
 {
-// Asks GTK to close `window` the way a click on its title bar's close
-// button does: wx sees the window manager's request, not a call of Close().
+// Asks the toolkit to close `window` the way a click on its title bar's
+// close button does: wx sees the system's request, not a call of Close().
 void CloseAsTheWindowManagerWould(wxWindow* window)
 {
+#ifdef _WIN32
+    // The button's own message, queued as the click queues it.
+    ASSERT_TRUE(::PostMessageW(static_cast<HWND>(window->GetHandle()), WM_SYSCOMMAND, SC_CLOSE, 0));
+#else
     using CloseFunction = void (*)(void*);
     auto close = reinterpret_cast<CloseFunction>(::dlsym(RTLD_DEFAULT, "gtk_window_close"));
     ASSERT_NE(close, nullptr);
     close(window->GetHandle());
+#endif
 }
+
+// A file in `tree` that the run cannot open while the object lives: a
+// symbolic link to nothing, or on Windows a file held open without sharing.
+class UnreadableFile
+{
+public:
+    UnreadableFile(TempTree& tree, const std::string& relative)
+    {
+#ifdef _WIN32
+        tree.AddFileOfSize(relative, 10);
+        m_handle = ::CreateFileW(wxString::FromUTF8(tree.PathOf(relative)).wc_str(), GENERIC_READ,
+                                 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(m_handle, INVALID_HANDLE_VALUE);
+#else
+        tree.AddSymlink(relative, tree.PathOf("nowhere.pdf"));
+#endif
+    }
+    ~UnreadableFile()
+    {
+#ifdef _WIN32
+        if (m_handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_handle);
+#endif
+    }
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+private:
+#ifdef _WIN32
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#endif
+};
 
 // While it lives, answers every modal dialog (wx's log window included)
 // with Cancel instead of showing it, and fails the test.
@@ -740,8 +798,9 @@ TEST(CountRun, ClosingTheWindowStopsTheRunAndDestroysItAfterwards)
                 files.push_back("f" + std::to_string(i) + ".pdf");
         for (const std::string& file : files)
             tree.AddCopyOf(file, kTenPages);
+        std::optional<UnreadableFile> gone;
         if (c.danglingLink)
-            tree.AddSymlink("gone.pdf", tree.PathOf("nowhere.pdf"));
+            gone.emplace(tree, "gone.pdf");
 
         FrameFixture frame;
         leaftallyFrame* window = frame.Get();
@@ -781,7 +840,7 @@ TEST(CountRun, ClosingTheWindowStopsTheRunAndDestroysItAfterwards)
         };
         OneShot closeLater(close);
         ProgressWatcher watcher(window,
-                                [&](wxProgressDialog*)
+                                [&](wxGenericProgressDialog*)
                                 {
                                     if (c.closeAfterMs > 0)
                                         closeLater.StartOnce(static_cast<int>(c.closeAfterMs));
@@ -810,10 +869,12 @@ TEST(CountRun, LogsAnUnreadableFileOncePerRunAndNothingForSocketsOrFifos)
 {
     TempTree tree;
     tree.AddCopyOf("a.pdf", kTenPages);
-    tree.AddSymlink("gone.pdf", tree.PathOf("nowhere.pdf"));
+    const UnreadableFile gone(tree, "gone.pdf");
+#ifndef _WIN32
     tree.AddSocket("sock");
     tree.AddSocket("sub/sock.pdf");
     tree.AddFifo("pipe.ppt");
+#endif
 
     FrameFixture frame;
     ChooseFolder(frame.Get(), tree.Root());

@@ -141,29 +141,23 @@ TEST(SaveReport, IsOfferedOnlyForAFinishedCountOfTheFolderInForce)
         {"a count of that one", [&] { ChooseMenu(window, idMenuCalculate); }, true},
         {"a folder dropped", [&] { DropOn(window, {tree.PathOf("sub")}); }, false},
         {"a count of that one", [&] { ChooseMenu(window, idMenuCalculate); }, true},
-#ifndef __WXMSW__
-        // Windows' own progress dialog has no wx controls to press and sends
-        // no wx events while it shows a file, so these two steps run where
-        // the toolkit draws the dialog itself.
         {"a cancelled count",
          [&]
          {
-             ProgressWatcher watcher(window, [](wxProgressDialog* dialog) { PressCancel(dialog); });
+             ProgressWatcher watcher(window,
+                                     [](wxGenericProgressDialog* dialog) { PressCancel(dialog); });
              ChooseMenu(window, idMenuCalculate);
          },
          false},
-#endif
         {"a count finished again", [&] { ChooseMenu(window, idMenuCalculate); }, true},
-#ifndef __WXMSW__
         {"a count during which another folder was dropped",
          [&]
          {
-             ProgressWatcher watcher(window, [&](wxProgressDialog*)
+             ProgressWatcher watcher(window, [&](wxGenericProgressDialog*)
                                      { DropOn(window, {tree.PathOf("other")}); });
              ChooseMenu(window, idMenuCalculate);
          },
          false},
-#endif
     };
     for (const auto& step : steps)
     {

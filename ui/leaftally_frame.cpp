@@ -41,7 +41,10 @@ constexpr long kFrameStyle =
     wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN;
 
 // Modeless, with Cancel and the three times; no parent, so the main window
-// stays usable while a count runs.
+// stays usable while a count runs. wx's own dialog on every platform:
+// Windows' native one is drawn by a thread of its own, so it has no bar whose
+// width a long file name can be shortened to, and input to it reaches the
+// count only through that thread.
 constexpr int kProgressStyle =
     wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME;
 
@@ -264,9 +267,9 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
         [this, &observer](const wxDirTraverserCounter& counter)
         {
             ShowResults(counter);
-            m_progress =
-                new wxProgressDialog(_("Page counting in progress"), _("Initiating count cycle"),
-                                     ProgressMaximum(counter.m_files), nullptr, kProgressStyle);
+            m_progress = new wxGenericProgressDialog(
+                _("Page counting in progress"), _("Initiating count cycle"),
+                ProgressMaximum(counter.m_files), nullptr, kProgressStyle);
             // Without a parent, nothing places it over the window it reports on.
             m_progress->Move(m_progress->GetRect().CentreIn(GetScreenRect()).GetPosition());
             observer.SetDialog(m_progress);

@@ -13,7 +13,7 @@ class wxDirTraverserCounter;
 class wxMenuItem;
 class wxPanel;
 class wxSizeEvent;
-class wxProgressDialog;
+class wxGenericProgressDialog;
 class ProgressDialogObserver;
 class wxStaticText;
 
@@ -30,7 +30,7 @@ public:
     const wxString& GetFolder() const { return m_folder; }
     long GetPauseMs() const { return m_pauseMs; }
     bool IsCounting() const { return m_run != nullptr; }
-    wxProgressDialog* GetProgressDialog() const { return m_progress; }
+    wxGenericProgressDialog* GetProgressDialog() const { return m_progress; }
     // Whether File > Save report... has a finished count of the chosen
     // folder to save.
     bool HasReport() const { return m_reportReady; }
@@ -68,7 +68,7 @@ private:
     void GrowToFitResults();
     void OnSizeKeepFit(wxSizeEvent& event);
 
-    wxProgressDialog* m_progress;
+    wxGenericProgressDialog* m_progress;
     long m_pauseMs;
     wxPanel* m_panel;
     wxMenuItem* m_pauseItem;

@@ -76,7 +76,7 @@ void ProgressDialogObserver::OnCounted(const CountedFile& file)
         m_onCounted(file);
 }
 
-void ProgressDialogObserver::SetDialog(wxProgressDialog* dialog)
+void ProgressDialogObserver::SetDialog(wxGenericProgressDialog* dialog)
 {
     m_dialog = dialog;
     m_countedInPass = 0;

@@ -10,7 +10,7 @@
 
 #include "count/count_observer.h"
 
-class wxProgressDialog;
+class wxGenericProgressDialog;
 class wxWindow;
 
 // Shows a count run in the window: each matching file in the run's progress
@@ -36,7 +36,7 @@ public:
     explicit ProgressDialogObserver(wxWindow* window = nullptr) : m_window(window) {}
 
     // The dialog of the page-counting pass, not owned; null reports nothing.
-    void SetDialog(wxProgressDialog* dialog);
+    void SetDialog(wxGenericProgressDialog* dialog);
     // What the window does between the passes: show the first pass's
     // figures and set up the dialog.
     void SetFirstPassHandler(std::function<void(const wxDirTraverserCounter&)> handler)
@@ -88,7 +88,7 @@ private:
     wxString DisplayName(const wxString& path) const;
 
     wxWindow* m_window;
-    wxProgressDialog* m_dialog = nullptr;
+    wxGenericProgressDialog* m_dialog = nullptr;
     std::function<void(const wxDirTraverserCounter&)> m_onFirstPass;
     std::function<void(const CountedFile&)> m_onCounted;
     bool m_stopRequested = false;
