@@ -360,10 +360,12 @@ TEST(CountRun, ShortensLongNamesAndShowsThemAsWritten)
         {"vertical\vtab.pdf", "vertical\xE2\x86\xB5tab.pdf"},
         {"form\ffeed.pdf", "form\xE2\x86\xB5"
                            "feed.pdf"},
-#endif
+        // On Windows the test tree writes names in the ANSI code page, which
+        // has none of these.
         {"next\xC2\x85line.pdf", "next\xE2\x86\xB5line.pdf"},
         {"line\xE2\x80\xA8separator.pdf", "line\xE2\x86\xB5separator.pdf"},
         {"paragraph\xE2\x80\xA9separator.pdf", "paragraph\xE2\x86\xB5separator.pdf"},
+#endif
         {longName, ""},
     };
     for (const auto& c : cases)
