@@ -161,6 +161,19 @@ long long ListedObjects(QPDFObjectHandle dict)
     return size.isInteger() && size.getIntValue() >= 0 ? size.getIntValue() : -1;
 }
 
+// Whether the cross-reference stream `dict` names more filters than a chain
+// may hold. qpdf lists a stream's filter names, and the parsed array holds
+// them too, before the first filter is made and refuses the chain: a long
+// /Filter costs a few hundred bytes a name before anything is decoded, so it
+// is refused here, before qpdf reads the file.
+bool TooManyFilters(QPDFObjectHandle dict)
+{
+    if (!dict.isDictionary())
+        return false;
+    QPDFObjectHandle filters = dict.getKey("/Filter");
+    return filters.isArray() && filters.getArrayNItems() > PdfDecodeBudget::kMaxFilters;
+}
+
 // Passes over the `count` entries of a cross-reference table from the source's
 // position on, as qpdf reads them: two numbers and "n" or "f", whatever the
 // spaces and line ends between them. Reads the file in blocks. False when an
@@ -314,16 +327,21 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
             if (!read)
                 return true;
             QPDFObjectHandle stream = dict.getKey("/XRefStm");
-            if (stream.isInteger() && stream.getIntValue() > 0 && stream.getIntValue() < length &&
-                !fits(ListedObjects(XrefStreamDictionary(
-                    shared, static_cast<qpdf_offset_t>(stream.getIntValue()), scratch))))
-                return false;
+            if (stream.isInteger() && stream.getIntValue() > 0 && stream.getIntValue() < length)
+            {
+                QPDFObjectHandle streamDict = XrefStreamDictionary(
+                    shared, static_cast<qpdf_offset_t>(stream.getIntValue()), scratch);
+                if (TooManyFilters(streamDict) || !fits(ListedObjects(streamDict)))
+                    return false;
+            }
         }
         else
         {
             dict = XrefStreamDictionary(shared, offset, scratch);
             if (!dict.isDictionary())
                 return true;
+            if (TooManyFilters(dict))
+                return false;
             const long long objects = ListedObjects(dict);
             if (objects < 0)
                 return true;
