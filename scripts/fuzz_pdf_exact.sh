@@ -30,6 +30,8 @@ mkdir -p "$corpus"
 # are what mutation works best from.
 find "$seeds" -name '*.pdf' -size +512k -delete
 cp "$repo"/tests/data/exact/*.pdf "$seeds"/
+# Inputs earlier runs found slow or wrong, kept to start from.
+cp "$repo"/fuzz/seeds/pdf_exact/* "$seeds"/
 
 # AddressSanitizer keeps freed blocks (256 MB by default) in quarantine,
 # which would count against the RSS limit; a smaller one still finds reuse.
