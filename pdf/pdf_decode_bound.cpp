@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -393,14 +394,70 @@ public:
     bool isSpecializedCompression() override { return true; }
 };
 
-// ASCII85: five characters for four bytes, "z" for four zeros, "~>" at the
-// end.
-class Ascii85Decoder : public Pipeline
+// A decoder that puts out a few bytes per character or group gathers them
+// and passes them on a kilobyte at a time (within what a filter is charged
+// for): a call down the pipeline per byte or per "z" cost more than all the
+// decoding, and 32 MiB of "z" took a third of a second.
+class GatheringDecoder : public Pipeline
 {
 public:
-    explicit Ascii85Decoder(Pipeline* next) : Pipeline("ascii85 decode", next) {}
+    GatheringDecoder(const char* name, Pipeline* next) : Pipeline(name, next) {}
+
+protected:
+    void Put(const unsigned char* bytes, std::size_t count)
+    {
+        if (sizeof m_out - m_used < count)
+            PassOn();
+        std::memcpy(m_out + m_used, bytes, count);
+        m_used += count;
+    }
+
+    void PassOn()
+    {
+        if (m_used == 0)
+            return;
+        const std::size_t used = m_used;
+        // Emptied first: the next pipeline may throw (over budget).
+        m_used = 0;
+        getNext()->write(m_out, used);
+    }
+
+private:
+    unsigned char m_out[1024];
+    std::size_t m_used = 0;
+};
+
+// ASCII85: five characters for four bytes, "z" for four zeros, "~>" at the
+// end.
+class Ascii85Decoder : public GatheringDecoder
+{
+public:
+    explicit Ascii85Decoder(Pipeline* next) : GatheringDecoder("ascii85 decode", next) {}
 
     void write(unsigned char const* data, size_t len) override
+    {
+        Decode(data, len);
+        PassOn();
+    }
+
+    void finish() override
+    {
+        if (m_count == 1)
+            throw std::runtime_error("ASCII85 data ends in a lone character");
+        if (m_count > 0)
+        {
+            const int bytes = m_count - 1;
+            while (m_count < 5)
+                m_group[m_count++] = 84; // 'u'
+            Emit(bytes);
+        }
+        PassOn();
+        m_ended = false;
+        getNext()->finish();
+    }
+
+private:
+    void Decode(unsigned char const* data, size_t len)
     {
         for (size_t i = 0; i < len && !m_ended; ++i)
         {
@@ -414,7 +471,7 @@ public:
             else if (c == 'z' && m_count == 0)
             {
                 const unsigned char zeros[4] = {0, 0, 0, 0};
-                getNext()->write(zeros, sizeof zeros);
+                Put(zeros, sizeof zeros);
             }
             else if (c >= '!' && c <= 'u')
             {
@@ -429,22 +486,6 @@ public:
         }
     }
 
-    void finish() override
-    {
-        if (m_count == 1)
-            throw std::runtime_error("ASCII85 data ends in a lone character");
-        if (m_count > 0)
-        {
-            const int bytes = m_count - 1;
-            while (m_count < 5)
-                m_group[m_count++] = 84; // 'u'
-            Emit(bytes);
-        }
-        m_ended = false;
-        getNext()->finish();
-    }
-
-private:
     void Emit(int bytes)
     {
         unsigned long long value = 0;
@@ -455,7 +496,7 @@ private:
         const unsigned char out[4] = {
             static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
             static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-        getNext()->write(out, static_cast<size_t>(bytes));
+        Put(out, static_cast<std::size_t>(bytes));
         m_count = 0;
     }
 
@@ -466,12 +507,32 @@ private:
 
 // ASCIIHex: two digits a byte, ">" at the end, a lone last digit as if
 // followed by 0.
-class AsciiHexDecoder : public Pipeline
+class AsciiHexDecoder : public GatheringDecoder
 {
 public:
-    explicit AsciiHexDecoder(Pipeline* next) : Pipeline("asciihex decode", next) {}
+    explicit AsciiHexDecoder(Pipeline* next) : GatheringDecoder("asciihex decode", next) {}
 
     void write(unsigned char const* data, size_t len) override
+    {
+        Decode(data, len);
+        PassOn();
+    }
+
+    void finish() override
+    {
+        if (m_high >= 0)
+        {
+            const auto byte = static_cast<unsigned char>(m_high << 4);
+            Put(&byte, 1);
+        }
+        PassOn();
+        m_high = -1;
+        m_ended = false;
+        getNext()->finish();
+    }
+
+private:
+    void Decode(unsigned char const* data, size_t len)
     {
         for (size_t i = 0; i < len && !m_ended; ++i)
         {
@@ -495,24 +556,11 @@ public:
                 continue;
             }
             const auto byte = static_cast<unsigned char>(m_high << 4 | digit);
-            getNext()->write(&byte, 1);
+            Put(&byte, 1);
             m_high = -1;
         }
     }
 
-    void finish() override
-    {
-        if (m_high >= 0)
-        {
-            const auto byte = static_cast<unsigned char>(m_high << 4);
-            getNext()->write(&byte, 1);
-        }
-        m_high = -1;
-        m_ended = false;
-        getNext()->finish();
-    }
-
-private:
     int m_high = -1;
     bool m_ended = false;
 };

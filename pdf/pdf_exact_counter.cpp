@@ -47,6 +47,12 @@ constexpr std::uint64_t kFileBytesPerObject = 1;
 // and a longer chain is refused rather than followed.
 constexpr int kMaxSections = 4096;
 
+// Tokens of a cross-reference stream's dictionary, at most. It holds a few
+// keys and two numbers per subsection in /Index; qpdf spends a few hundred
+// bytes on each token it parses, so a dictionary of 200,000 filter names took
+// 57 MB before its chain was refused. Longer ones are too large to read.
+constexpr int kMaxDictionaryTokens = 1 << 16;
+
 const char* const kNotPdf = "not a PDF file";
 const char* const kEncrypted = "encrypted with a password";
 const char* const kDamaged = "damaged past repair";
@@ -195,6 +201,19 @@ long long ListedObjects(QPDFObjectHandle dict)
     return size.isInteger() && size.getIntValue() >= 0 ? size.getIntValue() : -1;
 }
 
+// Whether the cross-reference stream `dict` names more filters than a chain
+// may hold. qpdf lists a stream's filter names, and the parsed array holds
+// them too, before the first filter is made and refuses the chain: a long
+// /Filter costs a few hundred bytes a name before anything is decoded, so it
+// is refused here, before qpdf reads the file.
+bool TooManyFilters(QPDFObjectHandle dict)
+{
+    if (!dict.isDictionary())
+        return false;
+    QPDFObjectHandle filters = dict.getKey("/Filter");
+    return filters.isArray() && filters.getArrayNItems() > PdfDecodeBudget::kMaxFilters;
+}
+
 // Passes over the `count` entries of a cross-reference table from the source's
 // position on, as qpdf reads them: two numbers and "n" or "f", whatever the
 // spaces and line ends between them. Reads the file in blocks. False when an
@@ -287,17 +306,47 @@ bool ReadTableSection(InputSource& source, const std::shared_ptr<InputSource>& s
     }
 }
 
-// The dictionary of the cross-reference stream at `offset`; a null when
-// there is none.
-QPDFObjectHandle XrefStreamDictionary(const std::shared_ptr<InputSource>& shared,
-                                      qpdf_offset_t offset, QPDF& scratch)
+// Whether the object that starts at the source's position ends within
+// kMaxDictionaryTokens tokens (or the file ends first). The source is left
+// where it was. Tokens cost no memory once read; the objects qpdf parses
+// them into cost a few hundred bytes each.
+bool ObjectIsShort(const std::shared_ptr<InputSource>& shared)
 {
+    const qpdf_offset_t start = shared->tell();
+    QPDFTokenizer tokenizer;
+    int depth = 0;
+    bool ended = false;
+    for (int tokens = 0; tokens < kMaxDictionaryTokens && !ended; ++tokens)
+    {
+        const QPDFTokenizer::token_type_e type =
+            tokenizer.readToken(shared, "xref", true).getType();
+        if (type == QPDFTokenizer::tt_dict_open || type == QPDFTokenizer::tt_array_open)
+            ++depth;
+        else if (type == QPDFTokenizer::tt_dict_close || type == QPDFTokenizer::tt_array_close)
+            --depth;
+        ended = depth <= 0 || type == QPDFTokenizer::tt_eof;
+    }
+    shared->seek(start, SEEK_SET);
+    return ended;
+}
+
+// The dictionary of the cross-reference stream at `offset`; a null when
+// there is none, or when it is too long to parse (`tooLong` is then set).
+QPDFObjectHandle XrefStreamDictionary(const std::shared_ptr<InputSource>& shared,
+                                      qpdf_offset_t offset, QPDF& scratch, bool& tooLong)
+{
+    tooLong = false;
     shared->seek(offset, SEEK_SET);
     QPDFTokenizer tokenizer;
     if (!tokenizer.readToken(shared, "xref", true).isInteger() ||
         !tokenizer.readToken(shared, "xref", true).isInteger() ||
         !tokenizer.readToken(shared, "xref", true).isWord("obj"))
         return QPDFObjectHandle::newNull();
+    if (!ObjectIsShort(shared))
+    {
+        tooLong = true;
+        return QPDFObjectHandle::newNull();
+    }
     bool empty = false;
     return QPDFObjectHandle::parse(shared, "xref stream", tokenizer, empty, nullptr, &scratch);
 }
@@ -348,16 +397,25 @@ bool CrossReferenceFits(InputSource& source, const std::shared_ptr<InputSource>&
             if (!read)
                 return true;
             QPDFObjectHandle stream = dict.getKey("/XRefStm");
-            if (stream.isInteger() && stream.getIntValue() > 0 && stream.getIntValue() < length &&
-                !fits(ListedObjects(XrefStreamDictionary(
-                    shared, static_cast<qpdf_offset_t>(stream.getIntValue()), scratch))))
-                return false;
+            if (stream.isInteger() && stream.getIntValue() > 0 && stream.getIntValue() < length)
+            {
+                bool tooLong = false;
+                QPDFObjectHandle streamDict = XrefStreamDictionary(
+                    shared, static_cast<qpdf_offset_t>(stream.getIntValue()), scratch, tooLong);
+                if (tooLong || TooManyFilters(streamDict) || !fits(ListedObjects(streamDict)))
+                    return false;
+            }
         }
         else
         {
-            dict = XrefStreamDictionary(shared, offset, scratch);
+            bool tooLong = false;
+            dict = XrefStreamDictionary(shared, offset, scratch, tooLong);
+            if (tooLong)
+                return false;
             if (!dict.isDictionary())
                 return true;
+            if (TooManyFilters(dict))
+                return false;
             const long long objects = ListedObjects(dict);
             if (objects < 0)
                 return true;

@@ -22,6 +22,8 @@ SearchWidth WidestAvailable()
 {
 #if defined(LEAFTALLY_HAVE_AVX2_PATH)
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))
+        return SearchWidth::Avx512Vbmi;
     if (__builtin_cpu_supports("avx512bw"))
         return SearchWidth::Avx512;
     if (__builtin_cpu_supports("avx2"))
@@ -34,7 +36,7 @@ SearchWidth WidestAvailable()
 #endif
 }
 
-std::atomic<SearchWidth> g_widthLimit{SearchWidth::Avx512};
+std::atomic<SearchWidth> g_widthLimit{SearchWidth::Avx512Vbmi};
 
 // Number of start positions at which the needle fits wholly inside the
 // haystack, or 0 when the search must not read the haystack at all.
@@ -369,6 +371,64 @@ __attribute__((target("avx512bw"))) std::size_t FindMarkGroupAvx512(const unsign
     marks = 0;
     return from;
 }
+
+// Flags of what a byte can be in a mark, by its low seven bits: as a mark's
+// first byte ('/' before 'P' or 'C', '<' or '>' before its twin) and as its
+// second. A pair may be a mark where the flags of its two bytes share a bit.
+struct MarkFlags
+{
+    unsigned char first[128];
+    unsigned char second[128];
+};
+
+constexpr MarkFlags MakeMarkFlags()
+{
+    MarkFlags flags{};
+    flags.first['/'] = 1 | 2;
+    flags.second['P'] = 1;
+    flags.second['C'] = 2;
+    flags.first['<'] = flags.second['<'] = 4;
+    flags.first['>'] = flags.second['>'] = 8;
+    return flags;
+}
+
+constexpr MarkFlags kMarkFlags = MakeMarkFlags();
+
+// Random bytes, which is what compressed stream data is, hold one of '/',
+// '<' or '>' in about every second group of 64: a test of both bytes of
+// every pair with one look-up each rules out nearly all groups for half the
+// work of comparing them with each byte of the marks. A byte from 0x80 up
+// looks up the flags of the byte 0x80 below it, so the few groups the
+// look-ups let through lose the pairs that hold such a byte.
+__attribute__((target("avx512bw,avx512vbmi"))) std::size_t
+FindMarkGroupAvx512Vbmi(const unsigned char* haystack, std::size_t length, std::size_t from,
+                        std::uint64_t& marks)
+{
+    const __m512i firstLow = _mm512_loadu_si512(kMarkFlags.first);
+    const __m512i firstHigh = _mm512_loadu_si512(kMarkFlags.first + 64);
+    const __m512i secondLow = _mm512_loadu_si512(kMarkFlags.second);
+    const __m512i secondHigh = _mm512_loadu_si512(kMarkFlags.second + 64);
+    for (; from + 65 <= length; from += 64)
+    {
+        const unsigned char* const group = haystack + from;
+        const __m512i a = _mm512_loadu_si512(group);
+        const __m512i b = _mm512_loadu_si512(group + 1);
+        const __mmask64 shared =
+            _mm512_test_epi8_mask(_mm512_permutex2var_epi8(firstLow, a, firstHigh),
+                                  _mm512_permutex2var_epi8(secondLow, b, secondHigh));
+        if (shared == 0)
+            continue;
+        const __mmask64 high = _mm512_movepi8_mask(a) | _mm512_movepi8_mask(b);
+        const std::uint64_t found = shared & ~high;
+        if (found != 0)
+        {
+            marks = found;
+            return from;
+        }
+    }
+    marks = 0;
+    return from;
+}
 #endif
 } // namespace
 
@@ -395,6 +455,9 @@ std::size_t PdfMarkFinder::Next(std::size_t from)
     switch (m_width)
     {
 #if defined(LEAFTALLY_HAVE_AVX2_PATH)
+    case SearchWidth::Avx512Vbmi:
+        from = FindMarkGroupAvx512Vbmi(m_haystack, m_length, from, marks);
+        break;
     case SearchWidth::Avx512:
         from = FindMarkGroupAvx512(m_haystack, m_length, from, marks);
         break;

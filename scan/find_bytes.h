@@ -33,7 +33,9 @@ enum class SearchWidth
     Bytes,
     Sse2,
     Avx2,
-    Avx512
+    Avx512,
+    // AVX-512 with byte permutes (VBMI): one table look-up per byte.
+    Avx512Vbmi
 };
 SearchWidth CurrentSearchWidth();
 // Caps the searches' width for the whole process, so that tests and

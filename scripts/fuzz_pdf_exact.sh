@@ -2,8 +2,11 @@
 # Fuzzes the exact PDF counter for a while (default 60 seconds) under an RSS
 # limit, seeded with the exact counter's samples and the hostile files of
 # tests/hostile_files.cpp. Needs clang with libFuzzer (libclang-rt-14-dev).
+# An input that runs longer than TIMEOUT seconds (default 5) is a finding,
+# and each new slowest one over a second is reported (and kept, as slow-unit-*
+# beside the crashes).
 #
-#   scripts/fuzz_pdf_exact.sh [SECONDS] [BUILD_DIR]
+#   [TIMEOUT=1] scripts/fuzz_pdf_exact.sh [SECONDS] [BUILD_DIR]
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,11 +30,13 @@ mkdir -p "$corpus"
 # are what mutation works best from.
 find "$seeds" -name '*.pdf' -size +512k -delete
 cp "$repo"/tests/data/exact/*.pdf "$seeds"/
+# Inputs earlier runs found slow or wrong, kept to start from.
+cp "$repo"/fuzz/seeds/pdf_exact/* "$seeds"/
 
 # AddressSanitizer keeps freed blocks (256 MB by default) in quarantine,
 # which would count against the RSS limit; a smaller one still finds reuse.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 mkdir -p "$build/artifacts"
 "$build/fuzz/fuzz_pdf_exact_counter" -dict="$repo/fuzz/pdf.dict" -rss_limit_mb=256 \
-    -timeout=5 -max_len=65536 -max_total_time="$seconds" \
+    -timeout="${TIMEOUT:-5}" -report_slow_units=1 -max_len=65536 -max_total_time="$seconds" \
     -artifact_prefix="$build/artifacts/" "$corpus" "$seeds"

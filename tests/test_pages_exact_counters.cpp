@@ -310,6 +310,9 @@ std::vector<PdfCase> PdfCases()
          false, 0, "too large to read exactly"},
         {"20000 filters on one stream", hostile::PdfLongFilterChain(20000), false, 0,
          "too large to read exactly"},
+        // A cross-reference dictionary too long to parse is refused unparsed.
+        {"200000 filters on one stream", hostile::PdfLongFilterChain(200000), false, 0,
+         "too large to read exactly"},
         {"ASCII85 of 32 MiB of z under Flate", hostile::PdfAscii85Bomb(std::uint64_t{8} << 20),
          false, 0, "too large to read exactly"},
         {"unfiltered object stream within the budget", hostile::PdfUnfilteredObjectStream(4096),

@@ -17,6 +17,7 @@
 #include "pages/page_estimate.h"
 #include "pdf/pdf_page_counter.h"
 #include "ppt/ppt_slide_counter.h"
+#include "scan/find_bytes.h"
 #include "tests/test_pages_util.h"
 
 namespace
@@ -175,6 +176,54 @@ TEST(PageEstimate, RandomPdfsAtEveryBlockBoundary)
         const std::string bytes = RandomPdf(random);
         SCOPED_TRACE(testing::PrintToString(bytes));
         ExpectSameEverywhere(FileKind::Pdf, bytes, std::min<std::size_t>(bytes.size() + 1, 48));
+    }
+}
+
+// PDFs as large ones are made: a few dictionaries, and between them stream
+// data of random bytes (which is what compressed data looks like), that now
+// and then holds a mark too, since the rules count those as well. Every
+// search width of this machine gives the whole-buffer figure at block sizes
+// around the 64-byte groups of the wide searches.
+TEST(PageEstimate, PdfsOfRandomStreamDataAtEveryWidth)
+{
+    static const std::vector<std::string> kMarks = {
+        "/Page ", "/Pages", "/Count 12", "/Count 4000000000", "<<", ">>", "/Pagesx", "/C"};
+    std::mt19937 random(2026);
+    for (int i = 0; i < 60; ++i)
+    {
+        std::string bytes = "%PDF-1.7\n";
+        const std::size_t objects = 1 + random() % 12;
+        for (std::size_t o = 0; o < objects; ++o)
+        {
+            bytes += random() % 3 == 0 ? "<< /Type /Pages /Kids [3 0 R] /Count 7 >>\n"
+                                       : "<< /Type /Page /Parent 2 0 R /Length 900 >>\nstream\n";
+            std::string data(random() % 3000, '\0');
+            for (char& c : data)
+                c = static_cast<char>(random() % 256);
+            for (std::size_t m = random() % 3; m > 0 && !data.empty(); --m)
+            {
+                const std::string& mark = kMarks[random() % kMarks.size()];
+                data.replace(random() % data.size(), 0, mark);
+            }
+            bytes += data + "\nendstream\n";
+        }
+        const std::uint32_t expected = WholeBuffer(FileKind::Pdf, bytes);
+        for (const SearchWidth width : {SearchWidth::Bytes, SearchWidth::Sse2, SearchWidth::Avx2,
+                                        SearchWidth::Avx512, SearchWidth::Avx512Vbmi})
+        {
+            if (width > CurrentSearchWidth())
+                continue;
+            // Caps the width for this round, and lifts the cap however it ends.
+            struct Limit
+            {
+                explicit Limit(SearchWidth widest) { LimitSearchWidth(widest); }
+                ~Limit() { LimitSearchWidth(SearchWidth::Avx512Vbmi); }
+            } limit(width);
+            for (std::size_t blockSize : {63u, 64u, 65u, 129u, 4096u, 65536u})
+                ASSERT_EQ(Blocked(FileKind::Pdf, bytes, blockSize).pages, expected)
+                    << "file " << i << ", width " << static_cast<int>(width) << ", block "
+                    << blockSize;
+        }
     }
 }
 

@@ -182,6 +182,19 @@ TEST(BoundedPdfDecoders, DecodeWhatWritersEncode)
     EXPECT_EQ(Decode("48 65 6c6C 6f>", "/ASCIIHexDecode"), "Hello");
     EXPECT_EQ(Decode("4>", "/AHx"), "@"); // a lone last digit and a 0
     EXPECT_EQ(Decode(hostile::Deflate("4865>"), "[/FlateDecode /AHx]"), "He");
+    // Output of many kilobytes, passed on in pieces, comes whole and in order.
+    EXPECT_EQ(Decode(std::string(3000, 'z') + "9jqo^~>", "/A85"),
+              std::string(12000, '\0') + "Man ");
+    const std::string bytes = RandomBytes(5000, 11, 256);
+    std::string hex;
+    for (const char c : bytes)
+    {
+        static const char kDigits[] = "0123456789ABCDEF";
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+        hex += hex.size() % 61 == 0 ? "\n" : "";
+    }
+    EXPECT_EQ(Decode(hostile::Deflate(hex + ">"), "[/FlateDecode /AHx]"), bytes);
 }
 
 TEST(BoundedPdfDecoders, StopAtTheBudgetOfTheirThread)

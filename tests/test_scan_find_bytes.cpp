@@ -28,8 +28,8 @@ struct SearchCase
 std::vector<SearchWidth> WidthsOfThisMachine()
 {
     std::vector<SearchWidth> widths;
-    for (SearchWidth width :
-         {SearchWidth::Bytes, SearchWidth::Sse2, SearchWidth::Avx2, SearchWidth::Avx512})
+    for (SearchWidth width : {SearchWidth::Bytes, SearchWidth::Sse2, SearchWidth::Avx2,
+                              SearchWidth::Avx512, SearchWidth::Avx512Vbmi})
     {
         if (width <= CurrentSearchWidth())
             widths.push_back(width);
@@ -42,7 +42,7 @@ class WidthLimit
 {
 public:
     explicit WidthLimit(SearchWidth width) { LimitSearchWidth(width); }
-    ~WidthLimit() { LimitSearchWidth(SearchWidth::Avx512); }
+    ~WidthLimit() { LimitSearchWidth(SearchWidth::Avx512Vbmi); }
     WidthLimit(const WidthLimit&) = delete;
     WidthLimit& operator=(const WidthLimit&) = delete;
 };
@@ -216,11 +216,12 @@ const unsigned char* PlainPdfMark(const unsigned char* haystack, std::ptrdiff_t 
 } // namespace
 
 // Every width finds the same marks, one after another, near-misses around
-// them ("/p", "<>", "=<" and the like), in haystacks long enough for the
-// widest loops and cut at every length.
+// them ("/p", "<>", "=<" and the like, and the bytes 0x80 above a mark's,
+// which share their low seven bits), in haystacks long enough for the widest
+// loops and cut at every length.
 TEST(FindBytes, PdfMarksAtEveryWidthAndLength)
 {
-    const std::string alphabet = "/PC<>pc=?.";
+    const std::string alphabet = "/PC<>pc=?.\xAF\xD0\xC3\xBC\xBE";
     for (const SearchWidth width : WidthsOfThisMachine())
     {
         SCOPED_TRACE(static_cast<int>(width));
@@ -259,4 +260,35 @@ TEST(FindBytes, PdfMarksAtEveryWidthAndLength)
         }
     }
     EXPECT_EQ(FindPdfMark(nullptr, 10), nullptr);
+}
+
+// A pair that is a mark but for the top bit of one of its bytes is no mark at
+// any width, at every offset of a group and across groups; the real mark
+// after it is still found.
+TEST(FindBytes, PdfMarksNotMistakenForBytesAHalfAbove)
+{
+    const std::vector<std::string> nearMarks = {"\xAFP", "/\xD0", "\xAF\xC3", "/\xC3",
+                                                "\xBC<", "<\xBC", "\xBE\xBE", ">\xBE"};
+    for (const SearchWidth width : WidthsOfThisMachine())
+    {
+        const WidthLimit limit(width);
+        for (const std::string& near : nearMarks)
+        {
+            for (std::size_t at = 0; at < 140; ++at)
+            {
+                std::string bytes(200, 'x');
+                bytes.replace(at, near.size(), near);
+                const ExactBytes without(bytes);
+                ASSERT_EQ(FindPdfMark(without.Data(), static_cast<std::ptrdiff_t>(bytes.size())),
+                          nullptr)
+                    << testing::PrintToString(near) << " at " << at << ", width "
+                    << static_cast<int>(width);
+                bytes.replace(180, 2, ">>");
+                const ExactBytes with(bytes);
+                ASSERT_EQ(FindPdfMark(with.Data(), static_cast<std::ptrdiff_t>(bytes.size())),
+                          with.Data() + 180)
+                    << testing::PrintToString(near) << " at " << at;
+            }
+        }
+    }
 }
