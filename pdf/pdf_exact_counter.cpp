@@ -671,8 +671,16 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
                                   pageObjects))
     {
     case Rebuild::Rebuilt:
+    {
+        const auto appended = static_cast<qpdf_offset_t>(section.size());
         source->Append(std::move(section));
+        // The rebuilt section leads on (/Prev) to the last cross-reference
+        // stream the scan met, which no startxref may have named: it is held
+        // to what the file could hold before qpdf reads it.
+        if (!CrossReferenceFits(*source, source, static_cast<qpdf_offset_t>(length) + appended))
+            return NotExact(kTooLarge);
         break;
+    }
     case Rebuild::LeftToQpdf:
         break;
     case Rebuild::NothingFound:

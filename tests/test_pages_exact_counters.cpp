@@ -280,6 +280,15 @@ std::vector<PdfCase> PdfCases()
          "too large to read exactly"},
         {"cross-reference table in front of a small stream",
          hostile::PdfTableInFrontOfXrefStream(5, false), true, 1, ""},
+        // No startxref leads to it, but the repair finds it and would hand it
+        // on to qpdf behind the rebuilt section.
+        {"stream listing millions of objects behind a spoiled startxref",
+         []
+         {
+             std::string pdf = hostile::PdfTableInFrontOfXrefStream(1 << 22, true);
+             return pdf.replace(pdf.rfind("startxref"), 9, "startxreg");
+         }(),
+         false, 0, "too large to read exactly"},
         {"chain of 100 cross-reference tables", hostile::PdfLongTableChain(100), true, 1, ""},
         {"chain of 5000 cross-reference tables", hostile::PdfLongTableChain(5000), false, 0,
          "too large to read exactly"},
