@@ -1346,8 +1346,13 @@ TEST(Cli, NoC1ByteReachesAnEightBitTerminal)
     TempTree tree;
     for (const auto& c : cases)
         tree.AddSymlink(c.name, tree.PathOf("nowhere"));
+    // glibc keeps the search list it builds from LOCPATH to the end, which
+    // LeakSanitizer would otherwise report as the program's leak.
+    locales.AddFile("leaks.supp", "leak:__argz_add_sep\n");
     ProcessOptions options;
-    options.setEnv = {{"LOCPATH", locales.Root()}, {"LC_ALL", "latin1"}};
+    options.setEnv = {{"LOCPATH", locales.Root()},
+                      {"LC_ALL", "latin1"},
+                      {"LSAN_OPTIONS", "suppressions=" + locales.PathOf("leaks.supp")}};
     const ProcessResult run = Cli({"--csv", tree.Root()}, options);
     EXPECT_EQ(run.exitCode, 1);
     for (const auto& c : cases)
