@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <qpdf/QPDF.hh>
@@ -148,10 +149,22 @@ Ending EndingOf(InputSource& source, qpdf_offset_t length)
             eof = p;
     if (eof == nullptr)
         return Ending::NoEof;
-    const char* const after = eof + 5;
-    const char* const end = tail + got;
-    return HasObjectHeader(after, end) || Contains(after, end, "xref") ||
-                   Contains(after, end, "trailer")
+    // Writers leave comments after the end (qpdf's test files note their
+    // offsets there): only what is not a comment can be the start of an
+    // update.
+    std::string after;
+    for (const char* p = eof + 5; p != tail + got; ++p)
+    {
+        if (*p == '%')
+            while (p + 1 != tail + got && *(p + 1) != '\n' && *(p + 1) != '\r')
+                ++p;
+        else
+            after += *p;
+    }
+    const char* const begin = after.data();
+    const char* const end = begin + after.size();
+    return HasObjectHeader(begin, end) || Contains(begin, end, "xref") ||
+                   Contains(begin, end, "trailer")
                ? Ending::UpdateCut
                : Ending::Whole;
 }

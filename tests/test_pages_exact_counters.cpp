@@ -754,6 +754,12 @@ TEST_F(ExactCounterFiles, DamagedSamplesGiveTheirCountOrAreFlagged)
          [](const std::string& pdf)
          { return hostile::PdfShiftOffsets(hostile::PdfLoseCrossReference(pdf), 200); },
          Expect::Undamaged},
+        // Not damage: notes some writers leave after the end, which name
+        // what an update would hold.
+        {"comments after the end",
+         [](const std::string& pdf)
+         { return pdf + "% second_xref_offset=1026\n% trailer and 1 0 obj moved\n"; },
+         Expect::Undamaged},
         {"cut at 99%", [](const std::string& pdf) { return hostile::PdfCutShort(pdf, 99); },
          Expect::AtMost},
         {"cut at 90%", [](const std::string& pdf) { return hostile::PdfCutShort(pdf, 90); },
