@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <libdeflate.h>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_DCT.hh>
 #include <qpdf/Pl_Flate.hh>
@@ -697,4 +698,57 @@ void PdfDecodeBudget::Charge(std::size_t bytes)
         throw std::length_error("decoded stream data over budget");
     }
     budget->m_left -= bytes;
+}
+
+bool InflateWholeZlibStream(const std::string& data, std::string& out)
+{
+    // Past this, or past what the budget has left, the stream is no longer
+    // inflated whole: the pipeline decodes it piece by piece instead.
+    constexpr std::uint64_t kMostAtOnce = std::uint64_t{256} << 20;
+    constexpr std::size_t kFirstRoom = 64 << 10;
+    // A thread keeps its inflater, and room for the object streams it
+    // inflates up to a megabyte; only larger ones allocate their own.
+    constexpr std::size_t kKeptRoom = 1 << 20;
+    using Inflater = std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>;
+    thread_local const Inflater t_inflater(libdeflate_alloc_decompressor(),
+                                           libdeflate_free_decompressor);
+    thread_local std::unique_ptr<char[]> t_room;
+    if (!t_inflater)
+        return false;
+    if (!t_room)
+        t_room.reset(new char[kKeptRoom]);
+
+    const std::uint64_t left = PdfDecodeBudget::Left();
+    const auto most = static_cast<std::size_t>(std::min(left, kMostAtOnce));
+    // Object streams inflate to a few times their size, up to eight: the
+    // room grows fourfold, within the budget, until the data fits, and
+    // each try inflates again from the start. Only what the inflater
+    // writes is copied out.
+    std::size_t room = std::min(most, std::max(kFirstRoom, data.size() * 8));
+    for (;;)
+    {
+        std::unique_ptr<char[]> large;
+        if (room > kKeptRoom)
+            large.reset(new char[room]);
+        char* const buffer = large ? large.get() : t_room.get();
+        std::size_t size = 0;
+        const libdeflate_result result = libdeflate_zlib_decompress(
+            t_inflater.get(), data.data(), data.size(), buffer, room, &size);
+        if (result == LIBDEFLATE_SUCCESS)
+        {
+            PdfDecodeBudget::Charge(size);
+            out.assign(buffer, size);
+            return true;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
+            return false;
+        if (room == most)
+        {
+            // The pipeline would have run out of budget at the same byte.
+            if (most == left)
+                PdfDecodeBudget::Charge(most + 1);
+            return false;
+        }
+        room = room > most / 4 ? most : room * 4;
+    }
 }

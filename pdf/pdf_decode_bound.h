@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // qpdf decodes a stream whole, with no limit on what its Flate filter
 // inflates: a small cross-reference or object stream can stand for gigabytes.
@@ -65,3 +66,12 @@ private:
     bool m_exceeded = false;
     int m_filters = 0;
 };
+
+// Inflates `data`, one whole zlib stream (bytes after its end are ignored),
+// into `out` in one go, charging the decoded bytes to the budget of the
+// calling thread; throws as PdfDecodeBudget::Charge() does when they are more
+// than it has left. Several times faster than qpdf's pipeline, which the
+// quick reading of a file keeps for everything else: false (and `out`
+// unspecified) for data this does not inflate cleanly, damaged or cut short,
+// which qpdf reads as leniently as it always does.
+bool InflateWholeZlibStream(const std::string& data, std::string& out);

@@ -43,11 +43,14 @@ constexpr long long kMaxObject = 99999999;
 constexpr std::size_t kFirstWindow = 512;
 constexpr std::size_t kMaxObjectBytes = std::size_t{256} << 10;
 constexpr std::size_t kMaxNodeBytes = std::size_t{32} << 20;
-// Decoded object streams kept at once, and the bytes decoded for one file
-// in all: a page tree spread over thousands of object streams decodes each
-// once as it is walked, and a tree that jumps between streams more often
-// than that is left to qpdf.
-constexpr std::size_t kCachedObjectStreams = 4;
+// Decoded object streams kept at once (as many as a walk down a deep tree
+// whose nodes and pages lie in different streams goes through, while they
+// hold no more than a few megabytes between them), and the bytes decoded
+// for one file in all: a page tree spread over thousands of object streams
+// decodes each once as it is walked, and a tree that jumps between streams
+// more often than that is left to qpdf.
+constexpr std::size_t kCachedObjectStreams = 8;
+constexpr std::size_t kCachedObjectStreamBytes = std::size_t{8} << 20;
 constexpr std::uint64_t kDecodedPerFileByte = 4;
 constexpr std::uint64_t kDecodedBase = std::uint64_t{64} << 20;
 // Object numbers the walk keeps a bit for: no cross-reference section the
@@ -692,6 +695,16 @@ private:
         m_source.seek(data, SEEK_SET);
         if (m_source.read(raw.data(), raw.size()) != raw.size())
             return false;
+        // Object streams are nearly always Flate alone: inflated here at
+        // once, not through qpdf's pipeline.
+        const PdfObject* const filter = dictionary.Find("/Filter");
+        const PdfObject* const parms = dictionary.Find("/DecodeParms");
+        if (filter != nullptr && (parms == nullptr || parms->Is(PdfObject::Kind::Null)) &&
+            (filter->IsName("/FlateDecode") ||
+             (filter->Is(PdfObject::Kind::Array) && filter->items.size() == 1 &&
+              filter->items[0].IsName("/FlateDecode"))) &&
+            InflateWholeZlibStream(raw, decoded))
+            return true;
         if (!m_scratch)
             m_scratch = std::make_unique<ScratchLease>();
         QPDF& scratch = m_scratch->Document();
@@ -884,7 +897,11 @@ private:
         m_decoded += loaded.data.size();
         if (m_decoded > kDecodedBase + kDecodedPerFileByte * static_cast<std::uint64_t>(m_length))
             return nullptr;
-        if (m_objectStreams.size() < kCachedObjectStreams)
+        std::size_t held = loaded.data.size();
+        for (const ObjectStream& kept : m_objectStreams)
+            held += kept.data.size();
+        if (m_objectStreams.empty() ||
+            (m_objectStreams.size() < kCachedObjectStreams && held <= kCachedObjectStreamBytes))
         {
             m_objectStreams.push_back(std::move(loaded));
             return &m_objectStreams.back();
@@ -915,22 +932,48 @@ private:
         const auto dataSize = static_cast<long long>(loaded.data.size());
         const char* at = loaded.data.data();
         const char* const end = at + loaded.data.size();
+        // Each pair takes two bytes at least: a count past that is no
+        // reason to reserve.
+        loaded.starts.reserve(
+            static_cast<std::size_t>(std::min<long long>(n->number, (first->number + 1) / 2)));
         for (long long i = 0; i < n->number; ++i)
         {
             long long object = 0;
             long long offset = 0;
-            if (ReadPdfInteger(at, end, object) != PdfParse::Parsed ||
-                ReadPdfInteger(at, end, offset) != PdfParse::Parsed)
+            if (!ReadTableInteger(at, end, object) || !ReadTableInteger(at, end, offset))
                 return false;
             if (offset < 0 || offset >= dataSize - first->number)
                 return false;
             loaded.starts.emplace_back(object, static_cast<std::size_t>(first->number + offset));
         }
-        std::stable_sort(loaded.starts.begin(), loaded.starts.end(),
-                         [](const std::pair<long long, std::size_t>& a,
-                            const std::pair<long long, std::size_t>& b)
-                         { return a.first < b.first; });
+        // Writers list the objects in order, nearly always.
+        const auto byNumber = [](const std::pair<long long, std::size_t>& a,
+                                 const std::pair<long long, std::size_t>& b)
+        { return a.first < b.first; };
+        if (!std::is_sorted(loaded.starts.begin(), loaded.starts.end(), byNumber))
+            std::stable_sort(loaded.starts.begin(), loaded.starts.end(), byNumber);
         return true;
+    }
+
+    // An integer of an object stream's table, read as ReadPdfInteger()
+    // reads it; the plain digits and single spaces that writers put there
+    // are read here at once.
+    static bool ReadTableInteger(const char*& at, const char* end, long long& value)
+    {
+        const char* p = at;
+        if (p != end && (*p == ' ' || *p == '\n' || *p == '\r'))
+            ++p;
+        long long digits = 0;
+        const char* const first = p;
+        while (p != end && p - first < 18 && *p >= '0' && *p <= '9')
+            digits = digits * 10 + (*p++ - '0');
+        if (p != first && p != end && (*p == ' ' || *p == '\n' || *p == '\r'))
+        {
+            value = digits;
+            at = p;
+            return true;
+        }
+        return ReadPdfInteger(at, end, value) == PdfParse::Parsed;
     }
 
     PdfObject Fail()

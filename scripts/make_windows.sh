@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds LEAFTALLY for 64-bit Windows on this Debian machine: installs what is
 # missing, builds wxWidgets for Windows once per machine (10 to 15 minutes
-# on two cores), libjpeg-turbo and qpdf (a few minutes), all kept in
+# on two cores), libjpeg-turbo, qpdf and libdeflate (a few minutes), all kept in
 # ~/.cache/leaftally-deps (or LEAFTALLY_DEPS_CACHE),
 # then the programs, the installer and the portable zip:
 #   build/windows/leaftally.exe
@@ -47,11 +47,12 @@ wx_prefix=$(leaftally_build_wx)
 json_prefix=$(leaftally_stage_json)
 jpeg_prefix=$(leaftally_build_jpeg)
 qpdf_prefix=$(leaftally_build_qpdf "$jpeg_prefix")
+deflate_prefix=$(leaftally_build_deflate)
 [ -z "$deps_only" ] || exit 0
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset windows -DLEAFTALLY_WX_PREFIX="$wx_prefix" \
-  -DLEAFTALLY_DEPS_PREFIXES="$json_prefix;$qpdf_prefix;$jpeg_prefix" \
+  -DLEAFTALLY_DEPS_PREFIXES="$json_prefix;$qpdf_prefix;$jpeg_prefix;$deflate_prefix" \
   -DLEAFTALLY_BUILD_TESTS="$([ -n "$build_tests" ] && echo ON || echo OFF)" \
   -DLEAFTALLY_HOST_CLI="$host_cli" >/dev/null
 cmake --build --preset windows -j "$jobs"

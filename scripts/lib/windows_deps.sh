@@ -180,6 +180,44 @@ leaftally_build_jpeg() {
   printf '%s\n' "$prefix"
 }
 
+# libdeflate, static, which inflates the exact counter's object streams.
+# Its Makefile builds the archive alone (named libdeflatestatic.lib for a
+# mingw-w64 compiler); it is installed as libdeflate.a with a pkg-config file
+# of our own. Prints the prefix.
+leaftally_build_deflate() {
+  local cache version prefix work src cc
+  cache=$(leaftally_deps_cache)
+  mkdir -p "$cache"
+  version=$(leaftally_source_version libdeflate)
+  cc=$LEAFTALLY_MINGW_HOST-gcc-posix
+  prefix=$cache/deflate-$version-$(leaftally_key "$("$cc" -dumpfullversion)")
+  if [ -f "$prefix/.complete" ]; then
+    printf '%s\n' "$prefix"
+    return 0
+  fi
+  echo "Building libdeflate $version for Windows into $prefix (once)" >&2
+  work=$(mktemp -d "$cache/deflate-build.XXXXXX")
+  src=$(leaftally_fetch_source libdeflate "$work")
+  rm -rf "$prefix"
+  make -C "$src" -j "$(nproc)" CC="$cc" AR="$LEAFTALLY_MINGW_HOST-ar" DISABLE_SHARED=1 \
+    libdeflatestatic.lib >"$work/build.log" 2>&1 ||
+    { tail -n 40 "$work/build.log" >&2; echo "libdeflate build failed; its logs are in $work" >&2; return 1; }
+  mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+  cp "$src/libdeflate.h" "$prefix/include/"
+  cp "$src/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+  cat >"$prefix/lib/pkgconfig/libdeflate.pc" <<PC
+prefix=$prefix
+Name: libdeflate
+Description: DEFLATE, zlib and gzip decompression, static, for Windows
+Version: ${version%%-*}
+Cflags: -I\${prefix}/include
+Libs: -L\${prefix}/lib -ldeflate
+PC
+  touch "$prefix/.complete"
+  rm -rf "$work"
+  printf '%s\n' "$prefix"
+}
+
 # The pkg-config file of the qpdf in PREFIX, linked with the libjpeg-turbo in
 # JPEG and Debian's zlib for mingw-w64, whose static archive is copied beside
 # libqpdf.a: where only archives are found, nothing is taken from a DLL.
