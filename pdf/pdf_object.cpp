@@ -7,37 +7,61 @@
 
 namespace
 {
-bool IsSpace(char c)
+// What each byte is to the tokenizer, looked up rather than compared: the
+// quick reading spends most of its time here.
+enum CharClass : unsigned char
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
-}
+    kRegular = 0,
+    kSpace = 1,
+    kDelimiter = 2,
+};
 
-bool IsDelimiter(char c)
+struct CharClasses
 {
-    switch (c)
+    unsigned char of[256] = {};
+    constexpr CharClasses()
     {
-    case '(':
-    case ')':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case '/':
-    case '%':
-        return true;
-    default:
-        return false;
+        for (const char c : {' ', '\t', '\r', '\n', '\f', '\0'})
+            of[static_cast<unsigned char>(c)] = kSpace;
+        for (const char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+            of[static_cast<unsigned char>(c)] = kDelimiter;
     }
-}
+};
+constexpr CharClasses kClasses;
 
-bool IsRegular(char c)
+inline bool IsSpace(char c)
 {
-    return !IsSpace(c) && !IsDelimiter(c);
+    return kClasses.of[static_cast<unsigned char>(c)] == kSpace;
 }
 
-bool IsDigit(char c)
+inline bool IsRegular(char c)
+{
+    return kClasses.of[static_cast<unsigned char>(c)] == kRegular;
+}
+
+// Moves `at` past white space and comments; false when the bytes ran out.
+inline bool SkipSpace(const char*& at, const char* end)
+{
+    while (at != end)
+    {
+        if (IsSpace(*at))
+        {
+            ++at;
+        }
+        else if (*at == '%')
+        {
+            while (at != end && *at != '\r' && *at != '\n')
+                ++at;
+        }
+        else
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -69,78 +93,96 @@ enum class Token
 };
 
 // A number: an optional sign, digits with at most one point among them.
-Token ReadNumber(const char*& at, const char* end, long long& value, std::string& text)
+Token ReadNumber(const char*& at, const char* end, long long& value, std::string* text)
 {
+    constexpr long long kMostTenth = std::numeric_limits<long long>::max() / 10;
+    constexpr int kMostLastDigit = static_cast<int>(std::numeric_limits<long long>::max() % 10);
+    // Eighteen digits cannot overflow; only longer numbers are checked digit
+    // by digit.
+    constexpr std::ptrdiff_t kSafeDigits = 18;
     const char* p = at;
     bool negative = false;
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
-    bool point = false;
-    bool digits = false;
+    const char* const first = p;
     long long magnitude = 0;
-    for (; p != end; ++p)
+    while (p != end && IsDigit(*p) && p - first < kSafeDigits)
+        magnitude = magnitude * 10 + (*p++ - '0');
+    for (; p != end && IsDigit(*p); ++p)
     {
-        if (IsDigit(*p))
-        {
+        const int digit = *p - '0';
+        if (magnitude > kMostTenth || (magnitude == kMostTenth && digit > kMostLastDigit))
+            return Token::Bad;
+        magnitude = magnitude * 10 + digit;
+    }
+    bool digits = p != first;
+    const bool point = p != end && *p == '.';
+    if (point)
+    {
+        for (++p; p != end && IsDigit(*p); ++p)
             digits = true;
-            if (!point)
-            {
-                const int digit = *p - '0';
-                if (magnitude > (std::numeric_limits<long long>::max() - digit) / 10)
-                    return Token::Bad;
-                magnitude = magnitude * 10 + digit;
-            }
-        }
-        else if (*p == '.' && !point)
-        {
-            point = true;
-        }
-        else
-        {
-            break;
-        }
     }
     if (p == end)
         return Token::RanOut;
     if (!digits || IsRegular(*p))
         return Token::Bad;
-    if (point)
-        text.assign(at, p);
+    if (point && text != nullptr)
+        text->assign(at, p);
     value = negative ? -magnitude : magnitude;
     at = p;
     return point ? Token::Real : Token::Integer;
 }
 
 // A name after its slash, with #xx escapes decoded.
-Token ReadName(const char*& at, const char* end, std::string& text)
+Token ReadName(const char*& at, const char* end, std::string* text)
 {
-    text.assign(1, '/');
     const char* p = at + 1;
+    bool escaped = false;
     for (; p != end && IsRegular(*p); ++p)
     {
         if (*p != '#')
-        {
-            text += *p;
             continue;
-        }
         if (end - p < 3)
             return Token::RanOut;
         const int high = HexValue(p[1]);
         const int low = HexValue(p[2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return Token::Bad;
-        text += static_cast<char>(high * 16 + low);
+        escaped = true;
         p += 2;
     }
     if (p == end)
         return Token::RanOut;
+    if (text != nullptr)
+    {
+        if (!escaped)
+        {
+            text->assign(at, p);
+        }
+        else
+        {
+            text->assign(1, '/');
+            for (const char* q = at + 1; q != p; ++q)
+            {
+                if (*q == '#')
+                {
+                    *text += static_cast<char>(HexValue(q[1]) * 16 + HexValue(q[2]));
+                    q += 2;
+                }
+                else
+                {
+                    *text += *q;
+                }
+            }
+        }
+    }
     at = p;
     return Token::Name;
 }
 
 // A literal string: balanced parentheses, a backslash taking the next byte
 // with it.
-Token ReadLiteralString(const char*& at, const char* end, std::string& text)
+Token ReadLiteralString(const char*& at, const char* end, std::string* text)
 {
     const char* p = at + 1;
     long long depth = 1;
@@ -157,7 +199,8 @@ Token ReadLiteralString(const char*& at, const char* end, std::string& text)
         }
         else if (*p == ')' && --depth == 0)
         {
-            text.assign(at, p + 1);
+            if (text != nullptr)
+                text->assign(at, p + 1);
             at = p + 1;
             return Token::String;
         }
@@ -165,14 +208,15 @@ Token ReadLiteralString(const char*& at, const char* end, std::string& text)
     return Token::RanOut;
 }
 
-Token ReadHexString(const char*& at, const char* end, std::string& text)
+Token ReadHexString(const char*& at, const char* end, std::string* text)
 {
     const char* p = at + 1;
     for (; p != end; ++p)
     {
         if (*p == '>')
         {
-            text.assign(at, p + 1);
+            if (text != nullptr)
+                text->assign(at, p + 1);
             at = p + 1;
             return Token::String;
         }
@@ -183,10 +227,11 @@ Token ReadHexString(const char*& at, const char* end, std::string& text)
 }
 
 // The next token after white space and comments; `at` moves past it when
-// it is whole.
-Token NextToken(const char*& at, const char* end, long long& value, std::string& text)
+// it is whole. A name, string, real or keyword is put in `text`, unless
+// that is null: looking ahead only needs to know what comes.
+Token NextToken(const char*& at, const char* end, long long& value, std::string* text)
 {
-    if (!SkipPdfSpace(at, end))
+    if (!SkipSpace(at, end))
         return Token::RanOut;
     const char c = *at;
     switch (c)
@@ -229,9 +274,43 @@ Token NextToken(const char*& at, const char* end, long long& value, std::string&
         ++p;
     if (p == end)
         return Token::RanOut;
-    text.assign(at, p);
+    if (text != nullptr)
+        text->assign(at, p);
     at = p;
     return Token::Keyword;
+}
+
+// Reads "N G R" when it stands plainly, as writers put it: digits, white
+// space, digits, white space, R, and then no regular character. Anything
+// else (a sign, a comment, an object number 0, numbers past 32 bits, the
+// bytes running out) is left to the tokenizer, which reads it the same way
+// or tells why not; `at` then stays where it was. Arrays of hundreds of
+// references (a page's links, a node's kids) are most of what the quick
+// reading reads.
+bool ReadPlainReference(const char*& at, const char* end, long long& number, long long& generation)
+{
+    // Ten digits hold any 32-bit number.
+    constexpr std::ptrdiff_t kMostDigits = 10;
+    constexpr long long kMost = std::numeric_limits<std::uint32_t>::max();
+    const char* p = at;
+    const auto digits = [&](long long& value)
+    {
+        const char* const first = p;
+        value = 0;
+        while (p != end && IsDigit(*p) && p - first < kMostDigits)
+            value = value * 10 + (*p++ - '0');
+        if (p == first || p == end || !IsSpace(*p) || value > kMost)
+            return false;
+        while (p != end && IsSpace(*p))
+            ++p;
+        return p != end;
+    };
+    if (!digits(number) || number == 0 || !digits(generation))
+        return false;
+    if (*p != 'R' || p + 1 == end || IsRegular(p[1]))
+        return false;
+    at = p + 1;
+    return true;
 }
 
 PdfParse Failed(Token token)
@@ -243,7 +322,13 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
 {
     if (depth > kPdfMaxNesting)
         return PdfParse::Malformed;
-    const Token token = NextToken(at, end, object.number, object.text);
+    if (SkipSpace(at, end) && IsDigit(*at) &&
+        ReadPlainReference(at, end, object.number, object.generation))
+    {
+        object.kind = PdfObject::Kind::Reference;
+        return PdfParse::Parsed;
+    }
+    const Token token = NextToken(at, end, object.number, &object.text);
     switch (token)
     {
     case Token::Integer:
@@ -253,17 +338,27 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
         const char* p = at;
         long long generation = 0;
         long long ignored = 0;
-        std::string word;
-        const Token second = NextToken(p, end, generation, word);
+        // Inside an array or a dictionary the caller reads whatever follows
+        // anyway, and tells when it runs out: only a number can start "G R".
+        const bool inside = depth > 0;
+        if (inside && (!SkipSpace(p, end) || (!IsDigit(*p) && *p != '+' && *p != '-' && *p != '.')))
+            return p == end ? PdfParse::NeedMore : PdfParse::Parsed;
+        const Token second = NextToken(p, end, generation, nullptr);
         if (second == Token::RanOut)
             return PdfParse::NeedMore;
         if (second != Token::Integer)
             return PdfParse::Parsed;
-        const Token third = NextToken(p, end, ignored, word);
-        if (third == Token::RanOut)
+        if (!SkipSpace(p, end))
             return PdfParse::NeedMore;
-        if (third != Token::Keyword || word != "R")
-            return PdfParse::Parsed;
+        if (*p != 'R' || (p + 1 != end && IsRegular(p[1])))
+        {
+            if (inside)
+                return PdfParse::Parsed;
+            return NextToken(p, end, ignored, nullptr) == Token::RanOut ? PdfParse::NeedMore
+                                                                        : PdfParse::Parsed;
+        }
+        if (++p == end)
+            return PdfParse::NeedMore; // "R" may go on in the bytes to come
         if (object.number <= 0 || generation < 0)
             return PdfParse::Malformed;
         object.kind = PdfObject::Kind::Reference;
@@ -301,25 +396,38 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
         PdfObject item;
         for (;;)
         {
-            if (!SkipPdfSpace(at, end))
+            if (!SkipSpace(at, end))
                 return PdfParse::NeedMore;
             if (*at == ']')
             {
                 ++at;
                 return PdfParse::Parsed;
             }
-            item = PdfObject();
+            // Emptied, not made anew: whatever it held has been moved on.
+            item.kind = PdfObject::Kind::Null;
+            item.number = 0;
+            item.generation = 0;
+            item.text.clear();
+            item.items.clear();
+            item.keys.clear();
+            item.references.clear();
             const PdfParse parsed = ParseValue(at, end, item, depth + 1, compact);
             if (parsed != PdfParse::Parsed)
                 return parsed;
             constexpr long long kMax = std::numeric_limits<std::uint32_t>::max();
+            // Room for a box's four numbers, or a few kids, at once.
+            constexpr std::size_t kUsualItems = 4;
             if (compact && object.items.empty() && item.Is(PdfObject::Kind::Reference) &&
                 item.number <= kMax && item.generation <= kMax)
             {
+                if (object.references.empty())
+                    object.references.reserve(kUsualItems);
                 object.references.push_back({static_cast<std::uint32_t>(item.number),
                                              static_cast<std::uint32_t>(item.generation)});
                 continue;
             }
+            if (object.items.empty())
+                object.items.reserve(object.references.size() + kUsualItems);
             // Not references only after all: the array is held as any other.
             for (const PdfReference& reference : object.references)
             {
@@ -345,15 +453,16 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
         {
             long long ignored = 0;
             std::string key;
-            const Token keyToken = NextToken(at, end, ignored, key);
+            const Token keyToken = NextToken(at, end, ignored, &key);
             if (keyToken == Token::DictionaryClose)
                 return PdfParse::Parsed;
             if (keyToken != Token::Name)
                 return Failed(keyToken);
             if (object.keys.size() < kFewKeys)
             {
-                if (object.Find(key.c_str()) != nullptr)
-                    return PdfParse::Malformed;
+                for (const std::string& earlier : object.keys)
+                    if (earlier == key)
+                        return PdfParse::Malformed;
             }
             else
             {
@@ -361,6 +470,13 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
                     seen.insert(object.keys.begin(), object.keys.end());
                 if (!seen.insert(key).second)
                     return PdfParse::Malformed;
+            }
+            if (object.keys.empty())
+            {
+                // Most dictionaries here are page tree nodes of a few keys.
+                constexpr std::size_t kUsualKeys = 8;
+                object.keys.reserve(kUsualKeys);
+                object.items.reserve(kUsualKeys);
             }
             object.keys.push_back(std::move(key));
             object.items.emplace_back();
@@ -393,23 +509,7 @@ bool PdfObject::Present(const char* key) const
 
 bool SkipPdfSpace(const char*& at, const char* end)
 {
-    while (at != end)
-    {
-        if (IsSpace(*at))
-        {
-            ++at;
-        }
-        else if (*at == '%')
-        {
-            while (at != end && *at != '\r' && *at != '\n')
-                ++at;
-        }
-        else
-        {
-            return true;
-        }
-    }
-    return false;
+    return SkipSpace(at, end);
 }
 
 PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object, bool compactReferences)
@@ -425,8 +525,23 @@ PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object, boo
 PdfParse ReadPdfInteger(const char*& at, const char* end, long long& value)
 {
     const char* p = at;
-    std::string text;
-    const Token token = NextToken(p, end, value, text);
+    // Plain digits, as in every object stream's table of offsets, are read
+    // here; anything else as any token is.
+    if (SkipSpace(p, end) && IsDigit(*p))
+    {
+        const char* q = p;
+        long long digits = 0;
+        while (q != end && IsDigit(*q) && q - p < 18)
+            digits = digits * 10 + (*q++ - '0');
+        if (q != end && !IsRegular(*q))
+        {
+            value = digits;
+            at = q;
+            return PdfParse::Parsed;
+        }
+    }
+    p = at;
+    const Token token = NextToken(p, end, value, nullptr);
     if (token != Token::Integer)
         return Failed(token);
     at = p;
@@ -438,7 +553,7 @@ PdfParse ReadPdfKeyword(const char*& at, const char* end, const char* word)
     const char* p = at;
     long long ignored = 0;
     std::string text;
-    const Token token = NextToken(p, end, ignored, text);
+    const Token token = NextToken(p, end, ignored, &text);
     if (token != Token::Keyword)
         return Failed(token);
     if (text != word)

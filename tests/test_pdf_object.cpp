@@ -210,6 +210,10 @@ TEST(PdfObjectReader, ReadsWhatItTrustsAndRefusesTheRest)
         {"[1 2 R]", PdfParse::Parsed, "[ 1 2 R ]"},
         {"[1 2 3 R]", PdfParse::Parsed, "[ 1 2 3 R ]"},
         {"[1 2 /R]", PdfParse::Parsed, "[ 1 2 /R ]"},
+        // References as writers put them, and as they may be put.
+        {"[4294967295 65535 R 01 00 R]", PdfParse::Parsed, "[ 4294967295 65535 R 1 0 R ]"},
+        {"[1 % a comment\n0\r\nR%\n 2 0 R]", PdfParse::Parsed, "[ 1 0 R 2 0 R ]"},
+        {"[+1 0 R 4294967296 0 R]", PdfParse::Parsed, "[ 1 0 R 4294967296 0 R ]"},
         {"[(a\\)b(c)) <4142> true false null 1.5 -.5]", PdfParse::Parsed,
          "[ string string true false null real 1.5 real -.5 ]"},
         {"12 0 obj\n", PdfParse::Parsed, "12"}, // the header of the object after it
@@ -217,6 +221,8 @@ TEST(PdfObjectReader, ReadsWhatItTrustsAndRefusesTheRest)
         // Cut short: more bytes could still make an object of them.
         {"12", PdfParse::NeedMore, ""},
         {"12 0", PdfParse::NeedMore, ""},
+        {"12 0 R", PdfParse::NeedMore, ""}, // "R" might go on
+        {"[12 0 R", PdfParse::NeedMore, ""},
         {"<< /Count 2 >", PdfParse::NeedMore, ""},
         {"<< /Title (a \\", PdfParse::NeedMore, ""},
         {"[ tru", PdfParse::NeedMore, ""},
@@ -228,6 +234,9 @@ TEST(PdfObjectReader, ReadsWhatItTrustsAndRefusesTheRest)
         {"<< 1 2 >>", PdfParse::Malformed, ""},
         {"[ 0 0 R ]", PdfParse::Malformed, ""},
         {"[ 3 -1 R ]", PdfParse::Malformed, ""},
+        {"[ 3 0 Rx ]", PdfParse::Malformed, ""},
+        {"[ 3 0R ]", PdfParse::Malformed, ""},
+        {"[ 3 0.0 R ]", PdfParse::Malformed, ""},
         {"[ endobj ]", PdfParse::Malformed, ""},
         {"[ truex ]", PdfParse::Malformed, ""},
         {"[ 12x ]", PdfParse::Malformed, ""},
