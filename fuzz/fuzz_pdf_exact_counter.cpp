@@ -5,7 +5,9 @@
 // without bound shows up as a crash, not as a slow machine.
 //
 // The result must hold together: an exact count has no reason, a fallback
-// has one.
+// has one. Counted again with the pages' sizes, as --exact --sizes does, a
+// file gives the same count, and no more pages have a size than it counts
+// (those without one are of unknown size).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,8 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    const ExactPageCount result = CountPdfPagesExact(wxString::FromUTF8(InputPath()));
+    const wxString path = wxString::FromUTF8(InputPath());
+    const ExactPageCount result = CountPdfPagesExact(path, false);
     if (result.exact != result.reason.empty())
         std::abort();
+    const ExactPageCount sized = CountPdfPagesExact(path, true);
+    if (sized.exact != result.exact || sized.reason != result.reason ||
+        (sized.exact && (sized.pages != result.pages || sized.sizes.Pages() > sized.pages)))
+    {
+        std::fprintf(stderr,
+                     "without sizes: %u pages, exact %d (%s); with: %u (%u sized), %d (%s)\n",
+                     result.pages, result.exact, result.reason.c_str(), sized.pages,
+                     sized.sizes.Pages(), sized.exact, sized.reason.c_str());
+        std::abort();
+    }
     return 0;
 }

@@ -4,16 +4,20 @@
 # tests/hostile_files.cpp. Needs clang with libFuzzer (libclang-rt-14-dev).
 # An input that runs longer than TIMEOUT seconds (default 5) is a finding,
 # and each new slowest one over a second is reported (and kept, as slow-unit-*
-# beside the crashes).
+# beside the crashes). SANITIZERS (default address,undefined) names the
+# sanitizers: AddressSanitizer slows every input two- or threefold, so a run
+# that holds inputs to the reader's own time limit takes
+# SANITIZERS=undefined TIMEOUT=1.
 #
-#   [TIMEOUT=1] scripts/fuzz_pdf_exact.sh [SECONDS] [BUILD_DIR]
+#   [TIMEOUT=1] [SANITIZERS=undefined] scripts/fuzz_pdf_exact.sh [SECONDS] [BUILD_DIR]
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${2:-/tmp/leaftally-fuzz}
 CXX=clang++ CC=clang cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLEAFTALLY_BUILD_FUZZERS=ON -DLEAFTALLY_BUILD_TESTS=OFF >/dev/null
+    -DLEAFTALLY_BUILD_FUZZERS=ON -DLEAFTALLY_BUILD_TESTS=OFF \
+    -DLEAFTALLY_FUZZ_SANITIZERS="${SANITIZERS:-address,undefined}" >/dev/null
 cmake --build "$build" -j2 --target fuzz_pdf_exact_counter
 
 # The hostile files come from the test helper, built without the fuzzing
