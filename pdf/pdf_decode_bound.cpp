@@ -700,24 +700,23 @@ void PdfDecodeBudget::Charge(std::size_t bytes)
     budget->m_left -= bytes;
 }
 
-bool InflateWholeZlibStream(const std::string& data, std::string& out)
+WholeStreamInflater::WholeStreamInflater() : m_inflater(libdeflate_alloc_decompressor()) {}
+
+WholeStreamInflater::~WholeStreamInflater()
+{
+    libdeflate_free_decompressor(m_inflater);
+}
+
+bool WholeStreamInflater::Inflate(const std::string& data, std::string& out)
 {
     // Past this, or past what the budget has left, the stream is no longer
     // inflated whole: the pipeline decodes it piece by piece instead.
     constexpr std::uint64_t kMostAtOnce = std::uint64_t{256} << 20;
     constexpr std::size_t kFirstRoom = 64 << 10;
-    // A thread keeps its inflater, and room for the object streams it
-    // inflates up to a megabyte; only larger ones allocate their own.
+    // Room kept for the next stream; larger streams have their own.
     constexpr std::size_t kKeptRoom = 1 << 20;
-    using Inflater = std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>;
-    thread_local const Inflater t_inflater(libdeflate_alloc_decompressor(),
-                                           libdeflate_free_decompressor);
-    thread_local std::unique_ptr<char[]> t_room;
-    if (!t_inflater)
+    if (m_inflater == nullptr)
         return false;
-    if (!t_room)
-        t_room.reset(new char[kKeptRoom]);
-
     const std::uint64_t left = PdfDecodeBudget::Left();
     const auto most = static_cast<std::size_t>(std::min(left, kMostAtOnce));
     // Object streams inflate to a few times their size, up to eight: the
@@ -729,11 +728,20 @@ bool InflateWholeZlibStream(const std::string& data, std::string& out)
     {
         std::unique_ptr<char[]> large;
         if (room > kKeptRoom)
+        {
             large.reset(new char[room]);
-        char* const buffer = large ? large.get() : t_room.get();
+        }
+        else if (m_roomSize < room)
+        {
+            m_room.reset();
+            m_roomSize = 0;
+            m_room.reset(new char[room]);
+            m_roomSize = room;
+        }
+        char* const buffer = large ? large.get() : m_room.get();
         std::size_t size = 0;
-        const libdeflate_result result = libdeflate_zlib_decompress(
-            t_inflater.get(), data.data(), data.size(), buffer, room, &size);
+        const libdeflate_result result =
+            libdeflate_zlib_decompress(m_inflater, data.data(), data.size(), buffer, room, &size);
         if (result == LIBDEFLATE_SUCCESS)
         {
             PdfDecodeBudget::Charge(size);

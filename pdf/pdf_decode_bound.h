@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // qpdf decodes a stream whole, with no limit on what its Flate filter
@@ -67,11 +68,27 @@ private:
     int m_filters = 0;
 };
 
-// Inflates `data`, one whole zlib stream (bytes after its end are ignored),
-// into `out` in one go, charging the decoded bytes to the budget of the
-// calling thread; throws as PdfDecodeBudget::Charge() does when they are more
-// than it has left. Several times faster than qpdf's pipeline, which the
-// quick reading of a file keeps for everything else: false (and `out`
-// unspecified) for data this does not inflate cleanly, damaged or cut short,
-// which qpdf reads as leniently as it always does.
-bool InflateWholeZlibStream(const std::string& data, std::string& out);
+// Inflates whole zlib streams (bytes after a stream's end are ignored) in one
+// go, several times faster than qpdf's pipeline, which the quick reading of a
+// file keeps for everything else. Keeps its inflater and up to a megabyte of
+// room between streams; one per reader, used by one thread at a time.
+class WholeStreamInflater
+{
+public:
+    WholeStreamInflater();
+    ~WholeStreamInflater();
+    WholeStreamInflater(const WholeStreamInflater&) = delete;
+    WholeStreamInflater& operator=(const WholeStreamInflater&) = delete;
+
+    // Inflates `data` into `out`, charging the decoded bytes to the budget
+    // of the calling thread; throws as PdfDecodeBudget::Charge() does when
+    // they are more than it has left. False (and `out` unspecified) for data
+    // this does not inflate cleanly, damaged or cut short, which qpdf reads as
+    // leniently as it always does.
+    bool Inflate(const std::string& data, std::string& out);
+
+private:
+    struct libdeflate_decompressor* m_inflater;
+    std::unique_ptr<char[]> m_room;
+    std::size_t m_roomSize = 0;
+};

@@ -703,7 +703,7 @@ private:
             (filter->IsName("/FlateDecode") ||
              (filter->Is(PdfObject::Kind::Array) && filter->items.size() == 1 &&
               filter->items[0].IsName("/FlateDecode"))) &&
-            InflateWholeZlibStream(raw, decoded))
+            m_inflater.Inflate(raw, decoded))
             return true;
         if (!m_scratch)
             m_scratch = std::make_unique<ScratchLease>();
@@ -1024,6 +1024,7 @@ private:
     std::string m_window; // the bytes ParseAt() hands on
     // Only for decoding streams; taken when the first one is met.
     std::unique_ptr<ScratchLease> m_scratch;
+    WholeStreamInflater m_inflater;
     std::vector<Subsection> m_subsections; // newest section first
     std::vector<XrefRows> m_streams;
     std::vector<ObjectStream> m_objectStreams;

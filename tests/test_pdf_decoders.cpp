@@ -274,31 +274,32 @@ TEST(BoundedPdfDecoders, InflateWholeStreamsWithinTheBudget)
 {
     const std::string text = RandomBytes(20000, 12, 6);
     const std::string zeros = hostile::DeflatedZeros(1 << 20);
+    WholeStreamInflater inflater;
     std::string out;
     // Text, and zeros that inflate to far more than the first room.
-    EXPECT_TRUE(InflateWholeZlibStream(hostile::Deflate(text), out));
+    EXPECT_TRUE(inflater.Inflate(hostile::Deflate(text), out));
     EXPECT_EQ(out, text);
-    EXPECT_TRUE(InflateWholeZlibStream(zeros, out));
+    EXPECT_TRUE(inflater.Inflate(zeros, out));
     EXPECT_EQ(out, std::string(std::size_t{1} << 20, '\0'));
     // Bytes after the end of the stream are no part of it, as for qpdf.
-    EXPECT_TRUE(InflateWholeZlibStream(hostile::Deflate(text) + "\r\nendstream", out));
+    EXPECT_TRUE(inflater.Inflate(hostile::Deflate(text) + "\r\nendstream", out));
     EXPECT_EQ(out, text);
     // Cut short, or with a wrong check value: left to the pipeline.
     std::string deflated = hostile::Deflate(text);
-    EXPECT_FALSE(InflateWholeZlibStream(deflated.substr(0, deflated.size() / 2), out));
+    EXPECT_FALSE(inflater.Inflate(deflated.substr(0, deflated.size() / 2), out));
     deflated.back() = static_cast<char>(deflated.back() ^ 1);
-    EXPECT_FALSE(InflateWholeZlibStream(deflated, out));
-    EXPECT_FALSE(InflateWholeZlibStream("not zlib at all", out));
+    EXPECT_FALSE(inflater.Inflate(deflated, out));
+    EXPECT_FALSE(inflater.Inflate("not zlib at all", out));
     {
         PdfDecodeBudget budget(1 << 20);
-        EXPECT_TRUE(InflateWholeZlibStream(zeros, out));
+        EXPECT_TRUE(inflater.Inflate(zeros, out));
         EXPECT_EQ(PdfDecodeBudget::Left(), 0u);
         EXPECT_FALSE(budget.Exceeded());
     }
     {
         PdfDecodeBudget budget((1 << 20) - 1);
-        EXPECT_THROW(InflateWholeZlibStream(zeros, out), std::length_error);
+        EXPECT_THROW(inflater.Inflate(zeros, out), std::length_error);
         EXPECT_TRUE(budget.Exceeded());
-        EXPECT_THROW(InflateWholeZlibStream(hostile::Deflate("x"), out), std::length_error);
+        EXPECT_THROW(inflater.Inflate(hostile::Deflate("x"), out), std::length_error);
     }
 }
