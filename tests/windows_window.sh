@@ -39,6 +39,10 @@ if [ -z "$window" ]; then
   exit 1
 fi
 sleep 2 # let it paint
+# Wine may replace the X window it first showed (as it settles the frame's
+# size); what is shown now is the one to drive.
+latest=$(xdotool search --onlyvisible --name '^LEAFTALLY$' 2>/dev/null | tail -n 1 || true)
+[ -z "$latest" ] || window=$latest
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The window fits its labels: a few hundred pixels each way.
 [ "$WIDTH" -ge 200 ] && [ "$HEIGHT" -ge 120 ] || fail "the window is ${WIDTH}x${HEIGHT}"
