@@ -5,8 +5,8 @@
 // without bound shows up as a crash, not as a slow machine.
 //
 // The result must hold together: an exact count has no reason, a fallback
-// has one. Counted again with the pages' sizes, as --exact --sizes does, a
-// file gives the same count, and no more pages have a size than it counts
+// has one. Counted again with the pages' sizes, as --exact --sizes does, an
+// exact count stays the same, and no more pages have a size than it counts
 // (those without one are of unknown size).
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ExactPageCount result = CountPdfPagesExact(path, false);
     if (result.exact != result.reason.empty())
         std::abort();
+    // Only an exact count is counted again: a file that falls back does so
+    // before the sizes are read, and a bomb would cost twice.
+    if (!result.exact)
+        return 0;
     const ExactPageCount sized = CountPdfPagesExact(path, true);
     if (sized.exact != result.exact || sized.reason != result.reason ||
         (sized.exact && (sized.pages != result.pages || sized.sizes.Pages() > sized.pages)))

@@ -413,6 +413,19 @@ protected:
         m_used += count;
     }
 
+    void PutZeros(std::size_t count)
+    {
+        while (count > 0)
+        {
+            if (m_used == sizeof m_out)
+                PassOn();
+            const std::size_t n = std::min(count, sizeof m_out - m_used);
+            std::memset(m_out + m_used, 0, n);
+            m_used += n;
+            count -= n;
+        }
+    }
+
     void PassOn()
     {
         if (m_used == 0)
@@ -471,8 +484,13 @@ private:
             }
             else if (c == 'z' && m_count == 0)
             {
-                const unsigned char zeros[4] = {0, 0, 0, 0};
-                Put(zeros, sizeof zeros);
+                // A run of them at once: "z" is how a bomb makes the most
+                // of the fewest bytes.
+                std::size_t run = 1;
+                while (i + run < len && data[i + run] == 'z')
+                    ++run;
+                PutZeros(4 * run);
+                i += run - 1;
             }
             else if (c >= '!' && c <= 'u')
             {
