@@ -633,6 +633,28 @@ ExactPageCount CountWithQpdf(const std::shared_ptr<PdfFileSource>& source, bool 
     return counted;
 }
 
+// The sizes of the pages the quick reading counted but did not size (a box
+// by reference, a node below the root's children it does not read plainly):
+// qpdf's, when qpdf counts the same pages; otherwise they stay unknown. The
+// count is the one --exact gives without sizes either way.
+void AddQpdfSizesOfSamePages(const std::shared_ptr<PdfFileSource>& source,
+                             const PdfDecodeBudget& budget, ExactPageCount& counted)
+{
+    if (budget.Exceeded())
+        return;
+    try
+    {
+        bool damaged = false;
+        ExactPageCount viaQpdf = CountWithQpdf(source, false, budget, true, damaged);
+        if (viaQpdf.exact && viaQpdf.pages == counted.pages)
+            counted.sizes = std::move(viaQpdf.sizes);
+    }
+    catch (const std::exception&)
+    {
+        // qpdf cannot read it as it stands: the sizes stay unknown.
+    }
+}
+
 ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDecodeBudget& budget,
                             bool sizes)
 {
@@ -654,11 +676,15 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     // root, looked up in place.
     std::uint32_t pages = 0;
     PageSizeTally quickSizes;
+    bool sized = false;
     if (QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(length), pages,
-                           sizes ? &quickSizes : nullptr))
+                           sizes ? &quickSizes : nullptr, &sized))
     {
         ExactPageCount counted = Exact(pages);
-        counted.sizes = std::move(quickSizes);
+        if (sized)
+            counted.sizes = std::move(quickSizes);
+        else if (sizes)
+            AddQpdfSizesOfSamePages(source, budget, counted);
         return counted;
     }
     // What the quick reading could not decode within the budget, qpdf

@@ -292,7 +292,7 @@ class QuickReader
 public:
     QuickReader(InputSource& source, qpdf_offset_t length) : m_source(source), m_length(length) {}
 
-    bool Count(std::uint32_t& pages, PageSizeTally* sizes)
+    bool Count(std::uint32_t& pages)
     {
         PdfObject trailer;
         if (!ReadSections(trailer))
@@ -304,7 +304,9 @@ public:
         const PdfObject* pagesRef = catalog.Find("/Pages");
         if (pagesRef == nullptr || !pagesRef->Is(PdfObject::Kind::Reference))
             return false;
-        PdfObject root = Resolve(*pagesRef);
+        m_rootRef = *pagesRef;
+        m_root = Resolve(*pagesRef);
+        PdfObject& root = m_root;
         bool unsure = false;
         const PageTreeNode rootNode = NodeOf(root, unsure);
         std::size_t objects = 0;
@@ -318,20 +320,34 @@ public:
             if (m_failed)
                 return false;
             // The walk takes the root's kids; the sizes' walk needs them after.
-            PdfObject walked = sizes != nullptr ? root : PdfObject();
-            if (!Walk(sizes != nullptr ? walked : root, *pagesRef, objects, pages))
+            PdfObject walked = root;
+            if (!Walk(walked, *pagesRef, objects, pages))
                 return false;
         }
-        if (m_failed)
-            return false;
-        return sizes == nullptr || QuickPdfPageSizes(
-                                       root, *pagesRef, pages,
-                                       [this](const PdfObject& ref, PdfObject& node)
-                                       {
-                                           node = Resolve(ref);
-                                           return !m_failed;
-                                       },
-                                       *sizes);
+        return !m_failed;
+    }
+
+    // Adds the sizes of the `pages` pages that Count() counted, read by a
+    // walk of the whole tree; false, with nothing added, where the walk does
+    // not read the tree plainly. The count stands either way.
+    bool Sizes(std::uint32_t pages, PageSizeTally& sizes)
+    {
+        try
+        {
+            return QuickPdfPageSizes(
+                       m_root, m_rootRef, pages,
+                       [this](const PdfObject& ref, PdfObject& node)
+                       {
+                           node = Resolve(ref);
+                           return !m_failed;
+                       },
+                       sizes) &&
+                   !m_failed;
+        }
+        catch (const std::exception&)
+        {
+            return false; // a stream the walk needed did not decode
+        }
     }
 
 private:
@@ -1021,6 +1037,9 @@ private:
 
     InputSource& m_source;
     qpdf_offset_t m_length;
+    // The page tree root, as Count() read it, for Sizes().
+    PdfObject m_root;
+    PdfObject m_rootRef;
     std::string m_window; // the bytes ParseAt() hands on
     // Only for decoding streams; taken when the first one is met.
     std::unique_ptr<ScratchLease> m_scratch;
@@ -1069,12 +1088,22 @@ void SilenceQpdf(QPDF& pdf)
 }
 
 bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t& pages,
-                        PageSizeTally* sizes)
+                        PageSizeTally* sizes, bool* sized)
 {
+    if (sized != nullptr)
+        *sized = false;
     try
     {
         QuickReader reader(source, length);
-        return reader.Count(pages, sizes);
+        if (!reader.Count(pages))
+            return false;
+        if (sizes != nullptr)
+        {
+            const bool read = reader.Sizes(pages, *sizes);
+            if (sized != nullptr)
+                *sized = read;
+        }
+        return true;
     }
     catch (const std::exception&)
     {

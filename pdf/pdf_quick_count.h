@@ -34,7 +34,9 @@ qpdf_offset_t FindStartXref(InputSource& source, qpdf_offset_t length);
 // caller reads the file through qpdf.
 //
 // With `sizes`, the pages' sizes are added to it by a walk of the whole
-// tree (pdf_page_sizes.h); a tree that walk does not read plainly gives
-// false too.
+// tree (pdf_page_sizes.h), and `sized` tells whether they were. The count
+// does not depend on that walk: a tree it does not read plainly (a box given
+// by reference, a damaged node below the root's children) leaves `sized`
+// false and the count as it is without sizes.
 bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t& pages,
-                        PageSizeTally* sizes = nullptr);
+                        PageSizeTally* sizes = nullptr, bool* sized = nullptr);

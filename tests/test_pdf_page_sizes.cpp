@@ -57,7 +57,8 @@ bool QuickSizes(const wxString& path, std::uint32_t& pages, PageSizeTally& sizes
         return false;
     const std::int64_t length = file.Length();
     auto source = std::make_shared<PdfFileSource>(std::move(file), "quick", length);
-    return QuickCountPdfPages(*source, length, pages, &sizes);
+    bool sized = false;
+    return QuickCountPdfPages(*source, length, pages, &sizes, &sized) && sized;
 }
 
 class PdfPageSizes : public PagesTempDir
@@ -228,4 +229,34 @@ TEST_F(PdfPageSizes, QuickReadingWalksPlainTreesOnly)
                                        static_cast<qpdf_offset_t>(c.pdf.size()), pages) ||
                     !c.quick);
     }
+}
+
+// --sizes adds the pages' sizes and never changes their count: where the
+// sizes' walk meets what the count did not read (a page below the root's
+// children whose object is damaged), the count stays what --exact gives
+// without sizes, and the pages qpdf does not size the same are unknown. Here
+// a repair would take a later copy of the root, of one page.
+TEST_F(PdfPageSizes, SizesNeverChangeTheCount)
+{
+    std::string pdf = MakePdf({kCatalog, "<< /Type /Pages /Kids [3 0 R] /Count 2 >>",
+                               "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 >>",
+                               "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 595 842] >>",
+                               "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 595 842] >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] >>\nendobj\n"
+                               "2 0 obj\n<< /Type /Pages /Kids [6 0 R] /Count 1 >>"});
+    // The fifth page object's entry in the table is spoiled: the count
+    // never looks it up; qpdf, which reads every entry, rebuilds the table.
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n", pdf.find("5 0 obj"));
+    const std::size_t at = pdf.find(entry, pdf.find("xref"));
+    ASSERT_NE(at, std::string::npos);
+    pdf.replace(at, 10, "00000000x0");
+    const wxString path = WriteFile("damaged_below.pdf", pdf);
+    const ExactPageCount plain = CountPdfPagesExact(path, false);
+    const ExactPageCount sized = CountPdfPagesExact(path, true);
+    ASSERT_TRUE(plain.exact) << plain.reason;
+    EXPECT_EQ(plain.pages, 2u);
+    EXPECT_TRUE(sized.exact) << sized.reason;
+    EXPECT_EQ(sized.pages, plain.pages);
+    EXPECT_LE(sized.sizes.Pages(), sized.pages);
 }
