@@ -292,7 +292,8 @@ class QuickReader
 public:
     QuickReader(InputSource& source, qpdf_offset_t length) : m_source(source), m_length(length) {}
 
-    bool Count(std::uint32_t& pages)
+    // With `keepRoot`, the root stays whole for Sizes() after.
+    bool Count(std::uint32_t& pages, bool keepRoot)
     {
         PdfObject trailer;
         if (!ReadSections(trailer))
@@ -320,8 +321,8 @@ public:
             if (m_failed)
                 return false;
             // The walk takes the root's kids; the sizes' walk needs them after.
-            PdfObject walked = root;
-            if (!Walk(walked, *pagesRef, objects, pages))
+            PdfObject walked = keepRoot ? root : PdfObject();
+            if (!Walk(keepRoot ? walked : root, *pagesRef, objects, pages))
                 return false;
         }
         return !m_failed;
@@ -1095,7 +1096,7 @@ bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t
     try
     {
         QuickReader reader(source, length);
-        if (!reader.Count(pages))
+        if (!reader.Count(pages, sizes != nullptr))
             return false;
         if (sizes != nullptr)
         {
