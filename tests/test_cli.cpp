@@ -1354,7 +1354,9 @@ TEST(Cli, NoC1ByteReachesAnEightBitTerminal)
                       {"LC_ALL", "latin1"},
                       {"LSAN_OPTIONS", "suppressions=" + locales.PathOf("leaks.supp")}};
     const ProcessResult run = Cli({"--csv", tree.Root()}, options);
-    EXPECT_EQ(run.exitCode, 1);
+    // What it wrote tells why, should it end otherwise (once, in a fresh
+    // chroot under AddressSanitizer, it ended on a signal).
+    EXPECT_EQ(run.exitCode, 1) << (run.timedOut ? "timed out; " : "") << run.err;
     for (const auto& c : cases)
         EXPECT_NE(run.err.find("leaftally-cli: " + tree.PathOf(c.shown) +
                                ": No such file or directory\n"),
