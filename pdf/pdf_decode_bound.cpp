@@ -404,7 +404,16 @@ class GatheringDecoder : public Pipeline
 public:
     GatheringDecoder(const char* name, Pipeline* next) : Pipeline(name, next) {}
 
+    void write(unsigned char const* data, size_t len) final
+    {
+        Decode(data, len);
+        PassOn();
+    }
+
 protected:
+    // Decodes `data`, handing its output to Put() and PutZeros().
+    virtual void Decode(unsigned char const* data, size_t len) = 0;
+
     void Put(const unsigned char* bytes, std::size_t count)
     {
         if (sizeof m_out - m_used < count)
@@ -448,12 +457,6 @@ class Ascii85Decoder : public GatheringDecoder
 public:
     explicit Ascii85Decoder(Pipeline* next) : GatheringDecoder("ascii85 decode", next) {}
 
-    void write(unsigned char const* data, size_t len) override
-    {
-        Decode(data, len);
-        PassOn();
-    }
-
     void finish() override
     {
         if (m_count == 1)
@@ -471,7 +474,7 @@ public:
     }
 
 private:
-    void Decode(unsigned char const* data, size_t len)
+    void Decode(unsigned char const* data, size_t len) override
     {
         for (size_t i = 0; i < len && !m_ended; ++i)
         {
@@ -531,12 +534,6 @@ class AsciiHexDecoder : public GatheringDecoder
 public:
     explicit AsciiHexDecoder(Pipeline* next) : GatheringDecoder("asciihex decode", next) {}
 
-    void write(unsigned char const* data, size_t len) override
-    {
-        Decode(data, len);
-        PassOn();
-    }
-
     void finish() override
     {
         if (m_high >= 0)
@@ -551,7 +548,7 @@ public:
     }
 
 private:
-    void Decode(unsigned char const* data, size_t len)
+    void Decode(unsigned char const* data, size_t len) override
     {
         for (size_t i = 0; i < len && !m_ended; ++i)
         {
@@ -718,11 +715,10 @@ void PdfDecodeBudget::Charge(std::size_t bytes)
     budget->m_left -= bytes;
 }
 
-WholeStreamInflater::WholeStreamInflater() : m_inflater(libdeflate_alloc_decompressor()) {}
-
 WholeStreamInflater::~WholeStreamInflater()
 {
-    libdeflate_free_decompressor(m_inflater);
+    if (m_inflater != nullptr)
+        libdeflate_free_decompressor(m_inflater);
 }
 
 bool WholeStreamInflater::Inflate(const std::string& data, std::string& out)
@@ -733,6 +729,9 @@ bool WholeStreamInflater::Inflate(const std::string& data, std::string& out)
     constexpr std::size_t kFirstRoom = 64 << 10;
     // Room kept for the next stream; larger streams have their own.
     constexpr std::size_t kKeptRoom = 1 << 20;
+    // Made for the first stream: most files have none to inflate.
+    if (m_inflater == nullptr)
+        m_inflater = libdeflate_alloc_decompressor();
     if (m_inflater == nullptr)
         return false;
     const std::uint64_t left = PdfDecodeBudget::Left();

@@ -70,12 +70,13 @@ private:
 
 // Inflates whole zlib streams (bytes after a stream's end are ignored) in one
 // go, several times faster than qpdf's pipeline, which the quick reading of a
-// file keeps for everything else. Keeps its inflater and up to a megabyte of
-// room between streams; one per reader, used by one thread at a time.
+// file keeps for everything else. Keeps its inflater (made for the first
+// stream) and up to a megabyte of room between streams; one per reader, used
+// by one thread at a time.
 class WholeStreamInflater
 {
 public:
-    WholeStreamInflater();
+    WholeStreamInflater() = default;
     ~WholeStreamInflater();
     WholeStreamInflater(const WholeStreamInflater&) = delete;
     WholeStreamInflater& operator=(const WholeStreamInflater&) = delete;
@@ -88,7 +89,7 @@ public:
     bool Inflate(const std::string& data, std::string& out);
 
 private:
-    struct libdeflate_decompressor* m_inflater;
+    struct libdeflate_decompressor* m_inflater = nullptr;
     std::unique_ptr<char[]> m_room;
     std::size_t m_roomSize = 0;
 };

@@ -957,7 +957,8 @@ private:
         {
             long long object = 0;
             long long offset = 0;
-            if (!ReadTableInteger(at, end, object) || !ReadTableInteger(at, end, offset))
+            if (ReadPdfInteger(at, end, object) != PdfParse::Parsed ||
+                ReadPdfInteger(at, end, offset) != PdfParse::Parsed)
                 return false;
             if (offset < 0 || offset >= dataSize - first->number)
                 return false;
@@ -970,27 +971,6 @@ private:
         if (!std::is_sorted(loaded.starts.begin(), loaded.starts.end(), byNumber))
             std::stable_sort(loaded.starts.begin(), loaded.starts.end(), byNumber);
         return true;
-    }
-
-    // An integer of an object stream's table, read as ReadPdfInteger()
-    // reads it; the plain digits and single spaces that writers put there
-    // are read here at once.
-    static bool ReadTableInteger(const char*& at, const char* end, long long& value)
-    {
-        const char* p = at;
-        if (p != end && (*p == ' ' || *p == '\n' || *p == '\r'))
-            ++p;
-        long long digits = 0;
-        const char* const first = p;
-        while (p != end && p - first < 18 && *p >= '0' && *p <= '9')
-            digits = digits * 10 + (*p++ - '0');
-        if (p != first && p != end && (*p == ' ' || *p == '\n' || *p == '\r'))
-        {
-            value = digits;
-            at = p;
-            return true;
-        }
-        return ReadPdfInteger(at, end, value) == PdfParse::Parsed;
     }
 
     PdfObject Fail()
