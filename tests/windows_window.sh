@@ -40,18 +40,34 @@ if [ -z "$window" ]; then
 fi
 sleep 2 # let it paint
 # Wine may replace the X window it first showed (as it settles the frame's
-# size); what is shown now is the one to drive.
-latest=$(xdotool search --onlyvisible --name '^LEAFTALLY$' 2>/dev/null | tail -n 1 || true)
-[ -z "$latest" ] || window=$latest
-eval "$(xdotool getwindowgeometry --shell "$window")"
+# size): an X request to the old one fails, and is tried again on the window
+# shown now. Runs the command with WINDOW in its arguments standing for the
+# window.
+on_window() {
+  local tries arg args
+  for tries in 1 2 3 4 5; do
+    args=()
+    for arg in "$@"; do
+      [ "$arg" = WINDOW ] && arg=$window
+      args+=("$arg")
+    done
+    "${args[@]}" 2>/dev/null && return 0
+    sleep 0.5
+    window=$(xdotool search --onlyvisible --name '^LEAFTALLY$' 2>/dev/null | tail -n 1 || true)
+  done
+  return 1
+}
+geometry=$(on_window xdotool getwindowgeometry --shell WINDOW) ||
+  { fail "the window went away"; exit 1; }
+eval "$geometry"
 # The window fits its labels: a few hundred pixels each way.
 [ "$WIDTH" -ge 200 ] && [ "$HEIGHT" -ge 120 ] || fail "the window is ${WIDTH}x${HEIGHT}"
-import -window "$window" "$shots/leaftally-windows.png"
+on_window import -window WINDOW "$shots/leaftally-windows.png" || fail "no screenshot of the window"
 
 # Alt+F opens the File menu: a new window (the menu) shows up.
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
 before=$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)
-xdotool key --window "$window" alt+f
+on_window xdotool key --window WINDOW alt+f || fail "Alt+F could not be sent"
 menu_seen=
 for _ in $(seq 1 20); do
   sleep 0.25
@@ -69,7 +85,7 @@ sleep 0.5
 xdotool key Escape
 
 # Ctrl+Q quits: the program ends by itself.
-xdotool key --window "$window" ctrl+q
+on_window xdotool key --window WINDOW ctrl+q || fail "Ctrl+Q could not be sent"
 for _ in $(seq 1 40); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.25
