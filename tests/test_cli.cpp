@@ -1347,15 +1347,16 @@ TEST(Cli, NoC1ByteReachesAnEightBitTerminal)
     for (const auto& c : cases)
         tree.AddSymlink(c.name, tree.PathOf("nowhere"));
     // glibc keeps the search list it builds from LOCPATH to the end, which
-    // LeakSanitizer would otherwise report as the program's leak.
-    locales.AddFile("leaks.supp", "leak:__argz_add_sep\n");
+    // LeakSanitizer would otherwise report as the program's leak. Builds of
+    // glibc name the function with or without its underscores; a pattern
+    // matches anywhere in the name.
+    locales.AddFile("leaks.supp", "leak:argz_add_sep\n");
     ProcessOptions options;
     options.setEnv = {{"LOCPATH", locales.Root()},
                       {"LC_ALL", "latin1"},
                       {"LSAN_OPTIONS", "suppressions=" + locales.PathOf("leaks.supp")}};
     const ProcessResult run = Cli({"--csv", tree.Root()}, options);
-    // What it wrote tells why, should it end otherwise (once, in a fresh
-    // chroot under AddressSanitizer, it ended on a signal).
+    // What it wrote tells why, should it end otherwise.
     EXPECT_EQ(run.exitCode, 1) << (run.timedOut ? "timed out; " : "") << run.err;
     for (const auto& c : cases)
         EXPECT_NE(run.err.find("leaftally-cli: " + tree.PathOf(c.shown) +
