@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "pdf/pdf_page_tree.h"
 
 namespace
 {
@@ -57,6 +60,16 @@ std::string SizeName(const Inherited& boxes, double userUnit)
     }
     // A malformed CropBox is passed over, as viewers then show the MediaBox.
     return PageSizeName(width * userUnit, height * userUnit);
+}
+
+bool SameBoxes(const Inherited& a, const Inherited& b)
+{
+    const auto same = [](const InheritedBox& x, const InheritedBox& y)
+    {
+        return x.state == y.state && x.box.x1 == y.box.x1 && x.box.y1 == y.box.y1 &&
+               x.box.x2 == y.box.x2 && x.box.y2 == y.box.y2;
+    };
+    return same(a.media, b.media) && same(a.crop, b.crop);
 }
 
 // A number as written in a PDF: an optional sign, digits with at most one
@@ -147,31 +160,31 @@ void ReadQpdfBox(QPDFObjectHandle node, const char* key, InheritedBox& box)
 bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uint32_t pages,
                        const PdfResolve& resolve, PageSizeTally& sizes)
 {
-    struct Step
+    // The nodes on the current path, each with the kids it lists: a flat
+    // tree of a million pages costs its root's kids at eight bytes each,
+    // and a bit per object. The boxes handed down are kept apart, once for
+    // each node on the path that sets its own: a tree a hundred thousand
+    // levels deep that sets none costs nothing more for them.
+    struct Level
     {
-        PdfObject reference; // null for the root, which the caller has read
-        Inherited boxes;
+        std::vector<PdfReference> kids;
+        std::size_t next = 0;
+        bool ownBoxes = false;
     };
     PageSizeTally found;
     std::uint64_t leaves = 0;
-    std::set<std::pair<long long, long long>> met{{rootRef.number, rootRef.generation}};
-    std::vector<Step> pending{{PdfObject(), Inherited()}};
-    PdfObject resolved;
-    while (!pending.empty())
+    ObjectBits met;
+    std::vector<Level> path;
+    std::vector<Inherited> handedDown{Inherited()};
+    // Reads `node`'s boxes over those it inherits; a page is tallied, an
+    // intermediate node's kids go on the path. False where the walk stops.
+    const auto visit = [&](const PdfObject& node)
     {
-        Step step = std::move(pending.back());
-        pending.pop_back();
-        const PdfObject* node = &root;
-        if (!step.reference.Is(PdfObject::Kind::Null))
-        {
-            if (!resolve(step.reference, resolved))
-                return false;
-            node = &resolved;
-        }
-        if (!ReadQuickBox(*node, "/MediaBox", step.boxes.media) ||
-            !ReadQuickBox(*node, "/CropBox", step.boxes.crop))
+        Inherited boxes = handedDown.back();
+        if (!ReadQuickBox(node, "/MediaBox", boxes.media) ||
+            !ReadQuickBox(node, "/CropBox", boxes.crop))
             return false;
-        const PdfObject* kids = node->Find("/Kids");
+        const PdfObject* kids = node.Find("/Kids");
         if (kids != nullptr && kids->Is(PdfObject::Kind::Reference))
             return false;
         if (kids == nullptr || !kids->Is(PdfObject::Kind::Array))
@@ -179,33 +192,55 @@ bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uin
             if (++leaves > pages)
                 return false;
             double userUnit = 1;
-            const PdfObject* unit = node->Find("/UserUnit");
+            const PdfObject* unit = node.Find("/UserUnit");
             if (unit != nullptr && unit->Is(PdfObject::Kind::Reference))
                 return false;
             if (unit != nullptr && !unit->Is(PdfObject::Kind::Null) && !NumberOf(*unit, userUnit))
                 userUnit = 0;
-            found.Add(SizeName(step.boxes, userUnit));
+            found.Add(SizeName(boxes, userUnit));
+            return true;
+        }
+        Level level;
+        level.kids = kids->references;
+        for (const PdfObject& kid : kids->items)
+        {
+            // Only references are kids here, and only those a reference
+            // array holds.
+            constexpr long long kMost = std::numeric_limits<std::uint32_t>::max();
+            if (!kid.Is(PdfObject::Kind::Reference) || kid.number > kMost || kid.generation > kMost)
+                return false;
+            level.kids.push_back({static_cast<std::uint32_t>(kid.number),
+                                  static_cast<std::uint32_t>(kid.generation)});
+        }
+        level.ownBoxes = !SameBoxes(boxes, handedDown.back());
+        if (level.ownBoxes)
+            handedDown.push_back(boxes);
+        path.push_back(std::move(level));
+        return true;
+    };
+    if (rootRef.number < 0 || rootRef.number > kMaxWalkedObject)
+        return false;
+    met.Set(rootRef.number, true);
+    if (!visit(root))
+        return false;
+    PdfObject resolved;
+    while (!path.empty())
+    {
+        Level& top = path.back();
+        if (top.next == top.kids.size())
+        {
+            if (top.ownBoxes)
+                handedDown.pop_back();
+            path.pop_back();
             continue;
         }
-        // Children go on in reverse, so that they come off in order.
-        for (auto reference = kids->references.rbegin(); reference != kids->references.rend();
-             ++reference)
-        {
-            PdfObject kid;
-            kid.kind = PdfObject::Kind::Reference;
-            kid.number = reference->number;
-            kid.generation = reference->generation;
-            if (!met.insert({kid.number, kid.generation}).second)
-                return false;
-            pending.push_back({std::move(kid), step.boxes});
-        }
-        for (auto kid = kids->items.rbegin(); kid != kids->items.rend(); ++kid)
-        {
-            if (!kid->Is(PdfObject::Kind::Reference) ||
-                !met.insert({kid->number, kid->generation}).second)
-                return false;
-            pending.push_back({*kid, step.boxes});
-        }
+        const PdfReference kid = top.kids[top.next++];
+        // An object met twice (a loop, a kid listed twice) is left to qpdf.
+        if (kid.number > kMaxWalkedObject || met.Test(kid.number))
+            return false;
+        met.Set(kid.number, true);
+        if (!resolve(kid, resolved) || !visit(resolved))
+            return false;
     }
     if (leaves != pages)
         return false;
@@ -215,43 +250,58 @@ bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uin
 
 void QpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, PageSizeTally& sizes)
 {
-    struct Step
+    // As above: the path's nodes, each with its kids and the next to go.
+    struct Level
     {
-        QPDFObjectHandle node;
+        QPDFObjectHandle kids;
+        int count = 0;
+        int next = 0;
         Inherited boxes;
     };
     PageSizeTally found;
     std::uint64_t leaves = 0;
     std::set<QPDFObjGen> intermediate;
-    std::vector<Step> pending{{root, Inherited()}};
-    while (!pending.empty())
+    std::vector<Level> path;
+    // False where the walk ends: more leaves than pages, or an intermediate
+    // node met again (the tree loops or lists it twice, and the count came
+    // some other way).
+    const auto visit = [&](QPDFObjectHandle node, Inherited boxes)
     {
-        Step step = std::move(pending.back());
-        pending.pop_back();
-        QPDFObjectHandle node = step.node;
         if (!node.isDictionary())
-            continue;
-        ReadQpdfBox(node, "/MediaBox", step.boxes.media);
-        ReadQpdfBox(node, "/CropBox", step.boxes.crop);
+            return true;
+        ReadQpdfBox(node, "/MediaBox", boxes.media);
+        ReadQpdfBox(node, "/CropBox", boxes.crop);
         QPDFObjectHandle kids = node.getKey("/Kids");
         if (!kids.isArray())
         {
             if (++leaves > pages)
-                return;
+                return false;
             QPDFObjectHandle unit = node.getKey("/UserUnit");
             double userUnit = 1;
             if (!unit.isNull())
                 userUnit = unit.isNumber() ? unit.getNumericValue() : 0;
-            found.Add(SizeName(step.boxes, userUnit));
+            found.Add(SizeName(boxes, userUnit));
+            return true;
+        }
+        if (node.isIndirect() && !intermediate.insert(node.getObjGen()).second)
+            return false;
+        path.push_back({kids, kids.getArrayNItems(), 0, boxes});
+        return true;
+    };
+    if (!visit(root, Inherited()))
+        return;
+    while (!path.empty())
+    {
+        Level& top = path.back();
+        if (top.next == top.count)
+        {
+            path.pop_back();
             continue;
         }
-        // An intermediate node met again: the tree loops or lists it twice,
-        // and the count came some other way.
-        if (node.isIndirect() && !intermediate.insert(node.getObjGen()).second)
+        QPDFObjectHandle kid = top.kids.getArrayItem(top.next++);
+        const Inherited boxes = top.boxes;
+        if (!visit(kid, boxes))
             return;
-        const int n = kids.getArrayNItems();
-        for (int i = n - 1; i >= 0; --i)
-            pending.push_back({kids.getArrayItem(i), step.boxes});
     }
     if (leaves == pages)
         sizes.Add(found);

@@ -22,14 +22,15 @@
 
 // Resolves a reference of the quick reading into the dictionary it names;
 // false when the quick reading cannot.
-using PdfResolve = std::function<bool(const PdfObject& reference, PdfObject& object)>;
+using PdfResolve = std::function<bool(const PdfReference& reference, PdfObject& object)>;
 
 // The quick reading's walk of the tree under `root` (the object `rootRef`
 // names). Strict as the rest of that reading: false, with `sizes` as it was,
 // when anything is not plain (a child, a box or a /UserUnit given by
 // reference, a child that is no reference, an object met twice, more
 // leaves than `pages` or fewer), and the file is then read through qpdf.
-// Resolves each object at most once.
+// Resolves each object at most once, and holds the kids of the nodes on the
+// current path and a bit per object met, never the whole tree.
 bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uint32_t pages,
                        const PdfResolve& resolve, PageSizeTally& sizes);
 

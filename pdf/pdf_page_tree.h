@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // What the exact PDF counter trusts of a page tree, shared by its reading
 // through qpdf and its quick reading of plain files: each reads the objects
@@ -46,3 +48,29 @@ public:
 // everything else the count does. `count` receives the root's /Count.
 bool RootCountHolds(const PageTreeNode& root, std::size_t objects, PageTreeKids& kids,
                     std::uint32_t& count);
+
+// Object numbers a walk of the quick reading keeps a bit for: no
+// cross-reference section that reading takes lists more.
+constexpr long long kMaxWalkedObject = 99999999;
+
+// One bit per object number, grown as numbers are met: what a walk of a
+// million-page tree remembers of the nodes it has met.
+class ObjectBits
+{
+public:
+    bool Test(long long number) const
+    {
+        return static_cast<std::size_t>(number) < m_bits.size() &&
+               m_bits[static_cast<std::size_t>(number)];
+    }
+    void Set(long long number, bool value)
+    {
+        const auto at = static_cast<std::size_t>(number);
+        if (at >= m_bits.size())
+            m_bits.resize(std::max(at + 1, m_bits.size() * 2));
+        m_bits[at] = value;
+    }
+
+private:
+    std::vector<bool> m_bits;
+};

@@ -53,9 +53,6 @@ constexpr std::size_t kCachedObjectStreams = 8;
 constexpr std::size_t kCachedObjectStreamBytes = std::size_t{8} << 20;
 constexpr std::uint64_t kDecodedPerFileByte = 4;
 constexpr std::uint64_t kDecodedBase = std::uint64_t{64} << 20;
-// Object numbers the walk keeps a bit for: no cross-reference section the
-// quick reading takes lists more.
-constexpr long long kMaxWalkedObject = 99999999;
 // Subsections of all the chain's sections together.
 constexpr std::size_t kMaxSubsections = 100000;
 
@@ -106,27 +103,6 @@ struct ObjectStream
     std::string data;
     std::vector<std::pair<long long, std::size_t>> starts; // sorted by number
     unsigned long lastUse = 0;
-};
-
-// One bit per object number, grown as numbers are met.
-class ObjectBits
-{
-public:
-    bool Test(long long number) const
-    {
-        return static_cast<std::size_t>(number) < m_bits.size() &&
-               m_bits[static_cast<std::size_t>(number)];
-    }
-    void Set(long long number, bool value)
-    {
-        const auto at = static_cast<std::size_t>(number);
-        if (at >= m_bits.size())
-            m_bits.resize(std::max(at + 1, m_bits.size() * 2));
-        m_bits[at] = value;
-    }
-
-private:
-    std::vector<bool> m_bits;
 };
 
 // Whether `object`, read as a page tree node, is what it says it is: a node
@@ -337,7 +313,7 @@ public:
         {
             return QuickPdfPageSizes(
                        m_root, m_rootRef, pages,
-                       [this](const PdfObject& ref, PdfObject& node)
+                       [this](const PdfReference& ref, PdfObject& node)
                        {
                            node = Resolve(ref);
                            return !m_failed;
@@ -871,7 +847,9 @@ private:
                 return step;
             },
             kMaxNodeBytes);
-        return read && object.Is(PdfObject::Kind::Dictionary) ? object : Fail();
+        if (!read || !object.Is(PdfObject::Kind::Dictionary))
+            return Fail();
+        return object; // moved: a node may list a million kids
     }
 
     // Object `number`, held by object stream `stream`.
