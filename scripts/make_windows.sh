@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds LEAFTALLY for 64-bit Windows on this Debian machine: installs what is
-# missing, builds wxWidgets for Windows once per machine (10 to 15 minutes
+# missing, builds wxWidgets for Windows once per machine (about 16 minutes
 # on two cores), libjpeg-turbo, qpdf and libdeflate (a few minutes), all kept in
 # ~/.cache/leaftally-deps (or LEAFTALLY_DEPS_CACHE),
 # then the programs, the installer and the portable zip:

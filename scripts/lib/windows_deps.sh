@@ -101,7 +101,7 @@ leaftally_build_wx() {
     printf '%s\n' "$prefix"
     return 0
   fi
-  echo "Building wxWidgets $version for Windows into $prefix (10 to 15 minutes on two cores, once)" >&2
+  echo "Building wxWidgets $version for Windows into $prefix (about 16 minutes on two cores, once)" >&2
   work=$(mktemp -d "$cache/wx-build.XXXXXX")
   src=$(leaftally_fetch_source wxwidgets3.2 "$work")
   rm -rf "$prefix"
