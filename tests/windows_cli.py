@@ -262,17 +262,19 @@ class CommandLine(unittest.TestCase):
 
     def test_no_control_character_of_a_name_reaches_the_progress_line(self):
         # Names Windows allows: a C1 control, a right-to-left override, an
-        # isolate. Each file takes longer to read than the line's redraw
-        # interval, so the names after the first are drawn.
+        # isolate. The line is redrawn at most every tenth of a second: the
+        # files before the last take longer than that to read together, on
+        # however fast a machine, so that some name is drawn. Many smaller
+        # files make that sure with less reading than a few large ones.
         name = "csi\u009b2J-rlo\u202efdp-lri\u2066x-\u00e9"
-        for first in "123":
-            with open(self.tree.path(first + name + ".pdf"), "wb") as out:
+        for first in range(10, 34):
+            with open(self.tree.path(str(first) + name + ".pdf"), "wb") as out:
                 out.write(b"%PDF-1.4\n")  # a PDF, so the scan goes on to the end
-                out.truncate(256 << 20)
+                out.truncate(128 << 20)
         status, out, err = run("--progress", "--jobs", "1", windows_path(self.tree.root))
         self.assertEqual(status, 0, err)
         self.assertIsNone(terminal_hazard(err), repr(err))
-        self.assertRegex(err, r"pages counted  [123]csi\?2J-rlo\?fdp-lri\?x-\u00e9\.pdf")
+        self.assertRegex(err, r"pages counted  [0-9]{2}csi\?2J-rlo\?fdp-lri\?x-\u00e9\.pdf")
 
     def test_ctrl_c_ends_the_count_at_once_with_130(self):
         # Twelve sparse gigabytes: far more than the count gets through
