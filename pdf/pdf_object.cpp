@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace
@@ -318,7 +319,73 @@ PdfParse Failed(Token token)
     return token == Token::RanOut ? PdfParse::NeedMore : PdfParse::Malformed;
 }
 
-PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int depth, bool compact)
+// A name token as written, its escapes decoded.
+std::string DecodedName(std::string_view written)
+{
+    std::string name;
+    for (std::size_t i = 0; i < written.size(); ++i)
+    {
+        if (written[i] == '#' && i + 2 < written.size())
+        {
+            name += static_cast<char>(HexValue(written[i + 1]) * 16 + HexValue(written[i + 2]));
+            i += 2;
+        }
+        else
+        {
+            name += written[i];
+        }
+    }
+    return name;
+}
+
+// The keys of one dictionary met so far, as written, where the reading keeps
+// no list of its own: a key given twice is malformed however little of the
+// dictionary is kept. A few are compared in place, where they stand in the
+// bytes; past those they go into a set, decoded.
+class KeysMet
+{
+public:
+    // False when `written` (a name token with its escapes) was met already.
+    bool Insert(std::string_view written)
+    {
+        const bool escaped = written.find('#') != std::string_view::npos;
+        if (m_count < kFew)
+        {
+            for (std::size_t i = 0; i < m_count; ++i)
+            {
+                const Written& earlier = m_few[i];
+                if (earlier.name == written || ((earlier.escaped || escaped) &&
+                                                DecodedName(earlier.name) == DecodedName(written)))
+                    return false;
+            }
+            m_few[m_count++] = {written, escaped};
+            return true;
+        }
+        if (m_many.empty())
+            for (const Written& earlier : m_few)
+                m_many.insert(DecodedName(earlier.name));
+        return m_many.insert(DecodedName(written)).second;
+    }
+
+private:
+    struct Written
+    {
+        std::string_view name;
+        bool escaped = false;
+    };
+    static constexpr std::size_t kFew = 16;
+    Written m_few[kFew];
+    std::size_t m_count = 0;
+    std::unordered_set<std::string> m_many;
+};
+
+// Reads one value into `object`. With kBuild false nothing is built: the
+// value is only checked, as strictly, and `object` is scratch for its
+// numbers. `kept`, at the outermost dictionary only, names the keys whose
+// values are built; the others are checked alone.
+template <bool kBuild>
+PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int depth, bool compact,
+                    const PdfKeptKeys* kept)
 {
     if (depth > kPdfMaxNesting)
         return PdfParse::Malformed;
@@ -328,7 +395,9 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
         object.kind = PdfObject::Kind::Reference;
         return PdfParse::Parsed;
     }
-    const Token token = NextToken(at, end, object.number, &object.text);
+    // White space is behind: the token starts here.
+    const char* const start = at;
+    const Token token = NextToken(at, end, object.number, kBuild ? &object.text : nullptr);
     switch (token)
     {
     case Token::Integer:
@@ -376,20 +445,23 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
         object.kind = PdfObject::Kind::String;
         return PdfParse::Parsed;
     case Token::Keyword:
-        if (object.text == "true" || object.text == "false")
+    {
+        const std::string_view word(start, static_cast<std::size_t>(at - start));
+        if (kBuild)
+            object.text.clear();
+        if (word == "true" || word == "false")
         {
             object.kind = PdfObject::Kind::Boolean;
-            object.number = object.text == "true";
-            object.text.clear();
+            object.number = word == "true";
             return PdfParse::Parsed;
         }
-        if (object.text == "null")
+        if (word == "null")
         {
             object.kind = PdfObject::Kind::Null;
-            object.text.clear();
             return PdfParse::Parsed;
         }
         return PdfParse::Malformed;
+    }
     case Token::ArrayOpen:
     {
         object.kind = PdfObject::Kind::Array;
@@ -403,6 +475,13 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
                 ++at;
                 return PdfParse::Parsed;
             }
+            if constexpr (!kBuild)
+            {
+                const PdfParse parsed = ParseValue<false>(at, end, item, depth + 1, false, nullptr);
+                if (parsed != PdfParse::Parsed)
+                    return parsed;
+                continue;
+            }
             // Emptied, not made anew: whatever it held has been moved on.
             item.kind = PdfObject::Kind::Null;
             item.number = 0;
@@ -411,7 +490,7 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
             item.items.clear();
             item.keys.clear();
             item.references.clear();
-            const PdfParse parsed = ParseValue(at, end, item, depth + 1, compact);
+            const PdfParse parsed = ParseValue<true>(at, end, item, depth + 1, compact, nullptr);
             if (parsed != PdfParse::Parsed)
                 return parsed;
             constexpr long long kMax = std::numeric_limits<std::uint32_t>::max();
@@ -444,6 +523,41 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
     case Token::DictionaryOpen:
     {
         object.kind = PdfObject::Kind::Dictionary;
+        if (!kBuild || kept != nullptr)
+        {
+            // Keys are only checked, or some of them kept.
+            KeysMet met;
+            PdfObject skipped;
+            for (;;)
+            {
+                long long ignored = 0;
+                std::string key;
+                SkipSpace(at, end);
+                const char* const keyStart = at;
+                const Token keyToken = NextToken(at, end, ignored, kBuild ? &key : nullptr);
+                if (keyToken == Token::DictionaryClose)
+                    return PdfParse::Parsed;
+                if (keyToken != Token::Name)
+                    return Failed(keyToken);
+                if (!met.Insert(
+                        std::string_view(keyStart, static_cast<std::size_t>(at - keyStart))))
+                    return PdfParse::Malformed;
+                PdfParse value = PdfParse::Parsed;
+                if (kBuild && kept->Keeps(key))
+                {
+                    object.keys.push_back(std::move(key));
+                    object.items.emplace_back();
+                    value = ParseValue<kBuild>(at, end, object.items.back(), depth + 1, compact,
+                                               nullptr);
+                }
+                else
+                {
+                    value = ParseValue<false>(at, end, skipped, depth + 1, false, nullptr);
+                }
+                if (value != PdfParse::Parsed)
+                    return value;
+            }
+        }
         // Keys seen, looked up in a set once there are more than a few: a
         // dictionary of tens of thousands of keys must not cost a look
         // through all the others for each.
@@ -480,7 +594,8 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
             }
             object.keys.push_back(std::move(key));
             object.items.emplace_back();
-            const PdfParse value = ParseValue(at, end, object.items.back(), depth + 1, compact);
+            const PdfParse value =
+                ParseValue<true>(at, end, object.items.back(), depth + 1, compact, nullptr);
             if (value != PdfParse::Parsed)
                 return value;
         }
@@ -512,11 +627,12 @@ bool SkipPdfSpace(const char*& at, const char* end)
     return SkipSpace(at, end);
 }
 
-PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object, bool compactReferences)
+PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object, bool compactReferences,
+                        const PdfKeptKeys* kept)
 {
     object = PdfObject();
     const char* p = at;
-    const PdfParse result = ParseValue(p, end, object, 0, compactReferences);
+    const PdfParse result = ParseValue<true>(p, end, object, 0, compactReferences, kept);
     if (result == PdfParse::Parsed)
         at = p;
     return result;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A PDF object read straight from bytes, for the quick reading of plain
@@ -77,12 +78,40 @@ enum class PdfParse
 // Objects more deeply nested than this are malformed.
 constexpr int kPdfMaxNesting = 64;
 
+// The keys of a dictionary whose values a reading keeps. The values of all
+// other keys are read as strictly as ever, so that the object is parsed,
+// malformed or cut short exactly where it would be, but nothing of them is
+// built: a page's /Resources and /Annots, hundreds of references in a
+// document with links, cost a walk over their bytes and no allocation.
+class PdfKeptKeys
+{
+public:
+    template <std::size_t N>
+    constexpr explicit PdfKeptKeys(const std::string_view (&keys)[N]) : m_keys(keys), m_count(N)
+    {
+    }
+
+    // Whether `key`, a name with its slash and its escapes decoded, is kept.
+    bool Keeps(std::string_view key) const
+    {
+        for (std::size_t i = 0; i < m_count; ++i)
+            if (m_keys[i] == key)
+                return true;
+        return false;
+    }
+
+private:
+    const std::string_view* m_keys;
+    std::size_t m_count;
+};
+
 // Reads one object from `at` on (white space and comments before it are
 // skipped) into `object`. `end` is where the bytes at hand end, which may
 // be before the object's end (NeedMore). With `compactReferences`, an array
-// of nothing but references keeps them in `references`.
+// of nothing but references keeps them in `references`. With `kept`, a
+// dictionary holds only the values of those keys.
 PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object,
-                        bool compactReferences = false);
+                        bool compactReferences = false, const PdfKeptKeys* kept = nullptr);
 
 // Moves `at` past PDF white space and comments.
 // Returns false when the bytes ran out first (`at` is then `end`).

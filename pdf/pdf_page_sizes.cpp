@@ -157,6 +157,13 @@ void ReadQpdfBox(QPDFObjectHandle node, const char* key, InheritedBox& box)
 }
 } // namespace
 
+namespace
+{
+constexpr std::string_view kSizeKeys[] = {"/Kids", "/MediaBox", "/CropBox", "/UserUnit"};
+} // namespace
+
+const PdfKeptKeys kPdfPageSizeKeys(kSizeKeys);
+
 bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uint32_t pages,
                        const PdfResolve& resolve, PageSizeTally& sizes)
 {

@@ -34,6 +34,10 @@ using PdfResolve = std::function<bool(const PdfReference& reference, PdfObject& 
 bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uint32_t pages,
                        const PdfResolve& resolve, PageSizeTally& sizes);
 
+// The keys of each node and page that QuickPdfPageSizes() reads: `resolve`
+// need build no others.
+extern const PdfKeptKeys kPdfPageSizeKeys;
+
 // The same walk through qpdf, for the files the quick reading leaves to it,
 // with qpdf's tolerance: what is no dictionary is passed over, a page listed
 // twice counts twice, an intermediate node met again ends the walk. Adds

@@ -95,14 +95,55 @@ struct Entry
     long long index = 0;
 };
 
-// A decoded object stream: its data, and where each object of it starts,
-// by object number (the first where a number is listed twice).
+// A decoded object stream: its data, and where each object of it starts.
 struct ObjectStream
 {
     long long number = 0;
     std::string data;
-    std::vector<std::pair<long long, std::size_t>> starts; // sorted by number
+    // Object numbers and where they start in `data`, as the table lists
+    // them; sorted by number once the stream is asked for more than a few.
+    std::vector<std::pair<long long, std::size_t>> starts;
+    bool sorted = false;
+    unsigned lookups = 0;
     unsigned long lastUse = 0;
+
+    // Where object `number` starts in `data`, the first listed where a
+    // number is listed twice; false when the table does not list it.
+    bool StartOf(long long number, std::size_t& start)
+    {
+        // A count or a page's size asks a stream for a few of the hundred
+        // or more objects it holds, most often in a table that is not in
+        // order: a look along the table costs less than sorting it, until
+        // the stream has been asked often.
+        constexpr unsigned kLooksAlong = 8;
+        const auto byNumber = [](const std::pair<long long, std::size_t>& a,
+                                 const std::pair<long long, std::size_t>& b)
+        { return a.first < b.first; };
+        if (!sorted && ++lookups > kLooksAlong)
+        {
+            if (!std::is_sorted(starts.begin(), starts.end(), byNumber))
+                std::stable_sort(starts.begin(), starts.end(), byNumber);
+            sorted = true;
+        }
+        if (!sorted)
+        {
+            for (const auto& listed : starts)
+            {
+                if (listed.first == number)
+                {
+                    start = listed.second;
+                    return true;
+                }
+            }
+            return false;
+        }
+        const auto found = std::lower_bound(starts.begin(), starts.end(),
+                                            std::make_pair(number, std::size_t{0}), byNumber);
+        if (found == starts.end() || found->first != number)
+            return false;
+        start = found->second;
+        return true;
+    }
 };
 
 // Whether `object`, read as a page tree node, is what it says it is: a node
@@ -315,7 +356,7 @@ public:
                        m_root, m_rootRef, pages,
                        [this](const PdfReference& ref, PdfObject& node)
                        {
-                           node = Resolve(ref);
+                           node = Resolve(ref.number, ref.generation, &kPdfPageSizeKeys);
                            return !m_failed;
                        },
                        sizes) &&
@@ -823,11 +864,13 @@ private:
         return Resolve(ref.number, ref.generation);
     }
     PdfObject Resolve(const PdfReference& ref) { return Resolve(ref.number, ref.generation); }
-    PdfObject Resolve(long long wanted, long long wantedGeneration)
+    // With `kept`, only the values of those keys are built.
+    PdfObject Resolve(long long wanted, long long wantedGeneration,
+                      const PdfKeptKeys* kept = nullptr)
     {
         const Entry entry = Lookup(wanted, wantedGeneration);
         if (entry.type == 2)
-            return ResolveCompressed(wanted, entry.offset);
+            return ResolveCompressed(wanted, entry.offset, kept);
         if (entry.type != 1)
             return Fail();
         PdfObject object;
@@ -843,7 +886,7 @@ private:
                     (number != wanted || generation != wantedGeneration))
                     step = PdfParse::Malformed;
                 if (step == PdfParse::Parsed)
-                    step = ParsePdfObject(p, end, object, true);
+                    step = ParsePdfObject(p, end, object, true, kept);
                 return step;
             },
             kMaxNodeBytes);
@@ -853,19 +896,16 @@ private:
     }
 
     // Object `number`, held by object stream `stream`.
-    PdfObject ResolveCompressed(long long number, long long stream)
+    PdfObject ResolveCompressed(long long number, long long stream, const PdfKeptKeys* kept)
     {
-        const ObjectStream* held = HeldObjectStream(stream);
-        if (held == nullptr)
-            return Fail();
-        const auto start = std::lower_bound(held->starts.begin(), held->starts.end(),
-                                            std::make_pair(number, std::size_t{0}));
-        if (start == held->starts.end() || start->first != number)
+        ObjectStream* held = HeldObjectStream(stream);
+        std::size_t start = 0;
+        if (held == nullptr || !held->StartOf(number, start))
             return Fail();
         const std::string& data = held->data;
-        const char* at = data.data() + start->second;
+        const char* at = data.data() + start;
         PdfObject object;
-        if (ParsePdfObject(at, data.data() + data.size(), object, true) != PdfParse::Parsed ||
+        if (ParsePdfObject(at, data.data() + data.size(), object, true, kept) != PdfParse::Parsed ||
             !object.Is(PdfObject::Kind::Dictionary))
             return Fail();
         return object;
@@ -873,7 +913,7 @@ private:
 
     // Object stream `stream`, decoded now or kept from before; the least
     // recently used of those kept goes when more are.
-    const ObjectStream* HeldObjectStream(long long stream)
+    ObjectStream* HeldObjectStream(long long stream)
     {
         ++m_uses;
         for (ObjectStream& kept : m_objectStreams)
@@ -942,12 +982,6 @@ private:
                 return false;
             loaded.starts.emplace_back(object, static_cast<std::size_t>(first->number + offset));
         }
-        // Writers list the objects in order, nearly always.
-        const auto byNumber = [](const std::pair<long long, std::size_t>& a,
-                                 const std::pair<long long, std::size_t>& b)
-        { return a.first < b.first; };
-        if (!std::is_sorted(loaded.starts.begin(), loaded.starts.end(), byNumber))
-            std::stable_sort(loaded.starts.begin(), loaded.starts.end(), byNumber);
         return true;
     }
 

@@ -355,3 +355,85 @@ TEST(PdfObjectReader, HoldsArraysOfReferencesCompactly)
         EXPECT_TRUE(plain.Find("/Kids")->references.empty());
     }
 }
+
+// A reading that keeps only some keys parses, refuses and asks for more
+// exactly where the whole reading does, and keeps those keys' values as the
+// whole reading reads them: on the table above, on random objects, on every
+// cut of them and on every object with one of its bytes changed.
+TEST(PdfObjectReader, KeepingSomeKeysReadsAsStrictlyAsKeepingAll)
+{
+    static constexpr std::string_view kKeys[] = {"/Type", "/Kids", "/A"};
+    const PdfKeptKeys kept(kKeys);
+    const auto check = [&](const std::string& text)
+    {
+        SCOPED_TRACE(text);
+        const std::vector<char> bytes(text.begin(), text.end());
+        const char* const begin = bytes.data();
+        const char* const end = begin + bytes.size();
+        PdfObject whole;
+        PdfObject some;
+        const char* wholeAt = begin;
+        const char* someAt = begin;
+        const PdfParse wholeResult = ParsePdfObject(wholeAt, end, whole, true);
+        const PdfParse someResult = ParsePdfObject(someAt, end, some, true, &kept);
+        ASSERT_EQ(someResult, wholeResult);
+        EXPECT_EQ(someAt - begin, wholeAt - begin);
+        if (wholeResult != PdfParse::Parsed)
+            return;
+        if (!whole.Is(PdfObject::Kind::Dictionary))
+        {
+            EXPECT_EQ(Describe(some), Describe(whole));
+            return;
+        }
+        ASSERT_TRUE(some.Is(PdfObject::Kind::Dictionary));
+        std::size_t keptKeys = 0;
+        for (std::size_t i = 0; i < whole.keys.size(); ++i)
+        {
+            const PdfObject* value = some.Find(whole.keys[i].c_str());
+            if (!kept.Keeps(whole.keys[i]))
+            {
+                EXPECT_EQ(value, nullptr) << whole.keys[i];
+                continue;
+            }
+            ++keptKeys;
+            ASSERT_NE(value, nullptr) << whole.keys[i];
+            EXPECT_EQ(Describe(*value), Describe(whole.items[i]));
+        }
+        EXPECT_EQ(some.keys.size(), keptKeys);
+    };
+
+    for (const char* text :
+         {"<< /Type /Page /Resources << /Font << /F1 5 0 R >> /ProcSet [/PDF /Text] >> "
+          "/Annots [7 0 R 8 0 R] /A 1 >>",
+          "<< /B << /C 1 /C 2 >> /A 1 >>", "<< /B << /C 1 /#43 2 >> >>", "<< /B [ 0 0 R ] /A 1 >>",
+          "<< /B [ 3 -1 R ] >>", "<< /B [ truex ] >>", "<< /B [ /X#00 ] >>",
+          "<< /B (unbalanced ( >>", "<< /B <4g> >>", "<< /B 1 /#42 2 >>",
+          "<< /B << /A 1 >> /A << /B 2 >> >>", "<< /B 12 0 R /A 3 0 R >>",
+          "<< /T#79pe /Pages /B [1 2 3 R] >>",
+          "<< /K1 1 /K2 2 /K3 3 /K4 4 /K5 5 /K6 6 /K7 7 /K8 8 /K9 9 /K10 10 /K11 11 /K12 12 "
+          "/K13 13 /K14 14 /K15 15 /K16 16 /K17 17 /K#31 18 /A 1 >>",
+          "<< /B << /K1 1 /K2 2 /K3 3 /K4 4 /K5 5 /K6 6 /K7 7 /K8 8 /K9 9 /K10 10 /K11 11 "
+          "/K12 12 /K13 13 /K14 14 /K15 15 /K16 16 /K17 17 /K1 18 >> >>",
+          "<< /B [[[[1]]]] /A [2] >>", "[ << /B 1 /B 2 >> ]"})
+        check(text);
+    // Nesting is bounded inside what is skipped as inside what is kept.
+    for (const int depth : {kPdfMaxNesting - 1, kPdfMaxNesting, kPdfMaxNesting + 1})
+        check("<< /B " + std::string(static_cast<std::size_t>(depth), '[') +
+              std::string(static_cast<std::size_t>(depth), ']') + " >>");
+
+    std::mt19937 random(7);
+    for (unsigned seed = 1; seed <= 300; ++seed)
+    {
+        ObjectWriter writer(seed);
+        const std::string object = "<< /B " + writer.Object(1) + " " + writer.Container().substr(2);
+        check(object + "\nendobj\n");
+        for (std::size_t cut = 0; cut < object.size(); cut += 1 + object.size() / 40)
+            check(object.substr(0, cut));
+        for (int change = 0; change < 20; ++change)
+        {
+            std::string changed = object;
+            changed[random() % changed.size()] = "[]<>()/%#R0 1-.e\\\n"[random() % 18];
+            check(changed + " endobj ");
+        }
+    }
+}
