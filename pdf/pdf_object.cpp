@@ -346,9 +346,10 @@ class KeysMet
 {
 public:
     // False when `written` (a name token with its escapes) was met already.
-    bool Insert(std::string_view written)
+    // `escaped` tells whether it holds an escape.
+    bool Insert(std::string_view written, bool& escaped)
     {
-        const bool escaped = written.find('#') != std::string_view::npos;
+        escaped = written.find('#') != std::string_view::npos;
         if (m_count < kFew)
         {
             for (std::size_t i = 0; i < m_count; ++i)
@@ -531,21 +532,22 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
             for (;;)
             {
                 long long ignored = 0;
-                std::string key;
                 SkipSpace(at, end);
                 const char* const keyStart = at;
-                const Token keyToken = NextToken(at, end, ignored, kBuild ? &key : nullptr);
+                const Token keyToken = NextToken(at, end, ignored, nullptr);
                 if (keyToken == Token::DictionaryClose)
                     return PdfParse::Parsed;
                 if (keyToken != Token::Name)
                     return Failed(keyToken);
-                if (!met.Insert(
-                        std::string_view(keyStart, static_cast<std::size_t>(at - keyStart))))
+                const std::string_view written(keyStart, static_cast<std::size_t>(at - keyStart));
+                bool escaped = false;
+                if (!met.Insert(written, escaped))
                     return PdfParse::Malformed;
                 PdfParse value = PdfParse::Parsed;
-                if (kBuild && kept->Keeps(key))
+                // Only a name with an escape needs decoding to be known.
+                if (kBuild && (escaped ? kept->Keeps(DecodedName(written)) : kept->Keeps(written)))
                 {
-                    object.keys.push_back(std::move(key));
+                    object.keys.push_back(escaped ? DecodedName(written) : std::string(written));
                     object.items.emplace_back();
                     value = ParseValue<kBuild>(at, end, object.items.back(), depth + 1, compact,
                                                nullptr);
@@ -630,7 +632,17 @@ bool SkipPdfSpace(const char*& at, const char* end)
 PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object, bool compactReferences,
                         const PdfKeptKeys* kept)
 {
-    object = PdfObject();
+    // Emptied, not made anew: a reading of one object after another into
+    // the same one keeps its room for keys and values. Room for references
+    // goes: a node of a million kids is no reason to hold its eight
+    // megabytes for the pages after it.
+    object.kind = PdfObject::Kind::Null;
+    object.number = 0;
+    object.generation = 0;
+    object.text.clear();
+    object.items.clear();
+    object.keys.clear();
+    std::vector<PdfReference>().swap(object.references);
     const char* p = at;
     const PdfParse result = ParseValue<true>(p, end, object, 0, compactReferences, kept);
     if (result == PdfParse::Parsed)
@@ -642,13 +654,19 @@ PdfParse ReadPdfInteger(const char*& at, const char* end, long long& value)
 {
     const char* p = at;
     // Plain digits, as in every object stream's table of offsets, are read
-    // here; anything else as any token is.
+    // here; anything else as any token is. Eighteen digits cannot overflow.
     if (SkipSpace(p, end) && IsDigit(*p))
     {
         const char* q = p;
+        const char* const most = end - p > 18 ? p + 18 : end;
         long long digits = 0;
-        while (q != end && IsDigit(*q) && q - p < 18)
-            digits = digits * 10 + (*q++ - '0');
+        for (; q != most; ++q)
+        {
+            const auto digit = static_cast<unsigned char>(*q - '0');
+            if (digit > 9)
+                break;
+            digits = digits * 10 + digit;
+        }
         if (q != end && !IsRegular(*q))
         {
             value = digits;

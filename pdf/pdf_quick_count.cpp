@@ -95,6 +95,11 @@ struct Entry
     long long index = 0;
 };
 
+// What is read of an object stream's dictionary.
+constexpr std::string_view kObjectStreamKeyNames[] = {"/Type",   "/N",      "/First",
+                                                      "/Length", "/Filter", "/DecodeParms"};
+const PdfKeptKeys kObjectStreamKeys(kObjectStreamKeyNames);
+
 // A decoded object stream: its data, and where each object of it starts.
 struct ObjectStream
 {
@@ -354,10 +359,10 @@ public:
         {
             return QuickPdfPageSizes(
                        m_root, m_rootRef, pages,
-                       [this](const PdfReference& ref, PdfObject& node)
-                       {
-                           node = Resolve(ref.number, ref.generation, &kPdfPageSizeKeys);
-                           return !m_failed;
+                       [this](const PdfReference& ref, PdfObject& node) {
+                           return ResolveInto(ref.number, ref.generation, &kPdfPageSizeKeys,
+                                              node) &&
+                                  !m_failed;
                        },
                        sizes) &&
                    !m_failed;
@@ -684,8 +689,10 @@ private:
     // Reads the stream object at `offset` (object `number`, any when -1):
     // its dictionary and its data, decoded. Only a direct /Length, and
     // direct filters, are followed.
+    // With `kept`, the dictionary holds only those keys; it must keep what
+    // decoding reads (/Length, /Filter, /DecodeParms).
     bool ReadStreamObject(qpdf_offset_t offset, long long number, PdfObject& dictionary,
-                          std::string& decoded)
+                          std::string& decoded, const PdfKeptKeys* kept = nullptr)
     {
         qpdf_offset_t data = 0;
         const bool read =
@@ -699,7 +706,7 @@ private:
                         if (step == PdfParse::Parsed && number >= 0 && objectNumber != number)
                             step = PdfParse::Malformed;
                         if (step == PdfParse::Parsed)
-                            step = ParsePdfObject(p, end, dictionary);
+                            step = ParsePdfObject(p, end, dictionary, false, kept);
                         if (step == PdfParse::Parsed)
                             step = ReadPdfKeyword(p, end, "stream");
                         if (step != PdfParse::Parsed)
@@ -864,51 +871,63 @@ private:
         return Resolve(ref.number, ref.generation);
     }
     PdfObject Resolve(const PdfReference& ref) { return Resolve(ref.number, ref.generation); }
-    // With `kept`, only the values of those keys are built.
-    PdfObject Resolve(long long wanted, long long wantedGeneration,
-                      const PdfKeptKeys* kept = nullptr)
+    PdfObject Resolve(long long wanted, long long wantedGeneration)
     {
-        const Entry entry = Lookup(wanted, wantedGeneration);
-        if (entry.type == 2)
-            return ResolveCompressed(wanted, entry.offset, kept);
-        if (entry.type != 1)
-            return Fail();
         PdfObject object;
-        const bool read = ParseAt(
-            entry.offset,
-            [&](const char* begin, const char* end)
-            {
-                const char* p = begin;
-                long long number = 0;
-                long long generation = 0;
-                PdfParse step = ReadObjectHeader(p, end, number, generation);
-                if (step == PdfParse::Parsed &&
-                    (number != wanted || generation != wantedGeneration))
-                    step = PdfParse::Malformed;
-                if (step == PdfParse::Parsed)
-                    step = ParsePdfObject(p, end, object, true, kept);
-                return step;
-            },
-            kMaxNodeBytes);
-        if (!read || !object.Is(PdfObject::Kind::Dictionary))
-            return Fail();
+        ResolveInto(wanted, wantedGeneration, nullptr, object);
         return object; // moved: a node may list a million kids
     }
 
-    // Object `number`, held by object stream `stream`.
-    PdfObject ResolveCompressed(long long number, long long stream, const PdfKeptKeys* kept)
+    // Resolve() into `object`, whose room is used again: a walk over every
+    // page reads one after the other into the same object. With `kept`,
+    // only the values of those keys are built. False (and the reading
+    // failed, `object` null) where Resolve() gives null.
+    bool ResolveInto(long long wanted, long long wantedGeneration, const PdfKeptKeys* kept,
+                     PdfObject& object)
+    {
+        const Entry entry = Lookup(wanted, wantedGeneration);
+        bool read = false;
+        if (entry.type == 2)
+        {
+            read = ResolveCompressed(wanted, entry.offset, kept, object);
+        }
+        else if (entry.type == 1)
+        {
+            read = ParseAt(
+                entry.offset,
+                [&](const char* begin, const char* end)
+                {
+                    const char* p = begin;
+                    long long number = 0;
+                    long long generation = 0;
+                    PdfParse step = ReadObjectHeader(p, end, number, generation);
+                    if (step == PdfParse::Parsed &&
+                        (number != wanted || generation != wantedGeneration))
+                        step = PdfParse::Malformed;
+                    if (step == PdfParse::Parsed)
+                        step = ParsePdfObject(p, end, object, true, kept);
+                    return step;
+                },
+                kMaxNodeBytes);
+        }
+        if (read && object.Is(PdfObject::Kind::Dictionary))
+            return true;
+        object = Fail();
+        return false;
+    }
+
+    // Object `number`, held by object stream `stream`, into `object`.
+    bool ResolveCompressed(long long number, long long stream, const PdfKeptKeys* kept,
+                           PdfObject& object)
     {
         ObjectStream* held = HeldObjectStream(stream);
         std::size_t start = 0;
         if (held == nullptr || !held->StartOf(number, start))
-            return Fail();
+            return false;
         const std::string& data = held->data;
         const char* at = data.data() + start;
-        PdfObject object;
-        if (ParsePdfObject(at, data.data() + data.size(), object, true, kept) != PdfParse::Parsed ||
-            !object.Is(PdfObject::Kind::Dictionary))
-            return Fail();
-        return object;
+        return ParsePdfObject(at, data.data() + data.size(), object, true, kept) ==
+               PdfParse::Parsed;
     }
 
     // Object stream `stream`, decoded now or kept from before; the least
@@ -955,7 +974,8 @@ private:
     {
         const Entry entry = Lookup(stream, 0);
         PdfObject dictionary;
-        if (entry.type != 1 || !ReadStreamObject(entry.offset, stream, dictionary, loaded.data) ||
+        if (entry.type != 1 ||
+            !ReadStreamObject(entry.offset, stream, dictionary, loaded.data, &kObjectStreamKeys) ||
             !HasName(dictionary, "/Type", "/ObjStm"))
             return false;
         const PdfObject* n = dictionary.Find("/N");
