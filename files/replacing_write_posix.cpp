@@ -38,7 +38,7 @@ bool WriteAll(int fd, std::string_view bytes)
 }
 } // namespace
 
-int WriteReplacing(const wxString& path, const std::vector<std::string_view>& parts)
+int WriteReplacing(const wxString& path, ByteSource& source)
 {
     const wxCharBuffer name = path.fn_str();
     const std::string target(name.data(), name.length());
@@ -52,12 +52,23 @@ int WriteReplacing(const wxString& path, const std::vector<std::string_view>& pa
         return errno;
 
     int error = 0;
-    for (std::string_view part : parts)
-        if (!WriteAll(fd, part))
+    for (std::string_view block;;)
+    {
+        if (!source.NextBlock(block, error))
+        {
+            // A source that failed without a reason must still fail the write.
+            if (error == 0)
+                error = EIO;
+            break;
+        }
+        if (block.empty())
+            break;
+        if (!WriteAll(fd, block))
         {
             error = errno;
             break;
         }
+    }
     // mkstemp() gives the owner alone access; a report is as readable as any
     // file the user makes. The umask is read back the only way there is.
     const mode_t mask = ::umask(0);

@@ -35,7 +35,7 @@ wxString FolderOf(const wxString& path)
 }
 } // namespace
 
-int WriteReplacing(const wxString& path, const std::vector<std::string_view>& parts)
+int WriteReplacing(const wxString& path, ByteSource& source)
 {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
@@ -62,12 +62,23 @@ int WriteReplacing(const wxString& path, const std::vector<std::string_view>& pa
         return ERROR_FILE_EXISTS;
 
     DWORD error = 0;
-    for (std::string_view part : parts)
-        if (!WriteAll(handle, part))
+    for (std::string_view block;;)
+    {
+        int sourceError = 0;
+        if (!source.NextBlock(block, sourceError))
+        {
+            // A source that failed without a reason must still fail the write.
+            error = sourceError != 0 ? static_cast<DWORD>(sourceError) : ERROR_READ_FAULT;
+            break;
+        }
+        if (block.empty())
+            break;
+        if (!WriteAll(handle, block))
         {
             error = ::GetLastError();
             break;
         }
+    }
     if (error == 0 && !::FlushFileBuffers(handle))
         error = ::GetLastError();
     if (!::CloseHandle(handle) && error == 0)

@@ -8,8 +8,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "files/read_only_file.h"
 #include "files/replacing_write.h"
 #include "tests/temp_tree.h"
 
@@ -19,6 +21,32 @@ int Write(const std::string& path, const std::vector<std::string_view>& parts)
 {
     return WriteReplacing(wxString::FromUTF8(path), parts);
 }
+
+// Gives its blocks, then fails with `error` in place of the next one.
+class FailingSource : public ByteSource
+{
+public:
+    FailingSource(std::vector<std::string> blocks, int error)
+        : m_blocks(std::move(blocks)), m_error(error)
+    {
+    }
+
+    bool NextBlock(std::string_view& block, int& error) override
+    {
+        if (m_next == m_blocks.size())
+        {
+            error = m_error;
+            return false;
+        }
+        block = m_blocks[m_next++];
+        return true;
+    }
+
+private:
+    std::vector<std::string> m_blocks;
+    int m_error;
+    std::size_t m_next = 0;
+};
 } // namespace
 
 TEST(ReplacingWrite, WritesThePartsInOrderAsTheWholeFile)
@@ -75,6 +103,30 @@ TEST(ReplacingWrite, AFileThatCannotBeWrittenLeavesEverythingAsItWas)
         EXPECT_EQ(ListTree(tree.Root()), before) << c.what;
         EXPECT_EQ(ReadWholeFile(tree.PathOf("plain.txt")), "kept") << c.what;
         EXPECT_EQ(ReadWholeFile(tree.PathOf("taken/inside.txt")), "x") << c.what;
+    }
+}
+
+TEST(ReplacingWrite, ASourceThatFailsLeavesTheOldFileAndGivesItsError)
+{
+    TempTree tree;
+    tree.AddFile("r.csv", "the older report\r\n");
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> blocks;
+    } cases[] = {
+        {"at once", {}},
+        {"after some blocks", {"type,pages\r\n", std::string(70000, 'y')}},
+    };
+    const std::set<std::string> before = ListTree(tree.Root());
+    for (const auto& c : cases)
+    {
+        FailingSource source(c.blocks, kAccessDeniedError);
+        EXPECT_EQ(WriteReplacing(wxString::FromUTF8(tree.PathOf("r.csv")), source),
+                  kAccessDeniedError)
+            << c.what;
+        EXPECT_EQ(ListTree(tree.Root()), before) << c.what;
+        EXPECT_EQ(ReadWholeFile(tree.PathOf("r.csv")), "the older report\r\n") << c.what;
     }
 }
 
