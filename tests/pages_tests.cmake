@@ -1,6 +1,7 @@
 # Unit tests of the file access (reading and writing), the byte search and
 # the estimates of both readers (no display needed).
 add_executable(leaftally_pages_tests
+  test_files_byte_spool.cpp
   test_files_file_view.cpp
   test_files_replacing_write.cpp
   test_pages_page_estimate.cpp

@@ -49,3 +49,19 @@ private:
 
     std::string m_root;
 };
+
+// Points the system's temporary folder, as this process sees it, at
+// `folder` for as long as the object lives: TMPDIR on POSIX systems, TMP on
+// Windows. Folders made with MakeTempFolder() meanwhile go there too.
+class TemporaryFolderSetting
+{
+public:
+    explicit TemporaryFolderSetting(const std::filesystem::path& folder);
+    ~TemporaryFolderSetting();
+    TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
+    TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
+
+private:
+    bool m_wasSet = false;
+    std::filesystem::path m_previous;
+};

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -44,4 +45,22 @@ void TempTree::AddSocket(const std::string& relative)
     ::close(fd);
     if (bound != 0)
         throw std::runtime_error("cannot bind socket " + relative);
+}
+
+TemporaryFolderSetting::TemporaryFolderSetting(const std::filesystem::path& folder)
+{
+    if (const char* previous = std::getenv("TMPDIR"))
+    {
+        m_wasSet = true;
+        m_previous = previous;
+    }
+    ::setenv("TMPDIR", folder.c_str(), 1);
+}
+
+TemporaryFolderSetting::~TemporaryFolderSetting()
+{
+    if (m_wasSet)
+        ::setenv("TMPDIR", m_previous.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
