@@ -2,9 +2,12 @@
 // window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@
 #include <wx/progdlg.h>
 #include <wx/testing.h>
 
+#include "count/report_rows.h"
+#include "files/byte_spool.h"
 #include "tests/gui_test_util.h"
 #include "tests/temp_tree.h"
 #include "ui/leaftally_frame.h"
@@ -219,6 +224,43 @@ TEST(SaveReport, AFileThatCannotBeWrittenGetsAMessageAndLeavesNothing)
     }
 }
 
+TEST(SaveReport, AReportKeptOnDiskSavesTheBytesOfOneHeldInMemory)
+{
+    TempTree tree;
+    tree.AddCopyOf("a.pdf", kTenPages);
+    tree.AddCopyOf("sub/deck, one.ppt", kFiveSlides); // quoted in the CSV
+    tree.AddCopyOf("sub/c.pdf", kTenPages);
+    tree.AddFileOfSize("other.txt", 5000);
+    TempTree out;
+
+    const struct
+    {
+        const char* what;
+        std::size_t memoryBound;
+        bool spilled;
+    } cases[] = {
+        {"held in memory", ByteSpool::kDefaultMemoryBound, false},
+        {"spilled row by row", 1, true},
+        {"spilled in runs of rows", 100, true},
+    };
+    std::vector<std::string> saved;
+    for (const auto& c : cases)
+    {
+        FrameFixture frame;
+        frame->SetReportMemoryBoundForTesting(c.memoryBound);
+        ChooseFolder(frame.Get(), tree.Root());
+        ChooseMenu(frame.Get(), idMenuCalculate);
+        EXPECT_EQ(frame->ReportBytesSpilled() > 0, c.spilled) << c.what;
+        const std::string path = out.PathOf(std::to_string(saved.size()) + ".csv");
+        SaveReport(frame.Get(), path);
+        saved.push_back(ReadWholeFile(path));
+        EXPECT_EQ(saved.back(), saved.front()) << c.what;
+    }
+    // The header once, then a row for each of the three counted files.
+    EXPECT_EQ(saved.front().rfind(CsvHeader(false), 0), 0u) << saved.front();
+    EXPECT_EQ(std::count(saved.front().begin(), saved.front().end(), '\n'), 4) << saved.front();
+}
+
 #ifdef LEAFTALLY_CLI_PATH
 TEST(SaveReport, WritesWhatTheCommandLineWritesForTheSameFolder)
 {
@@ -228,25 +270,58 @@ TEST(SaveReport, WritesWhatTheCommandLineWritesForTheSameFolder)
     tree.AddCopyOf("caf\xe9/b.pdf", kTenPages);           // a name that is not UTF-8
     tree.AddFileOfSize("other.txt", 5000);
     tree.AddFileOfSize("small.PDF", 1536);
-    TempTree out;
-    out.AddFile("report.csv", "an older report that is replaced whole\r\n"
-                              "with more lines than the new one has, and longer ones\r\n");
-
-    FrameFixture frame;
-    ChooseFolder(frame.Get(), tree.Root());
-    ChooseMenu(frame.Get(), idMenuCalculate);
-    SaveReport(frame.Get(), out.PathOf("report.csv"));
-
+    TempTree missing;
     const ProcessResult cli = RunProcess({LEAFTALLY_CLI_PATH, "--csv", tree.Root()});
     ASSERT_EQ(cli.exitCode, 0) << cli.err;
-    const std::string saved = ReadWholeFile(out.PathOf("report.csv"));
-    EXPECT_EQ(saved, cli.out);
-    EXPECT_NE(saved.find("PPT,5,"), std::string::npos) << saved;
-    // Nothing beside it: the temporary file became the report.
-    EXPECT_EQ(ListTree(out.Root()), std::set<std::string>{"report.csv"});
-    EXPECT_EQ(std::filesystem::status(out.PathOf("report.csv")).permissions() &
-                  std::filesystem::perms::others_read,
-              std::filesystem::perms::others_read);
+
+    // The report is the same whether the window holds it in memory, keeps
+    // it in a temporary file, or finds no temporary folder to keep it in.
+    const struct
+    {
+        const char* what;
+        std::size_t memoryBound;
+        bool noTemporaryFolder;
+    } cases[] = {
+        {"held in memory", ByteSpool::kDefaultMemoryBound, false},
+        {"spilled row by row", 1, false},
+        {"spilled in runs of rows", 100, false},
+        {"no temporary folder", 1, true},
+    };
+    for (const auto& c : cases)
+    {
+        TempTree out;
+        out.AddFile("report.csv", "an older report that is replaced whole\r\n"
+                                  "with more lines than the new one has, and longer ones\r\n");
+
+        FrameFixture frame;
+        frame->SetReportMemoryBoundForTesting(c.memoryBound);
+        ChooseFolder(frame.Get(), tree.Root());
+        {
+            std::optional<TemporaryFolderSetting> setting;
+            if (c.noTemporaryFolder)
+                setting.emplace(missing.PathOf("gone"));
+            ChooseMenu(frame.Get(), idMenuCalculate);
+        }
+        EXPECT_EQ(frame->ReportBytesSpilled() > 0,
+                  c.memoryBound < cli.out.size() && !c.noTemporaryFolder)
+            << c.what;
+        SaveReport(frame.Get(), out.PathOf("report.csv"));
+
+        const std::string saved = ReadWholeFile(out.PathOf("report.csv"));
+        EXPECT_EQ(saved, cli.out) << c.what;
+        EXPECT_NE(saved.find("PPT,5,"), std::string::npos) << c.what << ": " << saved;
+        // Nothing beside it: the temporary file became the report.
+        EXPECT_EQ(ListTree(out.Root()), std::set<std::string>{"report.csv"}) << c.what;
+        EXPECT_EQ(std::filesystem::status(out.PathOf("report.csv")).permissions() &
+                      std::filesystem::perms::others_read,
+                  std::filesystem::perms::others_read)
+            << c.what;
+
+        // A second count replaces the first, and is saved again whole.
+        ChooseMenu(frame.Get(), idMenuCalculate);
+        SaveReport(frame.Get(), out.PathOf("again.csv"));
+        EXPECT_EQ(ReadWholeFile(out.PathOf("again.csv")), cli.out) << c.what;
+    }
 }
 #endif
 

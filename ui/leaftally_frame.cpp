@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #include <wx/dir.h>
 #include <wx/dirdlg.h>
@@ -239,7 +240,7 @@ void leaftallyFrame::SetReportReady(bool ready)
 {
     m_reportReady = ready;
     if (!ready)
-        std::string().swap(m_reportRows);
+        m_report.Clear();
     m_saveReportItem->Enable(ready);
 }
 
@@ -259,8 +260,15 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
     m_run = &observer;
     // The report's rows are those of the page-counting pass, as the
     // command line's estimate gives them.
-    observer.SetCountedHandler([this](const CountedFile& counted)
-                               { AppendCsvRow(m_reportRows, FileResultOf(counted), false); });
+    m_report.Append(CsvHeader(false));
+    std::string row;
+    observer.SetCountedHandler(
+        [this, &row](const CountedFile& counted)
+        {
+            row.clear();
+            AppendCsvRow(row, FileResultOf(counted), false);
+            m_report.Append(row);
+        });
     // Between the passes: the first pass's files and kilobytes, and the
     // dialog of the page-counting pass, as long as the first pass's total.
     observer.SetFirstPassHandler(
@@ -365,8 +373,8 @@ void leaftallyFrame::OnSaveReport(wxCommandEvent&)
         return;
     const wxString path = m_chosenReportSource ? m_chosenReportSource() : dialog.GetPath();
 
-    const std::string header = CsvHeader(false);
-    const int error = WriteReplacing(path, {header, m_reportRows});
+    ByteSpool::Reader report = m_report.Read();
+    const int error = WriteReplacing(path, report);
     if (error == 0)
         return;
     wxMessageDialog notice(this,

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <string>
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/string.h>
+
+#include "files/byte_spool.h"
 
 class wxCloseEvent;
 class wxCommandEvent;
@@ -34,6 +37,8 @@ public:
     // Whether File > Save report... has a finished count of the chosen
     // folder to save.
     bool HasReport() const { return m_reportReady; }
+    // How many bytes of the report are kept on disk rather than in memory.
+    std::uint64_t ReportBytesSpilled() const { return m_report.SpilledBytes(); }
 
     // Chooses the folder of what was dropped onto the window, as File >
     // Open folder... does: the first dropped folder or, when only files
@@ -49,6 +54,9 @@ public:
     void SetChosenFolderSourceForTesting(std::function<wxString()> source);
     // Likewise for the file that the save dialog of the report returns.
     void SetChosenReportSourceForTesting(std::function<wxString()> source);
+    // The report's memory bound (ByteSpool), so that a test reaches the
+    // spill file with a small tree.
+    void SetReportMemoryBoundForTesting(std::size_t bytes) { m_report.SetMemoryBound(bytes); }
 
 private:
     void OnOpenFolder(wxCommandEvent& event);
@@ -85,10 +93,10 @@ private:
     ProgressDialogObserver* m_run = nullptr;
     std::function<wxString()> m_chosenFolderSource;
     std::function<wxString()> m_chosenReportSource;
-    // The CSV rows of the last count, as the command line writes them
-    // (without the header), kept as the text itself: about the size of the
-    // report for the count's files, and nothing more per file.
-    std::string m_reportRows;
+    // The report of the last count, header and rows, as the command line
+    // writes them: a few MiB in memory at most, the rest in a temporary file
+    // that goes with it.
+    ByteSpool m_report;
     bool m_reportReady = false;
     // The client size that the contents need: fitted at construction, wider
     // once a result line needs more; never narrower.
