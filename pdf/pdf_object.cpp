@@ -476,6 +476,21 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
                 ++at;
                 return PdfParse::Parsed;
             }
+            // The commonest item, a plain reference (a page's links, a
+            // node's kids), read here at once where it would be read alike.
+            if ((!kBuild || (compact && object.items.empty())) && depth < kPdfMaxNesting &&
+                IsDigit(*at) && ReadPlainReference(at, end, item.number, item.generation))
+            {
+                if (kBuild)
+                {
+                    // Room for a few kids at once.
+                    if (object.references.empty())
+                        object.references.reserve(4);
+                    object.references.push_back({static_cast<std::uint32_t>(item.number),
+                                                 static_cast<std::uint32_t>(item.generation)});
+                }
+                continue;
+            }
             if constexpr (!kBuild)
             {
                 const PdfParse parsed = ParseValue<false>(at, end, item, depth + 1, false, nullptr);
