@@ -499,13 +499,7 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
                 continue;
             }
             // Emptied, not made anew: whatever it held has been moved on.
-            item.kind = PdfObject::Kind::Null;
-            item.number = 0;
-            item.generation = 0;
-            item.text.clear();
-            item.items.clear();
-            item.keys.clear();
-            item.references.clear();
+            item.Reset();
             const PdfParse parsed = ParseValue<true>(at, end, item, depth + 1, compact, nullptr);
             if (parsed != PdfParse::Parsed)
                 return parsed;
@@ -647,17 +641,7 @@ bool SkipPdfSpace(const char*& at, const char* end)
 PdfParse ParsePdfObject(const char*& at, const char* end, PdfObject& object, bool compactReferences,
                         const PdfKeptKeys* kept)
 {
-    // Emptied, not made anew: a reading of one object after another into
-    // the same one keeps its room for keys and values. Room for references
-    // goes: a node of a million kids is no reason to hold its eight
-    // megabytes for the pages after it.
-    object.kind = PdfObject::Kind::Null;
-    object.number = 0;
-    object.generation = 0;
-    object.text.clear();
-    object.items.clear();
-    object.keys.clear();
-    std::vector<PdfReference>().swap(object.references);
+    object.Reset();
     const char* p = at;
     const PdfParse result = ParseValue<true>(p, end, object, 0, compactReferences, kept);
     if (result == PdfParse::Parsed)

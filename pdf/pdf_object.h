@@ -64,6 +64,21 @@ struct PdfObject
     bool Present(const char* key) const;
 
     bool Is(Kind wanted) const { return kind == wanted; }
+
+    // Empties the object for the next reading into it, keeping the room of
+    // its keys and values: a reading of one object after another keeps
+    // reusing it. Room for compact references goes, since a node of a
+    // million kids is no reason to hold its eight megabytes after it.
+    void Reset()
+    {
+        kind = Kind::Null;
+        number = 0;
+        generation = 0;
+        text.clear();
+        items.clear();
+        keys.clear();
+        std::vector<PdfReference>().swap(references);
+    }
     // A name equal to `name` (with its slash).
     bool IsName(const char* name) const { return kind == Kind::Name && text == name; }
 };
