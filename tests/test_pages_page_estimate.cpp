@@ -279,6 +279,43 @@ TEST(PageEstimate, AReadErrorGivesNoPagesAndTheError)
     EXPECT_EQ(got.pages, 0u);
 }
 
+// The system copies a read fastest into memory that starts a cache line:
+// every read of a scan, of either kind and whatever the block size, is
+// asked into one, and the block holds all it says it does.
+TEST(PageEstimate, ReadsGoIntoMemoryThatStartsACacheLine)
+{
+    for (const FileKind kind : {FileKind::Pdf, FileKind::Ppt})
+    {
+        for (std::size_t blockSize :
+             {std::size_t{1}, std::size_t{100}, std::size_t{4096}, ReadBlock::kDefaultSize})
+        {
+            ReadBlock block(blockSize);
+            unsigned char* const data = block.Data();
+            ASSERT_NE(data, nullptr);
+            std::memset(data, '/', ReadBlock::kKeepRoom + blockSize);
+            int reads = 0;
+            const std::string bytes = std::string(kind == FileKind::Pdf ? "%PDF-" : "") +
+                                      std::string(3 * blockSize + 7, ' ');
+            std::size_t offset = 0;
+            const PageEstimate got = EstimatePagesFrom(
+                kind, bytes.size(),
+                [&](unsigned char* into, std::size_t size, int&) -> std::int64_t
+                {
+                    ++reads;
+                    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(into) % ReadBlock::kLineSize, 0u)
+                        << "read " << reads << " of blocks of " << blockSize;
+                    const std::size_t n = std::min(size, bytes.size() - offset);
+                    std::memcpy(into, bytes.data() + offset, n);
+                    offset += n;
+                    return static_cast<std::int64_t>(n);
+                },
+                block);
+            EXPECT_EQ(got.error, 0);
+            EXPECT_GE(reads, 3);
+        }
+    }
+}
+
 TEST(PageEstimate, OtherFilesAreNotRead)
 {
     ReadBlock block(16);
