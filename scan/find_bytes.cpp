@@ -253,32 +253,44 @@ bool IsPdfMark(const unsigned char* at)
            ((at[0] == '<' || at[0] == '>') && at[1] == at[0]);
 }
 
+// The marks of groups of 64 positions that follow each other, as bits,
+// lowest first: `count` groups, none when it is 0.
+struct MarkGroups
+{
+    std::uint64_t* bits;
+    unsigned count;
+};
+
 // Each function below looks at groups of 64 positions from `from` on, as
 // long as a whole group and the byte after it (a mark's second byte) lie
 // inside the `length` bytes, and stops at the first group that holds a mark:
-// it returns that group's start and its marks as bits, lowest first. When no
-// whole group holds one, it returns the start of the first position it did
-// not look at, with no bits. "<<" and ">>" are one test: two equal bytes
-// that read '>' with bit 1 set.
+// it returns that group's start and its marks (with those of the groups after
+// it that it looked at too). When no whole group holds one, it returns the
+// start of the first position it did not look at, with no groups. "<<" and
+// ">>" are one test: two equal bytes that read '>' with bit 1 set.
 
 std::size_t FindMarkGroupBytes(const unsigned char* haystack, std::size_t length, std::size_t from,
-                               std::uint64_t& marks)
+                               MarkGroups& found)
 {
+    found.count = 0;
     for (; from + 65 <= length; from += 64)
     {
-        marks = 0;
+        std::uint64_t marks = 0;
         for (unsigned i = 0; i < 64; ++i)
             marks |= static_cast<std::uint64_t>(IsPdfMark(haystack + from + i)) << i;
         if (marks != 0)
+        {
+            found.bits[0] = marks;
+            found.count = 1;
             return from;
+        }
     }
-    marks = 0;
     return from;
 }
 
 #if defined(__SSE2__)
 std::size_t FindMarkGroupSse2(const unsigned char* haystack, std::size_t length, std::size_t from,
-                              std::uint64_t& marks)
+                              MarkGroups& found)
 {
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i upperP = _mm_set1_epi8('P');
@@ -297,15 +309,19 @@ std::size_t FindMarkGroupSse2(const unsigned char* haystack, std::size_t length,
         return static_cast<std::uint64_t>(
             static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(name, bounds))));
     };
+    found.count = 0;
     for (; from + 65 <= length; from += 64)
     {
         const unsigned char* const group = haystack + from;
-        marks = matches(group) | matches(group + 16) << 16 | matches(group + 32) << 32 |
-                matches(group + 48) << 48;
+        const std::uint64_t marks = matches(group) | matches(group + 16) << 16 |
+                                    matches(group + 32) << 32 | matches(group + 48) << 48;
         if (marks != 0)
+        {
+            found.bits[0] = marks;
+            found.count = 1;
             return from;
+        }
     }
-    marks = 0;
     return from;
 }
 #endif
@@ -313,7 +329,7 @@ std::size_t FindMarkGroupSse2(const unsigned char* haystack, std::size_t length,
 #if defined(LEAFTALLY_HAVE_AVX2_PATH)
 __attribute__((target("avx2"))) std::size_t FindMarkGroupAvx2(const unsigned char* haystack,
                                                               std::size_t length, std::size_t from,
-                                                              std::uint64_t& marks)
+                                                              MarkGroups& found)
 {
     const __m256i slash = _mm256_set1_epi8('/');
     const __m256i upperP = _mm256_set1_epi8('P');
@@ -332,14 +348,18 @@ __attribute__((target("avx2"))) std::size_t FindMarkGroupAvx2(const unsigned cha
         return static_cast<std::uint64_t>(
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(name, bounds))));
     };
+    found.count = 0;
     for (; from + 65 <= length; from += 64)
     {
         const unsigned char* const group = haystack + from;
-        marks = matches(group) | matches(group + 32) << 32;
+        const std::uint64_t marks = matches(group) | matches(group + 32) << 32;
         if (marks != 0)
+        {
+            found.bits[0] = marks;
+            found.count = 1;
             return from;
+        }
     }
-    marks = 0;
     return from;
 }
 
@@ -347,13 +367,14 @@ __attribute__((target("avx2"))) std::size_t FindMarkGroupAvx2(const unsigned cha
 __attribute__((target("avx512bw"))) std::size_t FindMarkGroupAvx512(const unsigned char* haystack,
                                                                     std::size_t length,
                                                                     std::size_t from,
-                                                                    std::uint64_t& marks)
+                                                                    MarkGroups& found)
 {
     const __m512i slash = _mm512_set1_epi8('/');
     const __m512i upperP = _mm512_set1_epi8('P');
     const __m512i upperC = _mm512_set1_epi8('C');
     const __m512i bitOne = _mm512_set1_epi8(2);
     const __m512i angle = _mm512_set1_epi8('>');
+    found.count = 0;
     for (; from + 65 <= length; from += 64)
     {
         const unsigned char* const group = haystack + from;
@@ -364,11 +385,14 @@ __attribute__((target("avx512bw"))) std::size_t FindMarkGroupAvx512(const unsign
             (_mm512_cmpeq_epi8_mask(b, upperP) | _mm512_cmpeq_epi8_mask(b, upperC));
         const __mmask64 bounds = _mm512_cmpeq_epi8_mask(a, b) &
                                  _mm512_cmpeq_epi8_mask(_mm512_or_si512(a, bitOne), angle);
-        marks = name | bounds;
+        const std::uint64_t marks = name | bounds;
         if (marks != 0)
+        {
+            found.bits[0] = marks;
+            found.count = 1;
             return from;
+        }
     }
-    marks = 0;
     return from;
 }
 
@@ -398,35 +422,65 @@ constexpr MarkFlags kMarkFlags = MakeMarkFlags();
 // '<' or '>' in about every second group of 64: a test of both bytes of
 // every pair with one look-up each rules out nearly all groups for half the
 // work of comparing them with each byte of the marks. A byte from 0x80 up
-// looks up the flags of the byte 0x80 below it, so the few groups the
-// look-ups let through lose the pairs that hold such a byte.
+// is looked up as 0x7F, whose flags are none.
+//
+// Eight groups are tested at once, with one branch: in random bytes a mark
+// lies in about one group of 64 in sixty, and each misprediction of the
+// branch drops the loads in flight, so that with a branch per group they
+// cost as much again as the look-ups (1 GB of random bytes read in blocks
+// of 256 KiB: 10 ms of search, 6.6 ms with a branch per eight groups).
+// Where the eight hold a mark, the marks of all eight are given, so that a
+// dense stretch is searched once.
 __attribute__((target("avx512bw,avx512vbmi"))) std::size_t
 FindMarkGroupAvx512Vbmi(const unsigned char* haystack, std::size_t length, std::size_t from,
-                        std::uint64_t& marks)
+                        MarkGroups& found)
 {
+    constexpr unsigned kGroups = PdfMarkFinder::kMostGroups;
     const __m512i firstLow = _mm512_loadu_si512(kMarkFlags.first);
     const __m512i firstHigh = _mm512_loadu_si512(kMarkFlags.first + 64);
     const __m512i secondLow = _mm512_loadu_si512(kMarkFlags.second);
     const __m512i secondHigh = _mm512_loadu_si512(kMarkFlags.second + 64);
-    for (; from + 65 <= length; from += 64)
+    const __m512i lastLow = _mm512_set1_epi8(0x7F);
+    // The flags the two bytes of each pair of the group at `at` share.
+    const auto shared = [&](const unsigned char* at) __attribute__((target("avx512bw,avx512vbmi")))
+    {
+        const __m512i a = _mm512_min_epu8(_mm512_loadu_si512(at), lastLow);
+        const __m512i b = _mm512_min_epu8(_mm512_loadu_si512(at + 1), lastLow);
+        return _mm512_and_si512(_mm512_permutex2var_epi8(firstLow, a, firstHigh),
+                                _mm512_permutex2var_epi8(secondLow, b, secondHigh));
+    };
+    found.count = 0;
+    for (; from + kGroups * 64 + 1 <= length; from += kGroups * 64)
     {
         const unsigned char* const group = haystack + from;
-        const __m512i a = _mm512_loadu_si512(group);
-        const __m512i b = _mm512_loadu_si512(group + 1);
-        const __mmask64 shared =
-            _mm512_test_epi8_mask(_mm512_permutex2var_epi8(firstLow, a, firstHigh),
-                                  _mm512_permutex2var_epi8(secondLow, b, secondHigh));
-        if (shared == 0)
-            continue;
-        const __mmask64 high = _mm512_movepi8_mask(a) | _mm512_movepi8_mask(b);
-        const std::uint64_t found = shared & ~high;
-        if (found != 0)
+        __m512i flags[kGroups];
+        __m512i any = _mm512_setzero_si512();
+#pragma GCC unroll 8
+        for (unsigned i = 0; i < kGroups; ++i)
         {
-            marks = found;
+            flags[i] = shared(group + 64 * i);
+            any = _mm512_or_si512(any, flags[i]);
+        }
+        if (_mm512_test_epi8_mask(any, any) == 0)
+            continue;
+#pragma GCC unroll 8
+        for (unsigned i = 0; i < kGroups; ++i)
+            found.bits[i] = _mm512_test_epi8_mask(flags[i], flags[i]);
+        found.count = kGroups;
+        return from;
+    }
+    // Fewer than eight groups are left.
+    for (; from + 65 <= length; from += 64)
+    {
+        const __m512i flags = shared(haystack + from);
+        const std::uint64_t marks = _mm512_test_epi8_mask(flags, flags);
+        if (marks != 0)
+        {
+            found.bits[0] = marks;
+            found.count = 1;
             return from;
         }
     }
-    marks = 0;
     return from;
 }
 #endif
@@ -438,48 +492,73 @@ PdfMarkFinder::PdfMarkFinder(const unsigned char* haystack, std::size_t length)
 {
 }
 
-std::size_t PdfMarkFinder::Next(std::size_t from)
+std::size_t PdfMarkFinder::Later(std::size_t from)
 {
-    if (m_haveGroup && from >= m_group && from - m_group < 64)
+    // Positions before the group in hand are searched anew.
+    if (m_count == 0 || from < m_group)
+        return Search(from);
+    // The group in hand holds no mark at or after `from`.
+    while (m_taken < m_count)
     {
-        const std::uint64_t left = m_marks & (~std::uint64_t{0} << (from - m_group));
+        m_group += 64;
+        m_marks = m_groups[m_taken++];
+        std::uint64_t left = m_marks;
+        if (from > m_group)
+            left = from - m_group < 64 ? left & (~std::uint64_t{0} << (from - m_group)) : 0;
         if (left != 0)
             return m_group + static_cast<std::size_t>(__builtin_ctzll(left));
-        from = m_group + 64;
     }
-    m_haveGroup = false;
-    if (from >= m_length)
+    return Search(std::max(from, m_group + 64));
+}
+
+std::size_t PdfMarkFinder::Search(std::size_t from)
+{
+    m_marks = 0;
+    m_taken = m_count = 0;
+    // The positions before the next cache line one by one: the wide searches
+    // then load whole lines, and only the loads of each pair's second byte
+    // straddle two (where both did, they took a fifth more time).
+    const auto address = reinterpret_cast<std::uintptr_t>(m_haystack + from);
+    const std::size_t aligned = std::min(m_length, from + (64 - address % 64) % 64);
+    for (; from < aligned && from + 1 < m_length; ++from)
+    {
+        if (IsPdfMark(m_haystack + from))
+            return from;
+    }
+    if (from + 1 >= m_length)
         return m_length;
 
-    std::uint64_t marks = 0;
+    MarkGroups found{m_groups, 0};
     switch (m_width)
     {
 #if defined(LEAFTALLY_HAVE_AVX2_PATH)
     case SearchWidth::Avx512Vbmi:
-        from = FindMarkGroupAvx512Vbmi(m_haystack, m_length, from, marks);
+        from = FindMarkGroupAvx512Vbmi(m_haystack, m_length, from, found);
         break;
     case SearchWidth::Avx512:
-        from = FindMarkGroupAvx512(m_haystack, m_length, from, marks);
+        from = FindMarkGroupAvx512(m_haystack, m_length, from, found);
         break;
     case SearchWidth::Avx2:
-        from = FindMarkGroupAvx2(m_haystack, m_length, from, marks);
+        from = FindMarkGroupAvx2(m_haystack, m_length, from, found);
         break;
 #endif
 #if defined(__SSE2__)
     case SearchWidth::Sse2:
-        from = FindMarkGroupSse2(m_haystack, m_length, from, marks);
+        from = FindMarkGroupSse2(m_haystack, m_length, from, found);
         break;
 #endif
     default:
-        from = FindMarkGroupBytes(m_haystack, m_length, from, marks);
+        from = FindMarkGroupBytes(m_haystack, m_length, from, found);
         break;
     }
-    if (marks != 0)
+    if (found.count != 0)
     {
-        m_haveGroup = true;
         m_group = from;
-        m_marks = marks;
-        return from + static_cast<std::size_t>(__builtin_ctzll(marks));
+        m_marks = m_groups[0];
+        m_taken = 1;
+        m_count = found.count;
+        // One of the groups holds a mark.
+        return Next(from);
     }
     // Fewer than 65 bytes are left: one by one.
     for (; from + 1 < m_length; ++from)

@@ -49,23 +49,48 @@ void LimitSearchWidth(SearchWidth widest);
 const unsigned char* FindPdfMark(const unsigned char* haystack, std::ptrdiff_t haystackLength);
 
 // FindPdfMark() over one buffer again and again, each call resuming where
-// the caller says: it tests 64 positions at once and keeps what it learnt of
-// the last group for the calls that follow, so that marks close together
-// cost little more than one.
+// the caller says: it tests 64 positions at once, or several groups of 64 at
+// the widest, and keeps the marks it found in them for the calls that follow,
+// so that marks close together cost little more than one. The calls that
+// those answer are inline; the search is not.
 class PdfMarkFinder
 {
 public:
     PdfMarkFinder(const unsigned char* haystack, std::size_t length);
     // The offset of the first mark at or after offset `from`, or the length
     // when there is none.
-    std::size_t Next(std::size_t from);
+    std::size_t Next(std::size_t from)
+    {
+        // From before the group in hand the difference wraps round, past 64.
+        const std::size_t offset = from - m_group;
+        if (offset < 64)
+        {
+            const std::uint64_t left = m_marks & (~std::uint64_t{0} << offset);
+            if (left != 0)
+                return m_group + static_cast<std::size_t>(__builtin_ctzll(left));
+        }
+        return Later(from);
+    }
+
+    // The most groups of 64 positions one search tests at once.
+    static constexpr unsigned kMostGroups = 8;
 
 private:
+    // Next() past the group in hand: the groups after it that the last
+    // search gave, then a search on.
+    std::size_t Later(std::size_t from);
+    std::size_t Search(std::size_t from);
+
     const unsigned char* m_haystack;
     std::size_t m_length;
     SearchWidth m_width;
-    // The marks of the 64 positions from m_group on, as bits, when known.
-    bool m_haveGroup = false;
+    // The group in hand: the marks of the 64 positions from m_group on, as
+    // bits, lowest first (none before the first search).
     std::size_t m_group = 0;
     std::uint64_t m_marks = 0;
+    // The groups the last search gave, each 64 positions after the one
+    // before it: m_groups[m_taken] is the one after the group in hand.
+    unsigned m_taken = 0;
+    unsigned m_count = 0;
+    std::uint64_t m_groups[kMostGroups] = {};
 };

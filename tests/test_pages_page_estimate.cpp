@@ -183,7 +183,8 @@ TEST(PageEstimate, RandomPdfsAtEveryBlockBoundary)
 // data of random bytes (which is what compressed data looks like), that now
 // and then holds a mark too, since the rules count those as well. Every
 // search width of this machine gives the whole-buffer figure at block sizes
-// around the 64-byte groups of the wide searches.
+// around the 64-byte groups of the wide searches and the eight groups the
+// widest tests at once.
 TEST(PageEstimate, PdfsOfRandomStreamDataAtEveryWidth)
 {
     static const std::vector<std::string> kMarks = {
@@ -219,7 +220,7 @@ TEST(PageEstimate, PdfsOfRandomStreamDataAtEveryWidth)
                 explicit Limit(SearchWidth widest) { LimitSearchWidth(widest); }
                 ~Limit() { LimitSearchWidth(SearchWidth::Avx512Vbmi); }
             } limit(width);
-            for (std::size_t blockSize : {63u, 64u, 65u, 129u, 4096u, 65536u})
+            for (std::size_t blockSize : {63u, 64u, 65u, 129u, 511u, 512u, 513u, 4096u, 65536u})
                 ASSERT_EQ(Blocked(FileKind::Pdf, bytes, blockSize).pages, expected)
                     << "file " << i << ", width " << static_cast<int>(width) << ", block "
                     << blockSize;

@@ -292,3 +292,67 @@ TEST(FindBytes, PdfMarksNotMistakenForBytesAHalfAbove)
         }
     }
 }
+
+// Haystacks long enough for the widest loop's stretches of several groups,
+// and for more than one of them, starting at every offset from a cache line
+// (the search lines its loads up first): every width walks the marks of
+// random bytes (rare marks, and bytes 0x80 above a mark's everywhere), of a
+// small alphabet of mark bytes (dense) and of filler with marks at the
+// bounds of the groups, and answers calls that jump back and forth too.
+TEST(FindBytes, PdfMarksOfLongHaystacksFromEveryLineOffset)
+{
+    const std::string alphabet = "/PC<>.\xAF\xD0\xC3\xBC\xBE";
+    const std::vector<std::string> marks = {"/P", "/C", "<<", ">>", "\xAFP", "/\xC3", "<\xBC"};
+    std::mt19937 random(1729);
+    for (const SearchWidth width : WidthsOfThisMachine())
+    {
+        SCOPED_TRACE(static_cast<int>(width));
+        const WidthLimit limit(width);
+        for (int round = 0; round < 90; ++round)
+        {
+            std::string bytes(64 + random() % 1600, '.');
+            switch (round % 3)
+            {
+            case 0:
+                for (char& c : bytes)
+                    c = static_cast<char>(random());
+                break;
+            case 1:
+                for (char& c : bytes)
+                    c = alphabet[random() % alphabet.size()];
+                break;
+            default:
+                for (std::size_t at = 63; at + 2 < bytes.size(); at += 64 * (1 + random() % 9))
+                    bytes.replace(at - random() % 2, 2, marks[random() % marks.size()]);
+                break;
+            }
+            const ExactBytes whole(bytes);
+            for (std::size_t offset = 0; offset < 64; ++offset)
+            {
+                // Cut from the front, so that the end is the allocation's.
+                const unsigned char* const haystack = whole.Data() + offset;
+                const std::size_t size = bytes.size() - offset;
+                const auto plainFrom = [&](std::size_t from)
+                {
+                    const unsigned char* plain =
+                        PlainPdfMark(haystack + from, static_cast<std::ptrdiff_t>(size - from));
+                    return plain == nullptr ? size : static_cast<std::size_t>(plain - haystack);
+                };
+                PdfMarkFinder finder(haystack, size);
+                std::size_t expected = plainFrom(0);
+                for (std::size_t at = finder.Next(0); at < size; at = finder.Next(at + 1))
+                {
+                    ASSERT_EQ(at, expected) << "round " << round << ", offset " << offset;
+                    expected = plainFrom(at + 1);
+                }
+                ASSERT_EQ(expected, size) << "round " << round << ", offset " << offset;
+                for (int jump = 0; jump < 8; ++jump)
+                {
+                    const std::size_t from = random() % (size + 1);
+                    ASSERT_EQ(finder.Next(from), from < size ? plainFrom(from) : size)
+                        << "round " << round << ", offset " << offset << ", from " << from;
+                }
+            }
+        }
+    }
+}
