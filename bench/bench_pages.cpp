@@ -3,7 +3,9 @@
 //
 // Inputs are made at start-up: 16 MiB of random bytes; 16 MiB of real PDF
 // bytes (the committed LibreOffice sample, stored uncompressed, repeated);
-// and two files of about 50 MB in a fresh folder under /tmp, removed at exit.
+// two files of about 50 MB and two PDFs of 128 MiB (one made as large PDFs
+// are, one dense with page objects: bench/lib/big_pdf.py's two kinds) in a
+// fresh folder under /tmp, removed at exit.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@
 #include <wx/log.h>
 
 #include "files/huge_pages.h"
+#include "pages/page_estimate.h"
 #include "pdf/pdf_page_counter.h"
 #include "ppt/ppt_slide_counter.h"
 #include "scan/find_bytes.h"
@@ -238,6 +241,95 @@ void CountBuffer(benchmark::State& state, const Bytes& bytes, Counter count)
                             static_cast<std::int64_t>(bytes.size()));
 }
 
+// A PDF of `size` bytes or a little more made as bench/lib/big_pdf.py makes
+// its two kinds: a page tree and per page one large image of random bytes,
+// or one body dense with page objects.
+void WriteLargePdf(const std::filesystem::path& path, std::size_t size, bool dense)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "%PDF-1.7\n";
+    if (dense)
+    {
+        // Written a mebibyte at a time, as the images are: the system's cache
+        // keeps a file written in small pieces in pieces that it copies more
+        // slowly.
+        const std::string record = "1 0 obj << /Type /Page /Parent 2 0 R >> endobj\n";
+        std::string piece;
+        while (piece.size() < (std::size_t{1} << 20))
+            piece += record;
+        for (std::size_t written = 0; written < size; written += piece.size())
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    else
+    {
+        constexpr std::size_t kImage = std::size_t{10} << 20;
+        const std::size_t pages = std::max<std::size_t>(1, size / kImage);
+        out << "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+            << "2 0 obj\n<< /Type /Pages /Count " << pages << " >>\nendobj\n";
+        std::mt19937_64 random(22);
+        std::vector<std::uint64_t> data(kImage / 8);
+        for (std::size_t page = 0; page < pages; ++page)
+        {
+            out << 3 + 2 * page << " 0 obj\n<< /Type /Page /Parent 2 0 R /Contents " << 4 + 2 * page
+                << " 0 R >>\nendobj\n"
+                << 4 + 2 * page << " 0 obj\n<< /Subtype /Image /Filter /DCTDecode /Length "
+                << kImage << " >>\nstream\n";
+            for (std::uint64_t& word : data)
+                word = random();
+            out.write(reinterpret_cast<const char*>(data.data()),
+                      static_cast<std::streamsize>(kImage));
+            out << "\nendstream\nendobj\n";
+        }
+    }
+    if (!out)
+    {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+// The floor of an estimate: the file read through one block of the
+// estimate's size, which starts a cache line, as bench/count_tree_floor.c
+// reads.
+void ReadInBlocks(benchmark::State& state, const std::filesystem::path& path)
+{
+    const std::uintmax_t length = std::filesystem::file_size(path);
+    ReadBlock block;
+    unsigned char* const into = block.Data() + ReadBlock::kKeepRoom;
+    for (auto _ : state)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        while (::read(fd, into, block.ReadSize()) > 0)
+        {
+        }
+        ::close(fd);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(length));
+}
+
+// The estimate of the same file as the programs make it, at one search
+// width: what it costs above ReadInBlocks() is the scan's.
+void EstimateFile(benchmark::State& state, const std::filesystem::path& path, SearchWidth width)
+{
+    const std::uintmax_t length = std::filesystem::file_size(path);
+    LimitSearchWidth(width);
+    ReadBlock block;
+    std::uint32_t pages = 0;
+    for (auto _ : state)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        pages = EstimatePagesOf(FileKind::Pdf, fd, length, block).pages;
+        ::close(fd);
+        benchmark::DoNotOptimize(pages);
+    }
+    LimitSearchWidth(SearchWidth::Avx512Vbmi);
+    state.counters["pages"] = pages;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(length));
+}
+
 // Many "/Pages" and no "<<" at all: every one of them has its region reach
 // back to the buffer start, which must not make the scan quadratic.
 void CountPdfWithoutDictionaries(benchmark::State& state)
@@ -305,6 +397,35 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Buffer/ppt/CountPptSlidesInBuffer",
                                  [](auto& s) { CountBuffer(s, pptLarge, CountPptSlidesInBuffer); });
     benchmark::RegisterBenchmark("Buffer/pdf/no_dictionaries_8MiB", CountPdfWithoutDictionaries);
+
+    constexpr std::size_t kLargePdfSize = std::size_t{128} << 20;
+    static const std::filesystem::path imagesPdf = dir / "images.pdf";
+    static const std::filesystem::path densePdf = dir / "dense.pdf";
+    WriteLargePdf(imagesPdf, kLargePdfSize, false);
+    WriteLargePdf(densePdf, kLargePdfSize, true);
+    const struct
+    {
+        const char* name;
+        SearchWidth width;
+    } widths[] = {{"bytes", SearchWidth::Bytes},
+                  {"sse2", SearchWidth::Sse2},
+                  {"avx2", SearchWidth::Avx2},
+                  {"avx512", SearchWidth::Avx512},
+                  {"avx512vbmi", SearchWidth::Avx512Vbmi}};
+    for (const auto* file : {&imagesPdf, &densePdf})
+    {
+        const std::string prefix = "File/" + file->stem().string() + "_pdf/";
+        benchmark::RegisterBenchmark((prefix + "read_in_blocks").c_str(),
+                                     [file](auto& s) { ReadInBlocks(s, *file); });
+        for (const auto& width : widths)
+        {
+            if (width.width > CurrentSearchWidth())
+                continue;
+            benchmark::RegisterBenchmark((prefix + "EstimatePagesOf/" + width.name).c_str(),
+                                         [file, width = width.width](auto& s)
+                                         { EstimateFile(s, *file, width); });
+        }
+    }
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
