@@ -295,7 +295,8 @@ TEST(FindBytes, PdfMarksNotMistakenForBytesAHalfAbove)
 
 // Haystacks long enough for the widest loop's stretches of several groups,
 // and for more than one of them, starting at every offset from a cache line
-// (the search lines its loads up first): every width walks the marks of
+// (the search lines its loads up first) and ending at every offset from one
+// (under AddressSanitizer a load past the end fails): every width walks the marks of
 // random bytes (rare marks, and bytes 0x80 above a mark's everywhere), of a
 // small alphabet of mark bytes (dense) and of filler with marks at the
 // bounds of the groups, and answers calls that jump back and forth too.
@@ -310,7 +311,9 @@ TEST(FindBytes, PdfMarksOfLongHaystacksFromEveryLineOffset)
         const WidthLimit limit(width);
         for (int round = 0; round < 90; ++round)
         {
-            std::string bytes(64 + random() % 1600, '.');
+            // Lengths in steps coprime to 512, so that some haystack ends
+            // exactly where a stretch of eight groups from a line does.
+            std::string bytes(512 + 7 * static_cast<std::size_t>(round), '.');
             switch (round % 3)
             {
             case 0:
