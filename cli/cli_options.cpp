@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <wx/cmdline.h>
@@ -10,6 +11,7 @@
 #include "cli/cli_texts.h"
 #include "cli/page_counters.h"
 #include "cli/terminal.h"
+#include "count/utf8_text.h"
 
 namespace
 {
@@ -167,9 +169,11 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     }
 
     options.exact = parser.Found("exact");
-    if (options.exact && !ExactCountsAvailable())
+    std::string problem;
+    if (options.exact && !ExactCountsAvailable(problem))
     {
-        Complain("--exact is not available in this build");
+        // The module's path is bytes, as the system gave them.
+        std::fprintf(stderr, "%s: %s\n", kCliName, TerminalSafe(problem, TerminalIsUtf8()).c_str());
         return ParseOutcome::UsageError;
     }
     options.sizes = parser.Found("sizes");

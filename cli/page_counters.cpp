@@ -1,7 +1,7 @@
 #include "cli/page_counters.h"
 
+#include "cli/exact_readers.h"
 #include "files/read_only_file.h"
-#include "pages/exact_page_count.h"
 #include "pdf/pdf_page_counter.h"
 
 namespace
@@ -13,8 +13,14 @@ namespace
 PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes)
 {
     // Read through the walk's own handle: the name may since lead to
-    // another file, or to none.
-    ExactPageCount exact = CountPagesExact(file.kind, file.file, file.path, sizes);
+    // another file, or to none. Where the readers cannot be had (the options
+    // refuse --exact then), every file gets the estimate, saying why.
+    ExactPageCount exact;
+    std::string problem;
+    if (const ExactCountFn count = ExactReaders(problem))
+        exact = count(file.kind, file.file, file.path, sizes);
+    else
+        exact.reason = problem;
     if (exact.exact)
     {
         PageOutcome outcome;
@@ -84,7 +90,7 @@ PageCounterFn PageCounterFor(bool exact, bool sizes)
     return [sizes](PageJob& file, ReadBlock& buffer) { return ExactPages(file, buffer, sizes); };
 }
 
-bool ExactCountsAvailable()
+bool ExactCountsAvailable(std::string& problem)
 {
-    return true;
+    return ExactReaders(problem) != nullptr;
 }

@@ -7,7 +7,8 @@ PageCounterFn PageCounterFor(bool, bool)
     return PageCounterFn(EstimatePages);
 }
 
-bool ExactCountsAvailable()
+bool ExactCountsAvailable(std::string& problem)
 {
+    problem = "--exact is not available in this build";
     return false;
 }

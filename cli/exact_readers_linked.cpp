@@ -1,0 +1,16 @@
+// The exact readers where they are part of the program (exact_readers.h).
+#include "cli/exact_readers.h"
+#include "pages/exact_page_count.h"
+
+namespace
+{
+ExactPageCount Count(FileKind kind, const ReadOnlyFile& file, const wxString& path, bool sizes)
+{
+    return CountPagesExact(kind, file, path, sizes);
+}
+} // namespace
+
+ExactCountFn ExactReaders(std::string&)
+{
+    return &Count;
+}
