@@ -2,7 +2,8 @@
 # Checks a LEAFTALLY .deb on this machine, as a user would meet it:
 #   1. lintian finds no error in it;
 #   2. apt-get installs it; /usr/bin/leaftally-cli --version runs and names the
-#      package's version; the desktop entry, every icon size, the AppStream
+#      package's version, and --exact counts the samples through the exact
+#      readers' module; the desktop entry, every icon size, the AppStream
 #      metadata and the man pages are where the desktop and man look for them,
 #      and the entry and the metadata pass their validators;
 #   3. apt-get remove, then purge, take it away with every file it brought
@@ -22,7 +23,8 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
 fi
 deb=$(realpath "$1")
 
-source "$(dirname "$0")/lib/common.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/common.sh"
 if ! leaftally_as_root; then
   echo "check_deb.sh: installing a package needs root or sudo" >&2
   exit 1
@@ -87,11 +89,15 @@ if ! "${lintian[@]}"; then
 fi
 echo "lintian: no errors"
 
-# Depends comes from dpkg-shlibdeps: the libraries the programs link.
+# Depends comes from dpkg-shlibdeps: the libraries the programs and the
+# exact readers' module link.
 depends=$(dpkg-deb -f "$staged" Depends)
 depends_names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
 for library in libc6 libstdc++6 libwxbase3.2-1 libwxgtk3.2-1; do
   grep -qxF "$library" <<<"$depends_names" || fail "Depends does not name $library: $depends"
+done
+for library in libqpdf libdeflate; do
+  grep -q "^$library" <<<"$depends_names" || fail "Depends names no $library package: $depends"
 done
 echo "Depends: $depends"
 
@@ -160,6 +166,16 @@ dpkg -L "$package" | grep -v '^/\.$' >"$work/files"
 cli_version=$(/usr/bin/leaftally-cli --version) || fail "/usr/bin/leaftally-cli --version failed"
 [ "$cli_version" = "leaftally-cli v$version" ] ||
   fail "/usr/bin/leaftally-cli --version printed '$cli_version', expected 'leaftally-cli v$version'"
+# The exact readers are a module the program loads for --exact.
+module=$(grep '/leaftally-exact\.so$' "$work/files" || true)
+[ -n "$module" ] || fail "the package holds no exact readers' module (leaftally-exact.so)"
+mkdir "$work/samples"
+cp "$here/../tests/data/ten_pages.pdf" "$here/../tests/data/five_slides.ppt" "$work/samples/"
+exact=$(/usr/bin/leaftally-cli --exact --no-progress --csv "$work/samples" 2>&1) ||
+  fail "/usr/bin/leaftally-cli --exact failed: $exact"
+for row in 'PDF,10,[0-9]*,.*/ten_pages\.pdf,exact' 'PPT,5,[0-9]*,.*/five_slides\.ppt,exact'; do
+  grep -q "^$row" <<<"$exact" || fail "/usr/bin/leaftally-cli --exact did not count exactly: $exact"
+done
 
 expected=(
   /usr/bin/leaftally

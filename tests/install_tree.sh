@@ -2,10 +2,12 @@
 # Installs the build into a temporary prefix with cmake --install and checks
 # the tree a desktop reads: both programs, their man pages, the desktop entry,
 # every icon size and the SVG, the AppStream metadata and the doc files, all
-# under the one application id and nothing else. Then validates the desktop
-# entry (desktop-file-validate) and the metadata (appstreamcli, without
-# network), and checks that they point at each other, at the installed
-# program and icon, and at the screenshots in docs/.
+# under the one application id, the exact readers' module, and nothing else.
+# Then validates the desktop entry (desktop-file-validate) and the metadata
+# (appstreamcli, without network), and checks that they point at each other,
+# at the installed program and icon, and at the screenshots in docs/; and
+# that the installed leaftally-cli --exact loads its readers from the tree,
+# and says where it looked when they are not there.
 # Usage: install_tree.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -38,6 +40,13 @@ expected=(
 for size in 16 32 48 64 128; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
+# The exact readers' module, in the build's library folder (lib, or
+# lib/<multiarch> for the prefix /usr), unless it was built without them.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+module=$libdir/leaftally/modules/leaftally-exact.so
+if ! grep -qx 'LEAFTALLY_EXACT:BOOL=OFF' "$build/CMakeCache.txt"; then
+  expected+=("$module")
+fi
 
 # Exactly the expected files: a missing one fails, and so does a stray one.
 diff -u <(printf '%s\n' "${expected[@]}" | LC_ALL=C sort) \
@@ -93,6 +102,31 @@ if [ -f "$metainfo" ]; then
     [ -f "$src/docs/${url##*/}" ] || fail "screenshot $url is not in docs/"
   done
 fi
+
+# --exact reads through the installed module, from the prefix it was
+# installed into, and names the module it cannot load.
+samples=$prefix/samples
+mkdir "$samples"
+cp "$src/tests/data/ten_pages.pdf" "$src/tests/data/five_slides.ppt" "$samples/"
+if [ -f "$prefix/$module" ]; then
+  [ "$(stat -c %a "$prefix/$module")" = 644 ] || fail "$module is not mode 644"
+  exact=$("$prefix/bin/leaftally-cli" --exact --no-progress --csv "$samples" 2>&1) ||
+    fail "the installed leaftally-cli --exact failed: $exact"
+  grep -q '^PDF,10,[0-9]*,.*/ten_pages\.pdf,exact' <<<"$exact" ||
+    fail "the installed leaftally-cli --exact did not count ten_pages.pdf exactly: $exact"
+  grep -q '^PPT,5,[0-9]*,.*/five_slides\.ppt,exact' <<<"$exact" ||
+    fail "the installed leaftally-cli --exact did not count five_slides.ppt exactly: $exact"
+  mv "$prefix/$module" "$prefix/module.away"
+  rc=0
+  refused=$("$prefix/bin/leaftally-cli" --exact --no-progress "$samples" 2>&1) || rc=$?
+  [ "$rc" -eq 2 ] || fail "leaftally-cli --exact without its module ended with $rc, not 2"
+  grep -qF "leaftally-cli: --exact cannot load its readers from $prefix/$module: " <<<"$refused" ||
+    fail "leaftally-cli --exact without its module said: $refused"
+  "$prefix/bin/leaftally-cli" --no-progress "$samples" >/dev/null ||
+    fail "leaftally-cli without --exact needs the exact readers' module"
+  mv "$prefix/module.away" "$prefix/$module"
+fi
+rm -r "$samples"
 
 [ "$status" -eq 0 ] && echo "install tree complete and valid under $id"
 exit "$status"

@@ -900,6 +900,38 @@ TEST(Cli, RunsWithoutADisplayAndWithoutAGuiToolkit)
         EXPECT_EQ(libraries.out.find(gui), std::string::npos) << gui;
 }
 
+#ifdef __linux__
+// The document libraries of --exact (qpdf, and with it gnutls and a dozen
+// more; libdeflate; libgsf) cost every start a few milliseconds: a count
+// without --exact loads none of them, one with --exact loads them from the
+// exact readers' module and counts exactly.
+TEST(Cli, LoadsTheDocumentLibrariesOnlyForExact)
+{
+    TempTree tree;
+    AddSampleFiles(tree);
+    ProcessOptions options;
+    // The dynamic loader names every object it loads, on stderr.
+    options.setEnv = {{"LD_DEBUG", "files"}};
+    const std::vector<const char*> libraries = {"libqpdf", "libgnutls", "libdeflate", "libgsf",
+                                                "leaftally-exact"};
+
+    const ProcessResult estimate = Cli({"--csv", tree.Root()}, options);
+    EXPECT_EQ(estimate.exitCode, 0);
+    EXPECT_NE(estimate.err.find("file=libwx_baseu"), std::string::npos) << estimate.err;
+    for (const char* library : libraries)
+        EXPECT_EQ(estimate.err.find(library), std::string::npos) << library;
+
+    const ProcessResult exact = Cli({"--exact", "--csv", tree.Root()}, options);
+    EXPECT_EQ(exact.exitCode, 0);
+    for (const char* library : libraries)
+        EXPECT_NE(exact.err.find(library), std::string::npos) << library;
+    const auto rows = ReadCsv(exact.out);
+    ASSERT_EQ(rows.size(), 4u) << exact.out;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i][4], "exact") << rows[i][3];
+}
+#endif
+
 TEST(Cli, ProgressLineShowsTheCountAndIsClearedAtTheEnd)
 {
     TempTree tree;
