@@ -1,6 +1,8 @@
 // FindBytes must return exactly the leftmost occurrence that the memchr loop
 // and glibc's memmem find. The first input byte picks the needle length, the
-// next bytes are the needle, the rest is the haystack.
+// next bytes are the needle, the rest is the haystack. The PDF marks of the
+// whole input, walked one after another at the width the first byte picks,
+// must be those of a plain look at every pair.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,5 +31,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            : memmem(haystack.data(), haystack.size(), needle.data(), needleLength);
     if (fast != plain || fast != libc)
         std::abort();
+
+    const std::vector<unsigned char> whole(data, data + size);
+    LimitSearchWidth(static_cast<SearchWidth>(data[0] % 5));
+    PdfMarkFinder finder(whole.data(), size);
+    std::size_t expected = 0;
+    for (std::size_t at = finder.Next(0);; at = finder.Next(at + 1))
+    {
+        while (expected + 1 < size && !((whole[expected] == '/' && (whole[expected + 1] == 'P' ||
+                                                                    whole[expected + 1] == 'C')) ||
+                                        ((whole[expected] == '<' || whole[expected] == '>') &&
+                                         whole[expected + 1] == whole[expected])))
+            ++expected;
+        if (expected + 1 >= size)
+            expected = size;
+        if (at != expected)
+            std::abort();
+        if (at == size)
+            break;
+        ++expected;
+    }
+    LimitSearchWidth(SearchWidth::Avx512Vbmi);
     return 0;
 }
