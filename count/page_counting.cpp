@@ -9,12 +9,20 @@ namespace
 constexpr std::size_t kMaxOutstanding = 256;
 } // namespace
 
+namespace
+{
+PageEstimate EstimateOf(PageJob& job, ReadBlock& block)
+{
+    // An unknown length (-1) asks for every byte the file has.
+    return EstimatePagesOf(job.kind, job.file.Descriptor(), static_cast<std::uint64_t>(job.length),
+                           block);
+}
+} // namespace
+
 PageOutcome EstimatePages(PageJob& job, ReadBlock& block)
 {
     PageOutcome outcome;
-    // An unknown length (-1) asks for every byte the file has.
-    const PageEstimate estimate = EstimatePagesOf(job.kind, job.file.Descriptor(),
-                                                  static_cast<std::uint64_t>(job.length), block);
+    const PageEstimate estimate = EstimateOf(job, block);
     outcome.pages = estimate.pages;
     outcome.readError = estimate.error;
     return outcome;
@@ -35,10 +43,25 @@ PageCounting::~PageCounting()
 
 PageOutcome PageCounting::Count(PageJob& job, ReadBlock& block)
 {
-    PageOutcome outcome = m_counter ? m_counter(job, block) : EstimatePages(job, block);
+    PageOutcome outcome;
+    // Where the estimate's reads met the file's end at its measured length,
+    // it had that length when it was last read, and its length is not asked
+    // for again: for a small file, one system call of five.
+    bool lengthHeld = false;
+    if (m_estimates)
+    {
+        const PageEstimate estimate = EstimateOf(job, block);
+        outcome.pages = estimate.pages;
+        outcome.readError = estimate.error;
+        lengthHeld = estimate.endAtLength;
+    }
+    else
+    {
+        outcome = m_counter(job, block);
+    }
     // A file cut short or written to while it was read gives a count of
     // neither what it was nor what it is: said so, and not passed over.
-    const std::int64_t after = job.file.Length();
+    const std::int64_t after = lengthHeld ? job.length : job.file.Length();
     if (job.length >= 0 && after >= 0 && after != job.length)
     {
         outcome.changed = true;

@@ -11,7 +11,7 @@ unsigned char* ReadBlock::Data()
     if (m_memory == nullptr)
     {
         m_memory.reset(
-            static_cast<unsigned char*>(std::malloc(kLineSize - 1 + kKeepRoom + m_readSize)));
+            static_cast<unsigned char*>(std::malloc(kLineSize - 1 + kKeepRoom + m_readSize + 1)));
         const auto address = reinterpret_cast<std::uintptr_t>(m_memory.get());
         m_data = m_memory == nullptr
                      ? nullptr

@@ -26,14 +26,16 @@
 
 // The block a reader fills, kept from file to file by its owner: one per
 // thread that estimates. Never larger than its size plus the bytes a scanner
-// keeps between windows.
+// keeps between windows and the byte past a file's length that its last
+// read asks for.
 class ReadBlock
 {
 public:
     static constexpr std::size_t kDefaultSize = std::size_t{256} << 10;
 
-    // `size` bytes of fresh data per read (at least 1); the memory is taken
-    // at the first use.
+    // `size` bytes of fresh data per read (at least 1), and one more for the
+    // read that reaches a file's length; the memory is taken at the first
+    // use.
     explicit ReadBlock(std::size_t size = kDefaultSize);
 
     // The block, or null when it cannot be allocated. The fresh data goes
@@ -66,6 +68,10 @@ struct PageEstimate
     int error = 0;
     // Scanned through views of the file rather than read.
     bool viewed = false;
+    // The reads met the file's end exactly at the length asked for: the last
+    // one asked for a byte more and came short by it. The file had that
+    // length when it was last read, neither more nor less.
+    bool endAtLength = false;
 };
 
 // What reads `file` on from where it stands, for the functions below.
@@ -105,24 +111,26 @@ PageEstimate ScanBlocks(Scanner& scanner, std::uint64_t length, const ReadFn& re
     std::size_t kept = 0;
     for (;;)
     {
-        std::size_t got = 0;
-        bool last = remaining == 0;
-        if (!last)
+        // The read that can reach the length asks for a byte more: a file
+        // that still has that length comes short by it, which tells so
+        // without another look at the file, and one that grew fills it.
+        const bool reachesLength = remaining <= block.ReadSize();
+        const std::size_t want =
+            reachesLength ? static_cast<std::size_t>(remaining) + 1 : block.ReadSize();
+        int error = 0;
+        const std::int64_t delivered = read(fresh, want, error);
+        if (delivered < 0)
         {
-            const auto want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block.ReadSize()));
-            int error = 0;
-            const std::int64_t delivered = read(fresh, want, error);
-            if (delivered < 0)
-            {
-                estimate.error = error != 0 ? error : kNotRegularFileError;
-                return estimate;
-            }
-            // A file that shrank since it was measured ends at what it gave.
-            got = static_cast<std::size_t>(std::min<std::int64_t>(delivered, want));
-            remaining -= got;
-            last = got == 0 || remaining == 0;
+            estimate.error = error != 0 ? error : kNotRegularFileError;
+            return estimate;
         }
+        // The scanner sees no byte past the length; a file that shrank since
+        // it was measured ends at what it gave.
+        const auto got =
+            static_cast<std::size_t>(std::min(static_cast<std::uint64_t>(delivered), remaining));
+        estimate.endAtLength = reachesLength && static_cast<std::uint64_t>(delivered) == remaining;
+        remaining -= got;
+        const bool last = got == 0 || remaining == 0;
 
         const std::size_t size = kept + got;
         const unsigned char* const window = fresh - kept;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -223,5 +224,108 @@ TEST(PageCounting, AFileThatChangesWhileItIsCountedIsNamedAndCountedAsFound)
         // Back as they were for the next round.
         std::filesystem::resize_file(tree.PathOf("grows.pdf"), page.size() + 3000);
         std::filesystem::resize_file(tree.PathOf("shrinks.pdf"), page.size() + 5000);
+    }
+}
+
+// The estimate reads a file up to its measured length and asks for a byte
+// more, so that a file of that length needs no second look at it: one
+// resized after it was measured and before it was read is named all the
+// same, whichever walk found it and whoever counted it, and counted with the
+// kilobytes it has by then. Those that keep their length, an exact number
+// of reads long among them, are not named.
+TEST(PageCounting, TheEstimateNamesAFileResizedAfterItWasMeasured)
+{
+    class ResizeBeforeCounting : public CountObserver
+    {
+    public:
+        bool OnProgress(const CountProgress& progress) override
+        {
+            const auto size = resized.find(ShortName(progress.path));
+            if (size != resized.end())
+                std::filesystem::resize_file(progress.path.utf8_string(), size->second);
+            return true;
+        }
+        void OnChanged(const wxString& path) override { changed.push_back(ShortName(path)); }
+        void OnCounted(const CountedFile& file) override
+        {
+            kb[ShortName(file.path)] = file.kb;
+            pages += file.pages;
+        }
+
+        static std::string ShortName(const wxString& path)
+        {
+            return std::filesystem::path(path.utf8_string()).filename().string();
+        }
+
+        std::map<std::string, std::uintmax_t> resized;
+        std::vector<std::string> changed;
+        std::map<std::string, std::uint32_t> kb;
+        std::uint64_t pages = 0;
+    };
+
+    const std::string page = "%PDF-1.4 << /Type /Page >> ";
+    const std::uintmax_t read = ReadBlock::kDefaultSize;
+    const std::uintmax_t large = PageCounting::kInlineBytes + 100;
+    const struct
+    {
+        const char* name;
+        std::uintmax_t size;
+        std::uintmax_t resizedTo; // 0: left as it is
+        std::uint32_t kb;         // once counted
+    } files[] = {
+        {"grows.pdf", 3000, 9000, 8},
+        {"shrinks.pdf", 5000, 2048, 2},
+        {"stays.pdf", 4000, 0, 3},
+        {"empty-grows.pdf", 0, 4096, 4},
+        {"one-read.pdf", read, 0, 256},
+        {"one-read-grows.pdf", read, read + 1, 256},
+        {"two-reads.pdf", 2 * read, 0, 512},
+        {"two-reads-shrinks.pdf", 2 * read, 2 * read - 1, 511},
+        {"large-grows.pdf", large, 2 * large, 2 * large / 1024},
+        {"large-shrinks.pdf", large, read + 7, 256},
+        {"large-stays.pdf", large, 0, large / 1024},
+    };
+    TempTree tree;
+    std::vector<std::string> named;
+    std::map<std::string, std::uint32_t> kb;
+    for (const auto& file : files)
+    {
+        // Every file but the empty one holds its one page at the start.
+        const std::string bytes = file.size == 0 ? std::string() : page;
+        tree.AddFile(file.name, bytes + std::string(file.size - bytes.size(), ' '));
+        if (file.resizedTo != 0)
+            named.push_back(file.name);
+        kb[file.name] = file.kb;
+    }
+    std::sort(named.begin(), named.end());
+
+    for (TreeWalk walk : {TreeWalk::Paths, TreeWalk::OpenFolders})
+    {
+        for (unsigned workers : {0u, 2u})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << workers << " workers, walk " << static_cast<int>(walk));
+            ResizeBeforeCounting observer;
+            for (const auto& file : files)
+                if (file.resizedTo != 0)
+                    observer.resized[file.name] = file.resizedTo;
+            CountRun run(wxString::FromUTF8(tree.Root()), &observer, walk);
+            RunSettings settings;
+            settings.firstPass = false;
+            settings.workers = workers;
+            ASSERT_TRUE(run.Run(settings));
+            std::sort(observer.changed.begin(), observer.changed.end());
+            EXPECT_EQ(observer.changed, named);
+            EXPECT_EQ(observer.kb, kb);
+            EXPECT_EQ(observer.pages, std::size(files) - 1);
+            std::uint64_t total = 0;
+            for (const auto& file : kb)
+                total += file.second;
+            EXPECT_EQ(run.Counter().m_pdfKb, total);
+            // Back as they were for the next round.
+            for (const auto& file : files)
+                if (file.resizedTo != 0)
+                    std::filesystem::resize_file(tree.PathOf(file.name), file.size);
+        }
     }
 }

@@ -272,6 +272,49 @@ TEST(PageEstimate, ReadsOnlyTheGivenLengthAndStopsAtAShortFile)
     EXPECT_EQ(Blocked(FileKind::Pdf, bytes, 4, 0, 1000).pages, 3u);
 }
 
+// The reads tell whether the file ended exactly at the length asked for:
+// the one that can reach it asks for a byte more, which a file of that
+// length does not have, however many reads came before it and however short
+// they came.
+TEST(PageEstimate, TheReadsTellWhetherTheFileEndsAtTheLength)
+{
+    const std::string bytes = "%PDF-/Page /Page /Page ";
+    const struct
+    {
+        const char* name;
+        std::size_t held; // bytes the file has
+        std::uint32_t length;
+        std::size_t block;
+        std::size_t step;
+        bool endAtLength;
+    } cases[] = {
+        {"one read", 23, 23, 64, 0, true},
+        {"several reads", 23, 23, 4, 0, true},
+        {"a whole number of reads", 24, 24, 4, 0, true},
+        {"reads that come short", 23, 23, 8, 3, true},
+        {"empty", 0, 0, 4, 0, true},
+        {"longer than the length", 23, 12, 4, 0, false},
+        {"a byte longer", 24, 23, 64, 0, false},
+        {"a byte longer, a whole number of reads", 25, 24, 4, 0, false},
+        {"shorter than the length", 12, 23, 4, 0, false},
+        {"empty, and a length asked for", 0, 4, 4, 0, false},
+        {"something where nothing was", 4, 0, 4, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = (bytes + "/Page ").substr(0, c.held);
+        const PageEstimate got = Blocked(FileKind::Pdf, file, c.block, c.step, c.length);
+        EXPECT_EQ(got.error, 0);
+        EXPECT_EQ(got.endAtLength, c.endAtLength);
+        EXPECT_EQ(got.pages, WholeBuffer(FileKind::Pdf, file.substr(0, c.length)));
+    }
+    // A read that fails says nothing of the end.
+    const PageEstimate failed = Blocked(FileKind::Pdf, bytes, 4, 0, UINT32_MAX, 20);
+    EXPECT_EQ(failed.error, 5);
+    EXPECT_FALSE(failed.endAtLength);
+}
+
 TEST(PageEstimate, AReadErrorGivesNoPagesAndTheError)
 {
     const std::string bytes = "%PDF-/Page /Page /Page ";
