@@ -136,6 +136,10 @@ void PageCounting::Finish()
 
 void PageCounting::GiveBack(bool all)
 {
+    // Only this thread adds slots and takes them off: with none, there is
+    // nothing to give back, and no lock to take after every file.
+    if (m_slots.empty())
+        return;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;)
     {
