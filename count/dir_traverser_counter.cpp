@@ -86,6 +86,7 @@ void wxDirTraverserCounter::BeginPass(const wxString& root, const PassSettings& 
 
     m_enteredFolders.clear();
     m_stopped = false;
+    m_names = NameTexts();
     m_pptText = wxGetTranslation("PPT");
     m_pdfText = wxGetTranslation("PDF");
     m_pptEnding = AsciiEnding(m_pptText);
@@ -372,13 +373,14 @@ wxDirTraverseResult wxDirTraverserCounter::OnFileEntry(const OpenFolder& folder,
     // reached through its folder. Only a name that may match, or a file
     // that has to be named, is turned into a path.
     FileKind kind = FileKind::Other;
-    wxString path;
+    // The path is made in a string kept from file to file.
+    wxString& path = m_path;
+    path.clear();
     if (MayMatch(entry.name))
     {
-        const wxString name = OpenFolder::NameText(entry.name);
-        if (name.empty())
+        path = prefix;
+        if (!m_names.Append(path, entry.name))
             return wxDIR_CONTINUE; // no path could name it
-        path = prefix + name;
         kind = Classify(path);
     }
     int error = 0;
@@ -395,7 +397,10 @@ wxDirTraverseResult wxDirTraverserCounter::OnFileEntry(const OpenFolder& folder,
     if (error != 0 && m_observer)
     {
         if (path.empty())
-            path = prefix + OpenFolder::NameText(entry.name);
+        {
+            path = prefix;
+            m_names.Append(path, entry.name);
+        }
         if (path.length() > prefix.length())
             m_observer->OnUnreadable(path, error);
     }

@@ -149,4 +149,9 @@ private:
     // Where the pass's pages are counted: the run's step, or our own.
     PageCounting* m_pageCounting = nullptr;
     std::unique_ptr<PageCounting> m_ownPageCounting;
+    // What a walk through open folders makes of each file's name: the names
+    // as text, into the path of the file being looked at, a string kept from
+    // file to file so that no string is made per file.
+    NameTexts m_names;
+    wxString m_path;
 };

@@ -139,3 +139,23 @@ private:
     int m_descriptor = -1;
 #endif
 };
+
+// Entries' names turned into text as OpenFolder::NameText() turns them, each
+// appended to a path that is kept from name to name, so that a walk of many
+// files makes no string per name. A name of plain ASCII is copied as it is
+// where the file-name encoding reads ASCII as itself, which every encoding
+// used for names does (looked at once, when this is made): the conversion
+// cost more than the rest of a small file's count outside the system.
+class NameTexts
+{
+public:
+    // Looks at the file-name encoding as it is now.
+    NameTexts();
+
+    // Appends `name` as text to `text`; false, with `text` as it was, when
+    // the file-name encoding cannot turn it into text.
+    bool Append(wxString& text, const NativeName& name) const;
+
+private:
+    bool m_asciiAsItself = false;
+};

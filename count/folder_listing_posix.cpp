@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -317,4 +319,55 @@ bool OpenFolder::MayRead(const FolderEntry& entry, int& error) const
 wxString OpenFolder::NameText(const NativeName& name)
 {
     return wxString(name.c_str(), *wxConvFileName);
+}
+
+namespace
+{
+// Whether the file-name encoding turns every ASCII character but NUL into
+// itself, alone and all in a row: one that shifts state on some of them
+// (ISO-2022, UTF-7, HZ) or maps one elsewhere (a yen sign for the
+// backslash) fails one of the two.
+bool AsciiReadsAsItself()
+{
+    std::string all;
+    for (int code = 1; code < 0x80; ++code)
+        all += static_cast<char>(code);
+    const wxString whole(all.c_str(), *wxConvFileName);
+    if (whole.length() != all.size())
+        return false;
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        const char single[2] = {all[i], '\0'};
+        const wxString alone(single, *wxConvFileName);
+        const auto code = static_cast<wchar_t>(all[i]);
+        if (whole[i] != code || alone.length() != 1 || alone[0] != code)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+NameTexts::NameTexts() : m_asciiAsItself(AsciiReadsAsItself()) {}
+
+bool NameTexts::Append(wxString& text, const NativeName& name) const
+{
+    const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (m_asciiAsItself && !name.empty() && std::all_of(name.begin(), name.end(), isAscii))
+    {
+        // Widened a stretch at a time, through a buffer on the stack.
+        wchar_t wide[256];
+        for (std::size_t from = 0; from < name.size(); from += std::size(wide))
+        {
+            const std::size_t count = std::min(std::size(wide), name.size() - from);
+            for (std::size_t i = 0; i < count; ++i)
+                wide[i] = static_cast<wchar_t>(name[from + i]);
+            text.append(wide, count);
+        }
+        return true;
+    }
+    const wxString converted = OpenFolder::NameText(name);
+    if (converted.empty())
+        return false;
+    text += converted;
+    return true;
 }

@@ -237,3 +237,14 @@ wxString OpenFolder::NameText(const NativeName& name)
 {
     return wxString(name);
 }
+
+// Names are UTF-16 already, as wx's strings are: nothing to look at.
+NameTexts::NameTexts() : m_asciiAsItself(true) {}
+
+bool NameTexts::Append(wxString& text, const NativeName& name) const
+{
+    if (name.empty())
+        return false;
+    text.append(name.c_str(), name.size());
+    return true;
+}

@@ -20,9 +20,11 @@
 #include <vector>
 
 #include <wx/stopwatch.h>
+#include <wx/strconv.h>
 
 #include "count/count_run.h"
 #include "count/dir_traverser_counter.h"
+#include "count/folder_listing.h"
 #include "count/result_lines.h"
 #include "tests/temp_tree.h"
 
@@ -118,6 +120,69 @@ TEST(ClassifyPath, UsesTheLastThreeCharactersInAnyCase)
     for (const auto& c : cases)
         EXPECT_EQ(ClassifyPath(c.path), c.kind) << c.path;
 }
+
+#ifndef _WIN32
+namespace
+{
+// Puts the file-name encoding back as it was when the test ends.
+class FileNameEncoding
+{
+public:
+    explicit FileNameEncoding(wxMBConv& conversion) : m_saved(wxConvFileName)
+    {
+        wxConvFileName = &conversion;
+    }
+    ~FileNameEncoding() { wxConvFileName = m_saved; }
+    FileNameEncoding(const FileNameEncoding&) = delete;
+    FileNameEncoding& operator=(const FileNameEncoding&) = delete;
+
+private:
+    wxMBConv* m_saved;
+};
+} // namespace
+
+// A name appended to a path is the text the file-name encoding makes of it,
+// whatever the encoding: a name of plain ASCII is copied as it is only where
+// the encoding reads ASCII as itself, and UTF-7 does not ("+AGE-" is "a").
+TEST(NameTexts, AppendWhatTheFileNameEncodingMakesOfEachName)
+{
+    wxConvBrokenFileNames utf8("UTF-8");
+    wxMBConvUTF7 utf7;
+    wxCSConv latin1("ISO-8859-1");
+    const struct
+    {
+        const char* encoding;
+        wxMBConv& conversion;
+    } encodings[] = {{"UTF-8", utf8}, {"UTF-7", utf7}, {"ISO-8859-1", latin1}};
+    const std::string names[] = {"report.pdf",
+                                 "x+AGE-.pdf",
+                                 "caf\xc3\xa9.pdf",
+                                 "caf\xe9.pdf",
+                                 "\xff\xfe",
+                                 "back\\slash",
+                                 "~{tilde~}",
+                                 std::string(300, 'n') + ".ppt",
+                                 std::string(255, 'n') + "\xe9"};
+    const wxString prefix = "/a/b/";
+    for (const auto& encoding : encodings)
+    {
+        SCOPED_TRACE(encoding.encoding);
+        const FileNameEncoding used(encoding.conversion);
+        const NameTexts texts;
+        for (const std::string& name : names)
+        {
+            SCOPED_TRACE(name);
+            const wxString expected = OpenFolder::NameText(name);
+            wxString text = prefix;
+            const bool appended = texts.Append(text, name);
+            EXPECT_EQ(appended, !expected.empty());
+            EXPECT_EQ(text, appended ? prefix + expected : prefix);
+        }
+    }
+    const FileNameEncoding used(utf7);
+    EXPECT_EQ(OpenFolder::NameText("x+AGE-.pdf"), "xa.pdf");
+}
+#endif
 
 TEST_P(CountPass, SumsKilobytesPerFileNotPerType)
 {
