@@ -40,7 +40,9 @@ public:
     {
         if (!m_countingPages)
             return;
-        FileResult file = FileResultOf(counted);
+        // One row kept from file to file, whose path keeps its room.
+        FileResult& file = m_file;
+        SetFileResult(file, counted);
         if (counted.outcome)
         {
             file.exact = counted.outcome->exact;
@@ -55,7 +57,7 @@ public:
                                                  "; its pages are estimated");
         }
         if (!m_sink)
-            m_result.files.push_back(std::move(file));
+            m_result.files.push_back(file);
         else if (!m_sink(file))
             m_result.stopped = true;
     }
@@ -85,6 +87,7 @@ private:
     const FileSink& m_sink;
     CliCount& m_result;
     bool m_countingPages;
+    FileResult m_file;
 };
 } // namespace
 

@@ -205,8 +205,13 @@ bool wxDirTraverserCounter::CountFile(FileKind kind, const wxString& path, int& 
         {
             if (!ReportProgress(path))
                 return false;
-            const std::uint32_t kb = AddFile(kind, length);
-            m_pageCounting->Submit(PageJob{kind, path, length, kb, std::move(file)});
+            // One job kept from file to file, whose path keeps its room.
+            m_job.kind = kind;
+            m_job.path = path;
+            m_job.length = length;
+            m_job.kb = AddFile(kind, length);
+            m_job.file = std::move(file);
+            m_pageCounting->Submit(m_job);
         }
     }
     else if (measure(length, error))

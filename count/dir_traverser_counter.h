@@ -11,10 +11,8 @@
 
 #include "count/count_observer.h"
 #include "count/folder_listing.h"
+#include "count/page_counting.h"
 #include "count/tree_walk.h"
-
-class PageCounting;
-struct PageJob;
 
 // Classifies a path by its last three characters, case-insensitively:
 // "PPT" before "PDF", with or without a dot in front ("archivepdf" is a PDF).
@@ -154,4 +152,7 @@ private:
     // file to file so that no string is made per file.
     NameTexts m_names;
     wxString m_path;
+    // The job of the file being counted, kept from file to file too: its
+    // path keeps its room.
+    PageJob m_job;
 };

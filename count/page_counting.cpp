@@ -71,7 +71,7 @@ PageOutcome PageCounting::Count(PageJob& job, ReadBlock& block)
     return outcome;
 }
 
-void PageCounting::Submit(PageJob job)
+void PageCounting::Submit(PageJob& job)
 {
     // Once the workers are stopped, what comes is counted here.
     const bool onThisThread = m_workersWanted == 0 || m_closing ||

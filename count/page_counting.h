@@ -65,8 +65,10 @@ public:
 
     // Counts `job` or hands it over, then gives back what is done. Waits while
     // too many files are handed over and not given back, which bounds the
-    // open handles and the results held.
-    void Submit(PageJob job);
+    // open handles and the results held. A job counted here is left with its
+    // file closed and its path as it was, so that the caller's next job can
+    // reuse the path's room; one handed over is moved from.
+    void Submit(PageJob& job);
     // Gives back every file that is done and whose predecessors are.
     void GiveBackDone();
     // Waits for every file handed over and gives them all back.

@@ -9,12 +9,20 @@
 FileResult FileResultOf(const CountedFile& counted)
 {
     FileResult file;
+    SetFileResult(file, counted);
+    return file;
+}
+
+void SetFileResult(FileResult& file, const CountedFile& counted)
+{
     file.kind = counted.kind;
     file.path = counted.path;
     file.length = counted.length;
     file.kb = counted.kb;
     file.pages = counted.pages;
-    return file;
+    file.exact = false;
+    if (!file.sizes.Empty())
+        file.sizes = PageSizeTally();
 }
 
 const char* FileTypeName(FileKind kind)

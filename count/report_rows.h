@@ -29,6 +29,9 @@ struct CountedFile;
 // The row of a file the page-counting pass has counted, before what an exact
 // count adds to it.
 FileResult FileResultOf(const CountedFile& counted);
+// The same, made in `file`: a row kept from file to file keeps the room of
+// its path.
+void SetFileResult(FileResult& file, const CountedFile& counted);
 
 // "PPT" or "PDF", as the reports name the types.
 const char* FileTypeName(FileKind kind);
