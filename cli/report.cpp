@@ -84,6 +84,34 @@ void AppendPath(std::string& out, const char* indent, const char* key, const std
     out += '"';
 }
 
+// AppendPath() of the bytes of `path`, written straight into `out` where they
+// need nothing done to them, as nearly every path's do: plain ASCII with no
+// quote, backslash or control character.
+void AppendPathOf(std::string& out, const char* indent, const char* key, const wxString& path)
+{
+    const std::size_t start = out.size();
+    out += indent;
+    out += '"';
+    out += key;
+    out += "\": \"";
+    const std::size_t bytes = out.size();
+    AppendPathBytes(out, path);
+    bool plain = true;
+    for (std::size_t i = bytes; i < out.size() && plain; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(out[i]);
+        plain = byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+    }
+    if (plain)
+    {
+        out += '"';
+        return;
+    }
+    const std::string taken = out.substr(bytes);
+    out.resize(start);
+    AppendPath(out, indent, key, taken);
+}
+
 // Appends pages by size as a JSON object in the reports' order; `indent`
 // is that of the member that holds it.
 void AppendSizes(std::string& out, const char* indent, const PageSizeTally& sizes)
@@ -184,7 +212,7 @@ void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool f
     out += ",\n      \"kilobytes\": ";
     AppendDecimal(out, file.kb);
     out += ",\n";
-    AppendPath(out, "      ", "path", PathBytes(file.path));
+    AppendPathOf(out, "      ", "path", file.path);
     if (exact)
         out +=
             file.exact ? ",\n      \"counted\": \"exact\"" : ",\n      \"counted\": \"estimate\"";

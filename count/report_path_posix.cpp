@@ -1,22 +1,25 @@
 #include "count/report_rows.h"
 
-std::string PathBytes(const wxString& path)
+void AppendPathBytes(std::string& out, const wxString& path)
 {
     // Nearly every path is ASCII, which the file-name conversion writes as it
     // is in every encoding a system uses for names: copied here without it,
     // which took more of a CSV or JSON row's time than the rest of the row.
     const std::size_t length = path.length();
     const wchar_t* const wide = path.wc_str();
-    std::string bytes(length, '\0');
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* const bytes = &out[start];
     for (std::size_t i = 0; i < length; ++i)
     {
         const auto c = static_cast<std::uint32_t>(wide[i]);
         if (c >= 0x80)
         {
+            out.resize(start);
             const wxCharBuffer converted = path.fn_str();
-            return std::string(converted.data(), converted.length());
+            out.append(converted.data(), converted.length());
+            return;
         }
         bytes[i] = static_cast<char>(c);
     }
-    return bytes;
 }

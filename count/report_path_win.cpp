@@ -2,14 +2,13 @@
 
 #include "count/utf8_text.h"
 
-std::string PathBytes(const wxString& path)
+void AppendPathBytes(std::string& out, const wxString& path)
 {
     // UTF-16 to UTF-8 by hand, since a name may hold a lone surrogate, which
     // a strict conversion refuses: it is encoded on its own, as three bytes
     // that no valid UTF-8 holds, so the name stays distinct and recoverable.
-    const std::wstring wide = path.ToStdWstring();
-    std::string out;
-    out.reserve(wide.size());
+    const std::wstring& wide = path.ToStdWstring();
+    out.reserve(out.size() + wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i)
     {
         std::uint32_t code = static_cast<std::uint16_t>(wide[i]);
@@ -24,5 +23,4 @@ std::string PathBytes(const wxString& path)
         }
         AppendUtf8(out, code);
     }
-    return out;
 }

@@ -25,14 +25,42 @@ void SetFileResult(FileResult& file, const CountedFile& counted)
         file.sizes = PageSizeTally();
 }
 
+std::string PathBytes(const wxString& path)
+{
+    std::string bytes;
+    AppendPathBytes(bytes, path);
+    return bytes;
+}
+
 const char* FileTypeName(FileKind kind)
 {
     return kind == FileKind::Ppt ? "PPT" : "PDF";
 }
 
+namespace
+{
+// The first characters that make a spreadsheet take a cell for a formula.
+const char kFormulaStarts[] = "=+-@\t\r";
+
+// Whether the field from `begin` on holds a comma, a double quote, CR or LF,
+// and so needs quotes. A loop of its own: find_first_of() looks for each
+// character of the field in the four with a call of its own, which was a
+// tenth of a CSV row's time.
+bool NeedsQuotes(const std::string& field, std::size_t begin = 0)
+{
+    for (std::size_t i = begin; i < field.size(); ++i)
+    {
+        const char c = field[i];
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 std::string CsvField(const std::string& field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string::npos)
+    if (!NeedsQuotes(field))
         return field;
     std::string quoted = "\"";
     for (char c : field)
@@ -74,7 +102,7 @@ namespace
 // that starts so is written from "./" on, which names the same file.
 std::string CsvPath(std::string path)
 {
-    if (!path.empty() && std::strchr("=+-@\t\r", path[0]) != nullptr)
+    if (!path.empty() && std::strchr(kFormulaStarts, path[0]) != nullptr)
         path.insert(0, std::string(".") + static_cast<char>(wxFILE_SEP_PATH));
     return path;
 }
@@ -100,11 +128,22 @@ void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool siz
     out += ',';
     AppendDecimal(out, file.kb);
     out += ',';
-    const std::string path = CsvPath(PathBytes(file.path));
-    if (path.find_first_of(",\"\r\n") == std::string::npos)
-        out += path;
-    else
+    // The path's bytes go straight into the row; only one that starts like a
+    // formula or needs quotes is taken out again and written the long way.
+    const std::size_t start = out.size();
+    AppendPathBytes(out, file.path);
+    if (out.size() > start && std::strchr(kFormulaStarts, out[start]) != nullptr)
+    {
+        const std::string path = CsvPath(out.substr(start));
+        out.resize(start);
         out += CsvField(path);
+    }
+    else if (NeedsQuotes(out, start))
+    {
+        const std::string path = out.substr(start);
+        out.resize(start);
+        out += CsvField(path);
+    }
     if (exact)
         out += file.exact ? ",exact" : ",estimate";
     if (sizes)

@@ -42,6 +42,8 @@ const char* FileTypeName(FileKind kind);
 // every name distinct and recoverable). One implementation per platform
 // (report_path_posix.cpp, report_path_win.cpp).
 std::string PathBytes(const wxString& path);
+// Appends PathBytes() of `path` to `out`, with no string of its own.
+void AppendPathBytes(std::string& out, const wxString& path);
 
 // RFC 4180 CSV, the same for both front ends: the header
 // "type,pages,kilobytes,path" (with a last column "counted" when `exact`),

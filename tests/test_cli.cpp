@@ -1149,6 +1149,35 @@ TEST(Cli, ExactGivesNoFileMorePagesThanItHasPageObjects)
     }
 }
 
+// A path holding what a JSON string must escape reads back as the name's
+// own bytes, and one holding nothing of the kind is written as it is.
+TEST(Cli, JsonPathsReadBackWhateverTheyHold)
+{
+    const std::vector<std::string> names = {"plain.pdf",    "quote\"d.pdf",  "back\\slash.pdf",
+                                            "tab\tbed.pdf", "new\nline.pdf", "cr\rx.ppt",
+                                            "bell\x07.pdf", "unit\x1f.pdf",  "del\x7f.pdf",
+                                            "\"\\\"\\.pdf", "e\xcc\x81.pdf"};
+    TempTree tree;
+    for (const std::string& name : names)
+        tree.AddFile("j/" + name, SmallPdf(1));
+    const ProcessResult run = Cli({"--json", tree.PathOf("j")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto doc = nlohmann::json::parse(run.out);
+    std::set<std::string> paths;
+    for (const auto& file : doc["files"])
+    {
+        EXPECT_FALSE(file.contains("path_not_utf8")) << file.dump();
+        paths.insert(file["path"].get<std::string>());
+    }
+    std::set<std::string> expected;
+    for (const std::string& name : names)
+        expected.insert(tree.PathOf("j/" + name));
+    EXPECT_EQ(paths, expected);
+    EXPECT_NE(run.out.find("\"path\": \"" + tree.PathOf("j/plain.pdf") + "\""), std::string::npos);
+    EXPECT_NE(run.out.find("quote\\\"d.pdf\""), std::string::npos);
+    EXPECT_NE(run.out.find("bell\\u0007.pdf\""), std::string::npos);
+}
+
 TEST(Cli, JsonFlagsEveryPathThatIsNotUtf8AndKeepsItsBytes)
 {
     const struct
