@@ -307,9 +307,14 @@ template <typename Name> FileKind wxDirTraverserCounter::KindOfAsciiTail(const N
         return FileKind::Other;
     const char tail[3] = {AsciiUpper(name[size - 3]), AsciiUpper(name[size - 2]),
                           AsciiUpper(name[size - 1])};
-    if (m_pptEnding.compare(0, 3, tail, 3) == 0)
+    // Compared a character at a time: every name of the walk comes here, and
+    // compare() is a call of its own and one to memcmp. Both endings are
+    // three characters long whenever this is asked.
+    const auto ends = [&tail](const std::string& ending)
+    { return tail[0] == ending[0] && tail[1] == ending[1] && tail[2] == ending[2]; };
+    if (ends(m_pptEnding))
         return FileKind::Ppt;
-    if (m_pdfEnding.compare(0, 3, tail, 3) == 0)
+    if (ends(m_pdfEnding))
         return FileKind::Pdf;
     return FileKind::Other;
 }
