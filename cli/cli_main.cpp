@@ -47,13 +47,19 @@ class ReportOutput
 public:
     ~ReportOutput() { StopFlushing(); }
 
-    // Starts the thread that writes what waits.
+    // Starts the thread that writes what waits, and returns once it holds a
+    // table of descriptors of its own: taken before the count opens
+    // anything, the copy holds none of the walk's descriptors.
     void FlushInBackground()
     {
+        std::unique_lock<std::mutex> started(m_mutex);
         m_flusher = std::thread(
             [this]
             {
+                KeepOwnDescriptorTable();
                 std::unique_lock<std::mutex> lock(m_mutex);
+                m_started = true;
+                m_wake.notify_all();
                 while (!m_stop)
                 {
                     m_wake.wait_for(lock, kLongestWait, [this] { return m_stop; });
@@ -61,6 +67,7 @@ public:
                         FlushLocked();
                 }
             });
+        m_wake.wait(started, [this] { return m_started; });
     }
 
     // Ends that thread; what waits stays for the next Write().
@@ -133,6 +140,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    bool m_started = false;
     std::thread m_flusher;
     std::string m_pending;
     int m_error = 0;

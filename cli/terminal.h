@@ -63,3 +63,12 @@ void ShowProgressLine(bool shown);
 // A reader that has gone away (a closed pipe) makes writes fail with EPIPE
 // instead of ending the program, so that the count ends quietly.
 void IgnoreClosedPipes();
+
+// Called first on a thread that writes to the standard streams and to no
+// other file (the report's own): on Linux it gives the thread a table of
+// descriptors of its own, a copy of the process's, so that the walking
+// thread keeps the process's table to itself. While threads share a table,
+// Linux counts a reference on the file of each descriptor a system call is
+// handed; a table of one thread skips that, which is a few percent of a walk
+// over small files. Elsewhere nothing is done.
+void KeepOwnDescriptorTable();

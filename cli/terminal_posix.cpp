@@ -1,6 +1,7 @@
 #include "cli/terminal.h"
 
 #include <langinfo.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -141,4 +142,12 @@ void ShowProgressLine(bool shown)
 void IgnoreClosedPipes()
 {
     ::signal(SIGPIPE, SIG_IGN);
+}
+
+void KeepOwnDescriptorTable()
+{
+#ifdef __linux__
+    // Should it fail, the table stays shared, which costs only time.
+    (void)::unshare(CLONE_FILES);
+#endif
 }

@@ -192,3 +192,8 @@ void IgnoreClosedPipes()
     // Windows raises no signal: a write to a closed pipe fails with
     // ERROR_NO_DATA, which the C runtime gives as EPIPE.
 }
+
+void KeepOwnDescriptorTable()
+{
+    // Windows keeps one handle table for the whole process.
+}
