@@ -96,11 +96,12 @@ void AppendPathOf(std::string& out, const char* indent, const char* key, const w
     out += "\": \"";
     const std::size_t bytes = out.size();
     AppendPathBytes(out, path);
+    // Looked at whole, with no branch per byte.
     bool plain = true;
-    for (std::size_t i = bytes; i < out.size() && plain; ++i)
+    for (std::size_t i = bytes; i < out.size(); ++i)
     {
         const auto byte = static_cast<unsigned char>(out[i]);
-        plain = byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+        plain &= (byte >= 0x20) & (byte < 0x80) & (byte != '"') & (byte != '\\');
     }
     if (plain)
     {

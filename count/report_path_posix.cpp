@@ -10,16 +10,18 @@ void AppendPathBytes(std::string& out, const wxString& path)
     const std::size_t start = out.size();
     out.resize(start + length);
     char* const bytes = &out[start];
+    // Copied whole and looked at after, with no branch per character.
+    std::uint32_t all = 0;
     for (std::size_t i = 0; i < length; ++i)
     {
         const auto c = static_cast<std::uint32_t>(wide[i]);
-        if (c >= 0x80)
-        {
-            out.resize(start);
-            const wxCharBuffer converted = path.fn_str();
-            out.append(converted.data(), converted.length());
-            return;
-        }
+        all |= c;
         bytes[i] = static_cast<char>(c);
+    }
+    if (all >= 0x80)
+    {
+        out.resize(start);
+        const wxCharBuffer converted = path.fn_str();
+        out.append(converted.data(), converted.length());
     }
 }

@@ -48,13 +48,14 @@ const char kFormulaStarts[] = "=+-@\t\r";
 // tenth of a CSV row's time.
 bool NeedsQuotes(const std::string& field, std::size_t begin = 0)
 {
+    // Looked at whole, with no branch per character: nearly no field does.
+    bool needs = false;
     for (std::size_t i = begin; i < field.size(); ++i)
     {
         const char c = field[i];
-        if (c == ',' || c == '"' || c == '\r' || c == '\n')
-            return true;
+        needs |= (c == ',') | (c == '"') | (c == '\r') | (c == '\n');
     }
-    return false;
+    return needs;
 }
 } // namespace
 
