@@ -205,7 +205,8 @@ bool wxDirTraverserCounter::CountFile(FileKind kind, const wxString& path, int& 
         {
             if (!ReportProgress(path))
                 return false;
-            // One job kept from file to file, whose path keeps its room.
+            // One job kept from file to file, whose path keeps its room (and
+            // is `path` itself in a walk through open folders).
             m_job.kind = kind;
             m_job.path = path;
             m_job.length = length;
@@ -332,11 +333,6 @@ FileKind wxDirTraverserCounter::Classify(const wxString& path) const
     return FileKind::Other;
 }
 
-bool wxDirTraverserCounter::MayMatch(const NativeName& name) const
-{
-    return m_pptEnding.empty() || KindOfAsciiTail(name) != FileKind::Other;
-}
-
 wxDirTraverseResult wxDirTraverserCounter::OnFolderEntry(const OpenFolder& parent,
                                                          const NativeName& name,
                                                          const wxString& path, OpenFolder& opened)
@@ -383,15 +379,23 @@ wxDirTraverseResult wxDirTraverserCounter::OnFileEntry(const OpenFolder& folder,
     // reached through its folder. Only a name that may match, or a file
     // that has to be named, is turned into a path.
     FileKind kind = FileKind::Other;
-    // The path is made in a string kept from file to file.
-    wxString& path = m_path;
+    // The path is made where the job of a matching file holds it, a string
+    // kept from file to file. (Only a file that cannot be opened, and so has
+    // no job, is named after CountFile(), so the job being handed over
+    // changes nothing here.)
+    wxString& path = m_job.path;
     path.clear();
-    if (MayMatch(entry.name))
+    // Where both endings are plain ASCII, a name whose own last three
+    // characters end in neither cannot match; and a name copied into the
+    // path as it is ends the path with those characters.
+    const FileKind tail = m_pptEnding.empty() ? FileKind::Other : KindOfAsciiTail(entry.name);
+    if (m_pptEnding.empty() || tail != FileKind::Other)
     {
         path = prefix;
-        if (!m_names.Append(path, entry.name))
+        bool asItself = false;
+        if (!m_names.Append(path, entry.name, &asItself))
             return wxDIR_CONTINUE; // no path could name it
-        kind = Classify(path);
+        kind = asItself && tail != FileKind::Other ? tail : Classify(path);
     }
     int error = 0;
     const bool goOn = CountFile(

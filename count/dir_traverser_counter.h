@@ -114,10 +114,6 @@ private:
 
     bool StopRequested() const { return m_stopped || (m_observer && m_observer->StopRequested()); }
 
-    // False when `name` cannot be that of a PPT or PDF file: its last three
-    // characters are not those of either kind's ending in any case. Only
-    // names that may match are turned into text and classified.
-    bool MayMatch(const NativeName& name) const;
     // What both walks do with a file once its kind is known, each with its
     // own ways to reach it: `check` looks at a file of neither kind for
     // being readable, `open` opens a matching one in the page-counting pass,
@@ -141,18 +137,17 @@ private:
     wxString m_pptText;
     wxString m_pdfText;
     // The two kinds' endings in upper case, when both are plain ASCII, the
-    // way MayMatch() compares them; empty otherwise, and every name may match.
+    // way KindOfAsciiTail() compares them with a name's own tail; empty
+    // otherwise, and every name may match.
     std::string m_pptEnding;
     std::string m_pdfEnding;
     // Where the pass's pages are counted: the run's step, or our own.
     PageCounting* m_pageCounting = nullptr;
     std::unique_ptr<PageCounting> m_ownPageCounting;
-    // What a walk through open folders makes of each file's name: the names
-    // as text, into the path of the file being looked at, a string kept from
-    // file to file so that no string is made per file.
+    // How a walk through open folders makes each file's name text.
     NameTexts m_names;
-    wxString m_path;
-    // The job of the file being counted, kept from file to file too: its
-    // path keeps its room.
+    // The job of the file being counted, kept from file to file so that its
+    // path keeps its room: a walk through open folders makes the path of
+    // every file it looks at in it.
     PageJob m_job;
 };

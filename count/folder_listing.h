@@ -153,8 +153,10 @@ public:
     NameTexts();
 
     // Appends `name` as text to `text`; false, with `text` as it was, when
-    // the file-name encoding cannot turn it into text.
-    bool Append(wxString& text, const NativeName& name) const;
+    // the file-name encoding cannot turn it into text. `asItself`, when
+    // given, tells whether the text is the name's own characters (each byte
+    // widened, on POSIX systems), which the name's own tail then decides.
+    bool Append(wxString& text, const NativeName& name, bool* asItself = nullptr) const;
 
 private:
     bool m_asciiAsItself = false;

@@ -349,21 +349,36 @@ bool AsciiReadsAsItself()
 
 NameTexts::NameTexts() : m_asciiAsItself(AsciiReadsAsItself()) {}
 
-bool NameTexts::Append(wxString& text, const NativeName& name) const
+bool NameTexts::Append(wxString& text, const NativeName& name, bool* asItself) const
 {
-    const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (m_asciiAsItself && !name.empty() && std::all_of(name.begin(), name.end(), isAscii))
+    if (asItself)
+        *asItself = false;
+    if (m_asciiAsItself && !name.empty())
     {
-        // Widened a stretch at a time, through a buffer on the stack.
+        // Widened a stretch at a time through a buffer on the stack, and
+        // looked at as a whole: nearly every name is plain ASCII.
+        const std::size_t length = text.length();
         wchar_t wide[256];
-        for (std::size_t from = 0; from < name.size(); from += std::size(wide))
+        unsigned all = 0;
+        for (std::size_t from = 0; from < name.size() && all < 0x80; from += std::size(wide))
         {
             const std::size_t count = std::min(std::size(wide), name.size() - from);
             for (std::size_t i = 0; i < count; ++i)
-                wide[i] = static_cast<wchar_t>(name[from + i]);
-            text.append(wide, count);
+            {
+                const auto byte = static_cast<unsigned char>(name[from + i]);
+                all |= byte;
+                wide[i] = static_cast<wchar_t>(byte);
+            }
+            if (all < 0x80)
+                text.append(wide, count);
         }
-        return true;
+        if (all < 0x80)
+        {
+            if (asItself)
+                *asItself = true;
+            return true;
+        }
+        text.Truncate(length);
     }
     const wxString converted = OpenFolder::NameText(name);
     if (converted.empty())

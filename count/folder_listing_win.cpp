@@ -241,8 +241,10 @@ wxString OpenFolder::NameText(const NativeName& name)
 // Names are UTF-16 already, as wx's strings are: nothing to look at.
 NameTexts::NameTexts() : m_asciiAsItself(true) {}
 
-bool NameTexts::Append(wxString& text, const NativeName& name) const
+bool NameTexts::Append(wxString& text, const NativeName& name, bool* asItself) const
 {
+    if (asItself)
+        *asItself = !name.empty();
     if (name.empty())
         return false;
     text.append(name.c_str(), name.size());

@@ -174,9 +174,20 @@ TEST(NameTexts, AppendWhatTheFileNameEncodingMakesOfEachName)
             SCOPED_TRACE(name);
             const wxString expected = OpenFolder::NameText(name);
             wxString text = prefix;
-            const bool appended = texts.Append(text, name);
+            bool asItself = true;
+            const bool appended = texts.Append(text, name, &asItself);
             EXPECT_EQ(appended, !expected.empty());
             EXPECT_EQ(text, appended ? prefix + expected : prefix);
+            // Said to be the name's own characters exactly when it is plain
+            // ASCII, in an encoding that reads ASCII as itself.
+            const bool ascii =
+                std::all_of(name.begin(), name.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            EXPECT_EQ(asItself, ascii && &encoding.conversion != &utf7);
+            if (asItself)
+            {
+                EXPECT_EQ(expected, wxString(name.c_str(), wxConvISO8859_1));
+            }
         }
     }
     const FileNameEncoding used(utf7);
