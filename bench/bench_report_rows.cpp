@@ -1,7 +1,7 @@
 // A report's own cost per file, outside the walk: the CSV row and the JSON
 // record of a counted file, appended to a batch as the command line does,
 // for paths as a tree of small files gives them (plain ASCII, nothing to
-// quote) and for paths that need quotes or escapes.
+// quote), for paths past ASCII, and for paths that need quotes or escapes.
 
 #include <benchmark/benchmark.h>
 
@@ -19,16 +19,18 @@ namespace
 // The batch a report's thread writes out, cleared when it is full.
 constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
 
-std::vector<FileResult> Files(bool plain)
+// The paths: 0 plain ASCII, 1 past ASCII, 2 with quotes and a comma.
+std::vector<FileResult> Files(std::int64_t paths)
 {
+    const wchar_t* const format = paths == 0   ? L"/work/tree-1000000/d%03d/e%03d/f%d.%s"
+                                  : paths == 1 ? L"/work/b\u00e4ume/d%03d/\u00e9t\u00e9%03d/f%d.%s"
+                                               : L"/work/tree/d%03d/e%03d/\"quoted\", f%d.%s";
     std::vector<FileResult> files;
     for (int i = 0; i < 1000; ++i)
     {
         FileResult file;
         file.kind = i % 2 != 0 ? FileKind::Pdf : FileKind::Ppt;
-        file.path = wxString::Format(plain ? "/work/tree-1000000/d%03d/e%03d/f%d.%s"
-                                           : "/work/tree/d%03d/e%03d/\"quoted\", f%d.%s",
-                                     i / 100, i % 100, i * 997, i % 2 != 0 ? "pdf" : "ppt");
+        file.path = wxString::Format(format, i / 100, i % 100, i * 997, i % 2 != 0 ? "pdf" : "ppt");
         file.pages = static_cast<std::uint32_t>(i % 3);
         file.kb = static_cast<std::uint32_t>(i % 7);
         files.push_back(file);
@@ -38,7 +40,7 @@ std::vector<FileResult> Files(bool plain)
 
 template <typename Append> void Rows(benchmark::State& state, Append append)
 {
-    const std::vector<FileResult> files = Files(state.range(0) != 0);
+    const std::vector<FileResult> files = Files(state.range(0));
     std::string batch;
     std::size_t next = 0;
     for (auto _ : state)
@@ -56,14 +58,14 @@ void BM_CsvRow(benchmark::State& state)
 {
     Rows(state, [](std::string& out, const FileResult& file) { AppendCsvRow(out, file, false); });
 }
-BENCHMARK(BM_CsvRow)->ArgName("plain")->Arg(1)->Arg(0);
+BENCHMARK(BM_CsvRow)->ArgName("paths")->DenseRange(0, 2);
 
 void BM_JsonRecord(benchmark::State& state)
 {
     Rows(state,
          [](std::string& out, const FileResult& file) { AppendJsonFile(out, file, false, false); });
 }
-BENCHMARK(BM_JsonRecord)->ArgName("plain")->Arg(1)->Arg(0);
+BENCHMARK(BM_JsonRecord)->ArgName("paths")->DenseRange(0, 2);
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "cli/report.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "cli/cli_count.h"
 #include "cli/terminal.h"
@@ -55,16 +56,13 @@ void AppendJsonString(std::string& out, const std::string& text)
     out += '"';
 }
 
-// Appends the member `key` with the path `bytes` as text, after `indent`.
-// Bytes that are not valid UTF-8 have each bad stretch replaced by U+FFFD,
-// which can make two names read the same, so they are flagged and given
-// again, whole, in base64 under `<key>_bytes`.
-void AppendPath(std::string& out, const char* indent, const char* key, const std::string& bytes)
+// Appends the path `bytes` as text, the value of the member `key` whose name
+// is written. Bytes that are not valid UTF-8 have each bad stretch replaced
+// by U+FFFD, which can make two names read the same, so they are flagged and
+// given again, whole, in base64 under `<key>_bytes`, members after `indent`.
+void AppendPathValue(std::string& out, const char* indent, const char* key,
+                     const std::string& bytes)
 {
-    out += indent;
-    out += '"';
-    out += key;
-    out += "\": ";
     if (IsValidUtf8(bytes))
     {
         AppendJsonString(out, bytes);
@@ -84,33 +82,65 @@ void AppendPath(std::string& out, const char* indent, const char* key, const std
     out += '"';
 }
 
-// AppendPath() of the bytes of `path`, written straight into `out` where they
-// need nothing done to them, as nearly every path's do: plain ASCII with no
-// quote, backslash or control character.
-void AppendPathOf(std::string& out, const char* indent, const char* key, const wxString& path)
+// Appends the member `key` with the path `bytes`, after `indent`, as
+// AppendPathValue() writes the value.
+void AppendPath(std::string& out, const char* indent, const char* key, const std::string& bytes)
 {
-    const std::size_t start = out.size();
     out += indent;
     out += '"';
     out += key;
-    out += "\": \"";
+    out += "\": ";
+    AppendPathValue(out, indent, key, bytes);
+}
+
+// Appends the bytes of `path` to a record that ends in `"path": "`, and the
+// closing quote: straight into `out` where they need nothing done to them, as
+// nearly every path's do (valid UTF-8 with no quote, backslash or control
+// character). Any other path is taken out again and written from the opening
+// quote on as AppendPathValue() writes it.
+void AppendPathMember(std::string& out, const wxString& path)
+{
     const std::size_t bytes = out.size();
     AppendPathBytes(out, path);
-    // Looked at whole, with no branch per byte.
-    bool plain = true;
+    // Looked at whole, with no branch per byte; only a path with bytes past
+    // ASCII is decoded.
+    bool escaped = false;
+    unsigned all = 0;
     for (std::size_t i = bytes; i < out.size(); ++i)
     {
         const auto byte = static_cast<unsigned char>(out[i]);
-        plain &= (byte >= 0x20) & (byte < 0x80) & (byte != '"') & (byte != '\\');
+        escaped |= (byte < 0x20) | (byte == '"') | (byte == '\\');
+        all |= byte;
     }
-    if (plain)
+    if (!escaped && (all < 0x80 || IsValidUtf8(out.data() + bytes, out.size() - bytes)))
     {
         out += '"';
         return;
     }
     const std::string taken = out.substr(bytes);
-    out.resize(start);
-    AppendPath(out, indent, key, taken);
+    out.resize(bytes - 1);
+    AppendPathValue(out, "      ", "path", taken);
+}
+
+// Copies `size` bytes to `at`; returns the end.
+char* Put(char* at, const char* text, std::size_t size)
+{
+    std::memcpy(at, text, size);
+    return at + size;
+}
+
+// Writes `value` in decimal at `at`, which has room for 20 digits; returns
+// the end.
+char* PutDecimal(char* at, std::uint64_t value)
+{
+    char digits[20];
+    char* first = digits + sizeof digits;
+    do
+    {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return Put(at, first, static_cast<std::size_t>(digits + sizeof digits - first));
 }
 
 // Appends pages by size as a JSON object in the reports' order; `indent`
@@ -206,14 +236,26 @@ std::string JsonHead(const wxString& folder)
 
 void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first, bool sizes)
 {
-    out += first ? "\n    {\n      \"type\": \"" : ",\n    {\n      \"type\": \"";
-    out += FileTypeName(file.kind);
-    out += "\",\n      \"pages\": ";
-    AppendDecimal(out, file.pages);
-    out += ",\n      \"kilobytes\": ";
-    AppendDecimal(out, file.kb);
-    out += ",\n";
-    AppendPathOf(out, "      ", "path", file.path);
+    // The record up to its path's bytes, made on the stack and appended in
+    // one go: a dozen appends of a few bytes each took longer than the path.
+    static constexpr char kFirst[] = "\n    {\n      \"type\": \"";
+    static constexpr char kNext[] = ",\n    {\n      \"type\": \"";
+    static constexpr char kPages[] = "\",\n      \"pages\": ";
+    static constexpr char kKilobytes[] = ",\n      \"kilobytes\": ";
+    static constexpr char kPath[] = ",\n      \"path\": \"";
+    static_assert(sizeof kFirst <= sizeof kNext, "the room is that of the longer start");
+    // The longer start, a type name of three letters, two numbers of up to
+    // 20 digits and the rest.
+    char head[sizeof kNext + 3 + sizeof kPages + 20 + sizeof kKilobytes + 20 + sizeof kPath];
+    char* at = first ? Put(head, kFirst, sizeof kFirst - 1) : Put(head, kNext, sizeof kNext - 1);
+    at = Put(at, FileTypeName(file.kind), 3);
+    at = Put(at, kPages, sizeof kPages - 1);
+    at = PutDecimal(at, file.pages);
+    at = Put(at, kKilobytes, sizeof kKilobytes - 1);
+    at = PutDecimal(at, file.kb);
+    at = Put(at, kPath, sizeof kPath - 1);
+    out.append(head, static_cast<std::size_t>(at - head));
+    AppendPathMember(out, file.path);
     if (exact)
         out +=
             file.exact ? ",\n      \"counted\": \"exact\"" : ",\n      \"counted\": \"estimate\"";

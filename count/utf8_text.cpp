@@ -72,8 +72,13 @@ Utf8Step DecodeUtf8(const unsigned char* begin, const unsigned char* end)
 
 bool IsValidUtf8(const std::string& bytes)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
+    return IsValidUtf8(bytes.data(), bytes.size());
+}
+
+bool IsValidUtf8(const char* bytes, std::size_t size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const auto* end = p + size;
     while (p < end)
     {
         const Utf8Step step = DecodeUtf8(p, end);

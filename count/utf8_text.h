@@ -26,6 +26,8 @@ Utf8Step DecodeUtf8(const unsigned char* begin, const unsigned char* end);
 
 // Whether `bytes` is well-formed UTF-8 throughout.
 bool IsValidUtf8(const std::string& bytes);
+// The same for the `size` bytes at `bytes`.
+bool IsValidUtf8(const char* bytes, std::size_t size);
 
 // `bytes` with every ill-formed stretch replaced by U+FFFD.
 std::string ValidUtf8(const std::string& bytes);
