@@ -129,20 +129,6 @@ char* Put(char* at, const char* text, std::size_t size)
     return at + size;
 }
 
-// Writes `value` in decimal at `at`, which has room for 20 digits; returns
-// the end.
-char* PutDecimal(char* at, std::uint64_t value)
-{
-    char digits[20];
-    char* first = digits + sizeof digits;
-    do
-    {
-        *--first = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return Put(at, first, static_cast<std::size_t>(digits + sizeof digits - first));
-}
-
 // Appends pages by size as a JSON object in the reports' order; `indent`
 // is that of the member that holds it.
 void AppendSizes(std::string& out, const char* indent, const PageSizeTally& sizes)

@@ -109,26 +109,39 @@ std::string CsvPath(std::string path)
 }
 } // namespace
 
+char* PutDecimal(char* at, std::uint64_t value)
+{
+    char digits[20];
+    char* first = digits + sizeof digits;
+    do
+    {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    const auto length = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(at, first, length);
+    return at + length;
+}
+
 void AppendDecimal(std::string& out, std::uint64_t value)
 {
     char digits[20];
-    char* at = digits + sizeof digits;
-    do
-    {
-        *--at = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    out.append(at, static_cast<std::size_t>(digits + sizeof digits - at));
+    out.append(digits, static_cast<std::size_t>(PutDecimal(digits, value) - digits));
 }
 
 void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool sizes)
 {
-    out += FileTypeName(file.kind);
-    out += ',';
-    AppendDecimal(out, file.pages);
-    out += ',';
-    AppendDecimal(out, file.kb);
-    out += ',';
+    // The row up to its path, made on the stack and appended at once: the
+    // type name of three letters, two numbers of up to 20 digits, the commas.
+    char head[3 + 20 + 20 + 3];
+    std::memcpy(head, FileTypeName(file.kind), 3);
+    char* at = head + 3;
+    *at++ = ',';
+    at = PutDecimal(at, file.pages);
+    *at++ = ',';
+    at = PutDecimal(at, file.kb);
+    *at++ = ',';
+    out.append(head, static_cast<std::size_t>(at - head));
     // The path's bytes go straight into the row; only one that starts like a
     // formula or needs quotes is taken out again and written the long way.
     const std::size_t start = out.size();

@@ -65,3 +65,6 @@ std::string CsvField(const std::string& field);
 // Appends `value` in decimal: a row has three numbers, and std::to_string
 // would make a string for each.
 void AppendDecimal(std::string& out, std::uint64_t value);
+// Writes `value` in decimal at `at`, which has room for the 20 digits of the
+// largest; returns the end.
+char* PutDecimal(char* at, std::uint64_t value);
