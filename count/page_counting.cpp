@@ -7,10 +7,7 @@ namespace
 // Files handed over and not yet given back, at most: bounds the handles held
 // open and the results waiting for a slow file before them.
 constexpr std::size_t kMaxOutstanding = 256;
-} // namespace
 
-namespace
-{
 PageEstimate EstimateOf(PageJob& job, ReadBlock& block)
 {
     // An unknown length (-1) asks for every byte the file has.
