@@ -72,6 +72,11 @@ namespace
 // for the files being counted.
 constexpr std::size_t kMaxHeldFolders = 128;
 
+// Entries a folder's listing may leave room for to be kept for the next
+// folder, at most: a walk of many small folders then grows no list anew in
+// each, and one very large folder does not hold on to its room once done.
+constexpr std::size_t kMaxKeptEntries = std::size_t{1} << 16;
+
 // One folder on the way down from the root.
 struct Level
 {
@@ -130,6 +135,8 @@ bool WalkTreeThroughFolders(const wxString& folder, FolderVisitor& visitor)
         prefix.RemoveLast();
     prefix += wxFILE_SEP_PATH;
     levels[0].prefixLength = prefix.length();
+    // The lists of the folder last walked, emptied, for the next one.
+    FolderEntries spare;
 
     while (!levels.empty())
     {
@@ -152,6 +159,9 @@ bool WalkTreeThroughFolders(const wxString& folder, FolderVisitor& visitor)
             if (entered != wxDIR_CONTINUE)
                 continue;
             Level next;
+            next.entries = std::move(spare);
+            next.entries.folders.clear();
+            next.entries.files.clear();
             if (!inner.List(next.entries, error))
             {
                 if (visitor.OnUnlistable(prefix, error) == wxDIR_STOP)
@@ -190,6 +200,8 @@ bool WalkTreeThroughFolders(const wxString& folder, FolderVisitor& visitor)
             done = std::move(levels.back());
             levels.pop_back();
         }
+        if (done.entries.folders.capacity() + done.entries.files.capacity() <= kMaxKeptEntries)
+            spare = std::move(done.entries);
     }
     return true;
 }
