@@ -146,15 +146,10 @@ void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool siz
     // formula or needs quotes is taken out again and written the long way.
     const std::size_t start = out.size();
     AppendPathBytes(out, file.path);
-    if (out.size() > start && std::strchr(kFormulaStarts, out[start]) != nullptr)
+    if ((out.size() > start && std::strchr(kFormulaStarts, out[start]) != nullptr) ||
+        NeedsQuotes(out, start))
     {
         const std::string path = CsvPath(out.substr(start));
-        out.resize(start);
-        out += CsvField(path);
-    }
-    else if (NeedsQuotes(out, start))
-    {
-        const std::string path = out.substr(start);
         out.resize(start);
         out += CsvField(path);
     }
