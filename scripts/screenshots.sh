@@ -61,6 +61,12 @@ sleep 1
 xdotool key ctrl+k
 shot leaftally-window 2
 
+# The File menu once a count has finished: Save report... is on.
+xdotool key alt+f
+shot file-menu
+xdotool key Escape
+sleep 0.5
+
 xdotool key ctrl+p
 shot pause-dialog
 xdotool key ctrl+a
