@@ -355,30 +355,50 @@ public:
             for (std::size_t i = 0; i < m_count; ++i)
             {
                 const Written& earlier = m_few[i];
-                if (earlier.name == written || ((earlier.escaped || escaped) &&
-                                                DecodedName(earlier.name) == DecodedName(written)))
+                if (earlier.Name() == written ||
+                    ((earlier.escaped || escaped) &&
+                     DecodedName(earlier.Name()) == DecodedName(written)))
                     return false;
             }
-            m_few[m_count++] = {written, escaped};
+            // Field by field: a braced copy is built on the stack first,
+            // and read back whole before its halves are stored.
+            Written& added = m_few[m_count++];
+            added.data = written.data();
+            added.size = written.size();
+            added.escaped = escaped;
             return true;
         }
         if (m_many.empty())
             for (const Written& earlier : m_few)
-                m_many.insert(DecodedName(earlier.name));
+                m_many.insert(DecodedName(earlier.Name()));
         return m_many.insert(DecodedName(written)).second;
     }
 
 private:
+    // Plain fields, left unset until used: every dictionary makes a
+    // KeysMet, and only the first m_count are read.
     struct Written
     {
-        std::string_view name;
-        bool escaped = false;
+        const char* data;
+        std::size_t size;
+        bool escaped;
+        std::string_view Name() const { return {data, size}; }
     };
     static constexpr std::size_t kFew = 16;
     Written m_few[kFew];
     std::size_t m_count = 0;
     std::unordered_set<std::string> m_many;
 };
+
+// Appends reference `item` (whose numbers fit 32 bits) to `references`, a
+// field at a time: a braced pair is stored as two halves and then read back
+// whole, which costs a stall per kid.
+inline void AppendReference(std::vector<PdfReference>& references, const PdfObject& item)
+{
+    PdfReference& added = references.emplace_back();
+    added.number = static_cast<std::uint32_t>(item.number);
+    added.generation = static_cast<std::uint32_t>(item.generation);
+}
 
 // Reads one value into `object`. With kBuild false nothing is built: the
 // value is only checked, as strictly, and `object` is scratch for its
@@ -486,8 +506,7 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
                     // Room for a few kids at once.
                     if (object.references.empty())
                         object.references.reserve(4);
-                    object.references.push_back({static_cast<std::uint32_t>(item.number),
-                                                 static_cast<std::uint32_t>(item.generation)});
+                    AppendReference(object.references, item);
                 }
                 continue;
             }
@@ -511,8 +530,7 @@ PdfParse ParseValue(const char*& at, const char* end, PdfObject& object, int dep
             {
                 if (object.references.empty())
                     object.references.reserve(kUsualItems);
-                object.references.push_back({static_cast<std::uint32_t>(item.number),
-                                             static_cast<std::uint32_t>(item.generation)});
+                AppendReference(object.references, item);
                 continue;
             }
             if (object.items.empty())

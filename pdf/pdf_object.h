@@ -39,6 +39,10 @@ struct PdfObject
         Reference,
     };
 
+    // Written out, so that a new object (four for each page's box) is made
+    // member by member rather than zeroed whole first.
+    PdfObject() noexcept {}
+
     Kind kind = Kind::Null;
     // An integer's value, a reference's object number, a boolean's 0 or 1.
     long long number = 0;
