@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <string>
@@ -88,6 +89,40 @@ bool NumberOf(const PdfObject& object, double& value)
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
+    // Up to fifteen digits the sum is an integer a double holds exactly, so
+    // summing it as an integer gives the same value, sooner: writers give
+    // boxes to fifteen places.
+    {
+        constexpr int kExactDigits = 15;
+        std::uint64_t digitsValue = 0;
+        double pointScale = 1;
+        int digitCount = 0;
+        bool seenPoint = false;
+        std::size_t j = i;
+        for (; j < text.size() && digitCount <= kExactDigits; ++j)
+        {
+            const char c = text[j];
+            if (c == '.' && !seenPoint)
+            {
+                seenPoint = true;
+                continue;
+            }
+            if (c < '0' || c > '9')
+                return false;
+            ++digitCount;
+            digitsValue = digitsValue * 10 + static_cast<unsigned>(c - '0');
+            if (seenPoint)
+                pointScale *= 10;
+        }
+        if (j == text.size() && digitCount <= kExactDigits)
+        {
+            if (digitCount == 0)
+                return false;
+            const double whole = static_cast<double>(digitsValue);
+            value = (negative ? -whole : whole) / pointScale;
+            return true;
+        }
+    }
     double whole = 0;
     double scale = 1;
     bool point = false;
@@ -178,7 +213,22 @@ bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uin
         std::size_t next = 0;
         bool ownBoxes = false;
     };
+    // The pages met last in a row with the same boxes and unit, not yet
+    // tallied.
+    struct Run
+    {
+        Inherited boxes;
+        double userUnit = 1;
+        std::uint32_t pages = 0;
+        void Flush(PageSizeTally& tally)
+        {
+            if (pages != 0)
+                tally.Add(SizeName(boxes, userUnit), pages);
+            pages = 0;
+        }
+    };
     PageSizeTally found;
+    Run run;
     std::uint64_t leaves = 0;
     ObjectBits met;
     std::vector<Level> path;
@@ -204,7 +254,14 @@ bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uin
                 return false;
             if (unit != nullptr && !unit->Is(PdfObject::Kind::Null) && !NumberOf(*unit, userUnit))
                 userUnit = 0;
-            found.Add(SizeName(boxes, userUnit));
+            // Pages mostly come in runs of one size: a run is named once.
+            if (run.pages == 0 || !SameBoxes(boxes, run.boxes) || userUnit != run.userUnit)
+            {
+                run.Flush(found);
+                run.boxes = boxes;
+                run.userUnit = userUnit;
+            }
+            ++run.pages;
             return true;
         }
         Level level;
@@ -251,6 +308,7 @@ bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uin
     }
     if (leaves != pages)
         return false;
+    run.Flush(found);
     sizes.Add(found);
     return true;
 }
