@@ -89,44 +89,16 @@ bool NumberOf(const PdfObject& object, double& value)
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    // Up to fifteen digits the sum is an integer a double holds exactly, so
-    // summing it as an integer gives the same value, sooner: writers give
-    // boxes to fifteen places.
-    {
-        constexpr int kExactDigits = 15;
-        std::uint64_t digitsValue = 0;
-        double pointScale = 1;
-        int digitCount = 0;
-        bool seenPoint = false;
-        std::size_t j = i;
-        for (; j < text.size() && digitCount <= kExactDigits; ++j)
-        {
-            const char c = text[j];
-            if (c == '.' && !seenPoint)
-            {
-                seenPoint = true;
-                continue;
-            }
-            if (c < '0' || c > '9')
-                return false;
-            ++digitCount;
-            digitsValue = digitsValue * 10 + static_cast<unsigned>(c - '0');
-            if (seenPoint)
-                pointScale *= 10;
-        }
-        if (j == text.size() && digitCount <= kExactDigits)
-        {
-            if (digitCount == 0)
-                return false;
-            const double whole = static_cast<double>(digitsValue);
-            value = (negative ? -whole : whole) / pointScale;
-            return true;
-        }
-    }
+    // The digits are summed as an integer while there are at most fifteen:
+    // up to there the sum is exact either way, so it is the same value,
+    // sooner (writers give boxes to fifteen places). Past that it goes on
+    // as a double.
+    constexpr std::size_t kExactDigits = 15;
+    std::uint64_t exact = 0;
     double whole = 0;
     double scale = 1;
     bool point = false;
-    bool digits = false;
+    std::size_t digits = 0;
     for (; i < text.size(); ++i)
     {
         const char c = text[i];
@@ -137,13 +109,23 @@ bool NumberOf(const PdfObject& object, double& value)
         }
         if (c < '0' || c > '9')
             return false;
-        digits = true;
-        whole = whole * 10 + (c - '0');
+        if (++digits <= kExactDigits)
+        {
+            exact = exact * 10 + static_cast<unsigned>(c - '0');
+        }
+        else
+        {
+            if (digits == kExactDigits + 1)
+                whole = static_cast<double>(exact);
+            whole = whole * 10 + (c - '0');
+        }
         if (point)
             scale *= 10;
     }
-    if (!digits)
+    if (digits == 0)
         return false;
+    if (digits <= kExactDigits)
+        whole = static_cast<double>(exact);
     value = (negative ? -whole : whole) / scale;
     return std::isfinite(value);
 }
