@@ -19,9 +19,23 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFStreamFilter.hh>
 
+// The command line loads the exact readers with dlopen. A module's
+// thread-local variable is then by default a block that glibc allocates on
+// each thread's first use and that every access finds through
+// __tls_get_addr. Initial-exec puts it in the static TLS that glibc keeps
+// spare for such modules, so a charge is a plain load and the module makes
+// no dynamic TLS at all: GCC 12's leak checker misreads the bounds of those
+// blocks once another module (a gconv converter) was loaded first, and
+// crashes at exit.
+#if defined(__ELF__)
+#define LEAFTALLY_INITIAL_EXEC_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define LEAFTALLY_INITIAL_EXEC_TLS
+#endif
+
 namespace
 {
-thread_local PdfDecodeBudget* t_budget = nullptr;
+thread_local PdfDecodeBudget* t_budget LEAFTALLY_INITIAL_EXEC_TLS = nullptr;
 
 // A predictor row longer than this is not one a cross-reference or object
 // stream would use; the stream is left undecoded instead of allocating it.

@@ -116,6 +116,11 @@ if [ -f "$prefix/$module" ]; then
     fail "the installed leaftally-cli --exact did not count ten_pages.pdf exactly: $exact"
   grep -q '^PPT,5,[0-9]*,.*/five_slides\.ppt,exact' <<<"$exact" ||
     fail "the installed leaftally-cli --exact did not count five_slides.ppt exactly: $exact"
+  # The module's own thread-local data is initial-exec: dynamic TLS of its
+  # own (a DTPMOD64 relocation that names no symbol) makes GCC 12's leak
+  # checker crash at exit once a gconv module was loaded before it.
+  own_dtls=$(readelf -rW "$prefix/$module" | awk '$3 == "R_X86_64_DTPMOD64" && NF == 4')
+  [ -z "$own_dtls" ] || fail "$module has thread-local data of its own in dynamic TLS: $own_dtls"
   mv "$prefix/$module" "$prefix/module.away"
   rc=0
   refused=$("$prefix/bin/leaftally-cli" --exact --no-progress "$samples" 2>&1) || rc=$?
