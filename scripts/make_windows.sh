@@ -41,7 +41,7 @@ fi
 if [ -n "$run_tests" ]; then
   leaftally_ensure_packages "${LEAFTALLY_BUILD_PACKAGES[@]}"
   cmake --preset check >/dev/null
-  cmake --build --preset check -j "$(nproc)" --target leaftally-cli
+  cmake --build --preset check -j "$(leaftally_jobs)" --target leaftally-cli
 fi
 wx_prefix=$(leaftally_build_wx)
 json_prefix=$(leaftally_stage_json)
@@ -50,7 +50,7 @@ qpdf_prefix=$(leaftally_build_qpdf "$jpeg_prefix")
 deflate_prefix=$(leaftally_build_deflate)
 [ -z "$deps_only" ] || exit 0
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$(leaftally_jobs)
 cmake --preset windows -DLEAFTALLY_WX_PREFIX="$wx_prefix" \
   -DLEAFTALLY_DEPS_PREFIXES="$json_prefix;$qpdf_prefix;$jpeg_prefix;$deflate_prefix" \
   -DLEAFTALLY_BUILD_TESTS="$([ -n "$build_tests" ] && echo ON || echo OFF)" \

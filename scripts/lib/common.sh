@@ -45,3 +45,22 @@ leaftally_ensure_packages() {
   "${LEAFTALLY_AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     "${missing[@]}"
 }
+
+# How many jobs to build and test with: one per core the process may use,
+# but no more than one per GiB of memory available (a sanitizer build's
+# compile of the larger tests takes most of that), and at least one.
+# LEAFTALLY_JOBS, when set, is used as it is.
+leaftally_jobs() {
+  if [ -n "${LEAFTALLY_JOBS:-}" ]; then
+    printf '%s\n' "$LEAFTALLY_JOBS"
+    return
+  fi
+  local cores mem_kib by_memory
+  cores=$(nproc 2>/dev/null || echo 2)
+  mem_kib=$(awk '/^MemAvailable:/ { print $2; exit }' /proc/meminfo 2>/dev/null || true)
+  by_memory=$((${mem_kib:-0} / 1048576))
+  if [ "$by_memory" -ge 1 ] && [ "$by_memory" -lt "$cores" ]; then
+    cores=$by_memory
+  fi
+  printf '%s\n' "$((cores < 1 ? 1 : cores))"
+}

@@ -113,7 +113,7 @@ leaftally_build_wx() {
       CC="$LEAFTALLY_MINGW_HOST-gcc-posix" CXX="$LEAFTALLY_MINGW_HOST-g++-posix" \
       CFLAGS=-O2 CXXFLAGS=-O2 "${LEAFTALLY_WX_CONFIGURE[@]}" >"$work/configure.log" 2>&1 ||
       { tail -n 40 "$work/configure.log" >&2; exit 1; }
-    make -j "$(nproc)" >"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log" >&2; exit 1; }
+    make -j "$(leaftally_jobs)" >"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log" >&2; exit 1; }
     make install >"$work/install.log" 2>&1 || { tail -n 40 "$work/install.log" >&2; exit 1; }
   ) || { echo "wxWidgets build failed; its logs are in $work" >&2; return 1; }
   touch "$prefix/.complete"
@@ -148,7 +148,7 @@ leaftally_cmake_dep() {
   cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "$@" >"$build.configure.log" 2>&1 ||
     { tail -n 40 "$build.configure.log" >&2; return 1; }
-  cmake --build "$build" -j "$(nproc)" --target "$target" >"$build.build.log" 2>&1 ||
+  cmake --build "$build" -j "$(leaftally_jobs)" --target "$target" >"$build.build.log" 2>&1 ||
     { tail -n 40 "$build.build.log" >&2; return 1; }
 }
 
@@ -199,7 +199,7 @@ leaftally_build_deflate() {
   work=$(mktemp -d "$cache/deflate-build.XXXXXX")
   src=$(leaftally_fetch_source libdeflate "$work")
   rm -rf "$prefix"
-  make -C "$src" -j "$(nproc)" CC="$cc" AR="$LEAFTALLY_MINGW_HOST-ar" DISABLE_SHARED=1 \
+  make -C "$src" -j "$(leaftally_jobs)" CC="$cc" AR="$LEAFTALLY_MINGW_HOST-ar" DISABLE_SHARED=1 \
     libdeflatestatic.lib >"$work/build.log" 2>&1 ||
     { tail -n 40 "$work/build.log" >&2; echo "libdeflate build failed; its logs are in $work" >&2; return 1; }
   mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
