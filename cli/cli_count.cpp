@@ -45,13 +45,9 @@ public:
         SetFileResult(file, counted);
         if (counted.outcome)
         {
-            file.exact = counted.outcome->exact;
-            if (file.exact && !counted.outcome->sizes.Empty())
-            {
-                file.sizes = counted.outcome->sizes;
+            if (!file.sizes.Empty())
                 (file.kind == FileKind::Ppt ? m_result.totals.pptSizes : m_result.totals.pdfSizes)
                     .Add(file.sizes);
-            }
             if (!counted.outcome->fallbackReason.empty())
                 m_console.Problem(file.path, wxString::FromUTF8(counted.outcome->fallbackReason) +
                                                  "; its pages are estimated");

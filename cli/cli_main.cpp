@@ -14,9 +14,9 @@
 #include "cli/cli_count.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
-#include "cli/page_counters.h"
 #include "cli/report.h"
 #include "cli/terminal.h"
+#include "count/page_counters.h"
 #include "count/report_rows.h"
 #include "count/utf8_text.h"
 

@@ -9,8 +9,8 @@
 #include <wx/tokenzr.h>
 
 #include "cli/cli_texts.h"
-#include "cli/page_counters.h"
 #include "cli/terminal.h"
+#include "count/page_counters.h"
 #include "count/utf8_text.h"
 
 namespace

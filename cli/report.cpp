@@ -177,23 +177,6 @@ void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::
 }
 } // namespace
 
-std::string SizesLine(const PageSizeTally& sizes)
-{
-    std::string text = "Pages by size:";
-    const char* separator = " ";
-    for (const auto& size : sizes.Ordered())
-    {
-        text += separator;
-        text += size.first;
-        text += ' ';
-        text += std::to_string(size.second);
-        separator = ", ";
-    }
-    if (sizes.Empty())
-        text += " none";
-    return text + "\n";
-}
-
 std::string ReportLines(const CliCount& count, bool sizes)
 {
     std::string text;

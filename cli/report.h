@@ -36,7 +36,3 @@ void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool f
 // The document's end: "files" closed (`anyFiles` when a record was written),
 // the totals and "complete".
 std::string JsonTail(const CountTotals& totals, bool anyFiles, bool complete, bool sizes = false);
-
-// "Pages by size: " and the sizes of `sizes` as "A4 12, A3 2", in the
-// reports' order, with a line end.
-std::string SizesLine(const PageSizeTally& sizes);

@@ -20,8 +20,10 @@ void SetFileResult(FileResult& file, const CountedFile& counted)
     file.length = counted.length;
     file.kb = counted.kb;
     file.pages = counted.pages;
-    file.exact = false;
-    if (!file.sizes.Empty())
+    file.exact = counted.outcome != nullptr && counted.outcome->exact;
+    if (file.exact && !counted.outcome->sizes.Empty())
+        file.sizes = counted.outcome->sizes;
+    else if (!file.sizes.Empty())
         file.sizes = PageSizeTally();
 }
 
@@ -80,6 +82,23 @@ std::string CsvHeader(bool exact, bool sizes)
     if (sizes)
         header += ",sizes";
     return header + "\r\n";
+}
+
+std::string SizesLine(const PageSizeTally& sizes)
+{
+    std::string text = "Pages by size:";
+    const char* separator = " ";
+    for (const auto& size : sizes.Ordered())
+    {
+        text += separator;
+        text += size.first;
+        text += ' ';
+        text += std::to_string(size.second);
+        separator = ", ";
+    }
+    if (sizes.Empty())
+        text += " none";
+    return text + "\n";
 }
 
 std::string SizesField(const PageSizeTally& sizes)

@@ -26,8 +26,8 @@ struct FileResult
 
 struct CountedFile;
 
-// The row of a file the page-counting pass has counted, before what an exact
-// count adds to it.
+// The row of a file the page-counting pass has counted, with what an exact
+// count found: whether its pages were read exactly, and their sizes.
 FileResult FileResultOf(const CountedFile& counted);
 // The same, made in `file`: a row kept from file to file keeps the room of
 // its path.
@@ -44,6 +44,8 @@ const char* FileTypeName(FileKind kind);
 std::string PathBytes(const wxString& path);
 // Appends PathBytes() of `path` to `out`, with no string of its own.
 void AppendPathBytes(std::string& out, const wxString& path);
+// The path whose PathBytes() are `bytes`, for showing and opening it.
+wxString PathFromBytes(const std::string& bytes);
 
 // RFC 4180 CSV, the same for both front ends: the header
 // "type,pages,kilobytes,path" (with a last column "counted" when `exact`),
@@ -54,6 +56,10 @@ void AppendPathBytes(std::string& out, const wxString& path);
 std::string CsvHeader(bool exact, bool sizes = false);
 // Appends the row of `file` to `out`.
 void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool sizes = false);
+
+// "Pages by size: " and the sizes of `sizes` as "A4 12, A3 2", in the
+// reports' order, with a line end; "Pages by size: none" when it is empty.
+std::string SizesLine(const PageSizeTally& sizes);
 
 // Pages by size as one field, in the reports' order: "A4:10;A3:2". The
 // names hold neither of the separators.

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "cli/page_counters.h"
+#include "count/page_counters.h"
 #include "tests/test_pages_util.h"
 
 namespace

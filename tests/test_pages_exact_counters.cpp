@@ -13,7 +13,7 @@
 
 #include <qpdf/BufferInputSource.hh>
 
-#include "cli/page_counters.h"
+#include "count/page_counters.h"
 #include "files/read_only_file.h"
 #include "pages/exact_page_count.h"
 #include "pdf/pdf_decode_bound.h"

@@ -9,12 +9,13 @@
 #include "pages/file_kind.h"
 #include "scan/exact_count.h"
 
-// The exact readers of --exact as the command line reaches them. On Linux
-// they are a module of their own, loaded when --exact first asks for them:
-// linked into the program, qpdf and the libraries it loads in turn (gnutls
-// and a dozen more) took 1.7 ms of every start, as long as everything else
-// the start does, and a count without --exact never needs them. On Windows,
-// where the programs are linked statically, they are part of the program.
+// The exact readers as both programs reach them. On Linux they are a module
+// of their own, loaded when an exact count (--exact, or the window's exact
+// mode) first asks for them: linked into the program, qpdf and the libraries
+// it loads in turn (gnutls and a dozen more) took 1.7 ms of every start, as
+// long as everything else the start does, and a count of estimates never
+// needs them. On Windows, where the programs are linked statically, they are
+// part of the program.
 
 // What CountPagesExact(kind, file, path, sizes) gives (pages/exact_page_count.h).
 using ExactCountFn = ExactPageCount (*)(FileKind kind, const ReadOnlyFile& file,

@@ -1,6 +1,6 @@
 // The module of the exact readers that leaftally-cli loads for --exact
 // (exact_readers.h): everything that links qpdf or loads libgsf.
-#include "cli/exact_readers.h"
+#include "count/exact_readers.h"
 #include "pages/exact_page_count.h"
 
 namespace

@@ -2,7 +2,7 @@
 // at LEAFTALLY_EXACT_MODULE from the folder of the running program: from
 // bin/ to the library folder in an installed tree, and the same way in the
 // build tree.
-#include "cli/exact_readers.h"
+#include "count/exact_readers.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The exact readers where they are part of the program (exact_readers.h).
-#include "cli/exact_readers.h"
+#include "count/exact_readers.h"
 #include "pages/exact_page_count.h"
 
 namespace

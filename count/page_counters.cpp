@@ -1,6 +1,8 @@
-#include "cli/page_counters.h"
+#include "count/page_counters.h"
 
-#include "cli/exact_readers.h"
+#include <thread>
+
+#include "count/exact_readers.h"
 #include "files/read_only_file.h"
 #include "pdf/pdf_page_counter.h"
 
@@ -93,4 +95,10 @@ PageCounterFn PageCounterFor(bool exact, bool sizes)
 bool ExactCountsAvailable(std::string& problem)
 {
     return ExactReaders(problem) != nullptr;
+}
+
+unsigned DefaultPageWorkers()
+{
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 1 ? processors : 0;
 }
