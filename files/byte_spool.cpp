@@ -1,6 +1,7 @@
 #include "files/byte_spool.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace
 {
@@ -41,6 +42,32 @@ void ByteSpool::Spill()
         return;
     m_spilledBytes += m_held.size();
     m_held.clear();
+}
+
+bool ByteSpool::ReadAt(std::uint64_t offset, std::size_t size, std::string& out, int& error) const
+{
+    out.clear();
+    if (offset > Size() || size > Size() - offset)
+    {
+        error = EINVAL;
+        return false;
+    }
+    if (offset < m_spilledBytes)
+    {
+        const auto spilled =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, m_spilledBytes - offset));
+        out.resize(spilled);
+        if (!m_spill.ReadAt(static_cast<std::int64_t>(offset), out.data(), spilled, error))
+        {
+            out.clear();
+            return false;
+        }
+        size -= spilled;
+        offset += spilled;
+    }
+    if (size > 0)
+        out.append(m_held, static_cast<std::size_t>(offset - m_spilledBytes), size);
+    return true;
 }
 
 bool ByteSpool::Reader::NextBlock(std::string_view& block, int& error)

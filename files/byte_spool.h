@@ -43,6 +43,11 @@ public:
     // byte appended since in memory; 0 while none has.
     int SpillError() const { return m_spillError; }
 
+    // Puts the `size` bytes from `offset` into `out`, wherever they are
+    // kept. False, with the system's error code in `error`, when the spill
+    // file cannot be read or the spool holds fewer bytes.
+    bool ReadAt(std::uint64_t offset, std::size_t size, std::string& out, int& error) const;
+
     // Every byte from the first, block after block. The spool must not
     // change while a reader reads it.
     class Reader : public ByteSource

@@ -104,6 +104,42 @@ TEST(ByteSpool, GivesBackExactlyTheBytesAppendedAcrossTheMemoryBound)
     }
 }
 
+TEST(ByteSpool, ReadsAnyStretchWhereverItIsKept)
+{
+    const std::string bytes = PatternOf(1000);
+    ByteSpool spool(64);
+    AppendInPieces(spool, bytes, 7, 64);
+    ASSERT_GT(spool.SpilledBytes(), 0u);
+    ASSERT_GT(spool.BytesInMemory(), 0u);
+    const auto spilled = static_cast<std::size_t>(spool.SpilledBytes());
+    const struct
+    {
+        std::size_t offset;
+        std::size_t size;
+    } stretches[] = {
+        {0, 0},       {0, 1},   {0, 1000}, {spilled - 3, 3}, {spilled - 3, 10},
+        {spilled, 5}, {999, 1}, {1000, 0}, {17, 500},
+    };
+    for (const auto& stretch : stretches)
+    {
+        std::string out = "left over";
+        int error = 0;
+        EXPECT_TRUE(spool.ReadAt(stretch.offset, stretch.size, out, error))
+            << stretch.offset << "+" << stretch.size << ": " << error;
+        EXPECT_EQ(out, bytes.substr(stretch.offset, stretch.size))
+            << stretch.offset << "+" << stretch.size;
+    }
+    // Past the end: nothing, and an error.
+    for (const auto& past : {std::pair<std::size_t, std::size_t>{1000, 1}, {999, 2}, {1001, 0}})
+    {
+        std::string out;
+        int error = 0;
+        EXPECT_FALSE(spool.ReadAt(past.first, past.second, out, error));
+        EXPECT_NE(error, 0);
+        EXPECT_TRUE(out.empty());
+    }
+}
+
 TEST(ByteSpool, ClearingDropsEveryByteAndStartsAfresh)
 {
     ByteSpool spool(64);
