@@ -25,3 +25,10 @@ void AppendPathBytes(std::string& out, const wxString& path)
         out.append(converted.data(), converted.length());
     }
 }
+
+wxString PathFromBytes(const std::string& bytes)
+{
+    // The file-name conversion that made the bytes takes them back.
+    const wxString path(bytes.c_str(), *wxConvFileName);
+    return path.empty() && !bytes.empty() ? wxString::FromUTF8(bytes) : path;
+}

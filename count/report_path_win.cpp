@@ -24,3 +24,10 @@ void AppendPathBytes(std::string& out, const wxString& path)
         AppendUtf8(out, code);
     }
 }
+
+wxString PathFromBytes(const std::string& bytes)
+{
+    // A lone surrogate's three bytes are no valid UTF-8: such a name is
+    // shown with a replacement character.
+    return wxString::FromUTF8(ValidUtf8(bytes));
+}
