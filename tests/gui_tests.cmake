@@ -10,6 +10,7 @@ add_executable(leaftally_gui_tests
   test_ui_frame.cpp
   test_ui_pause.cpp
   test_ui_report.cpp
+  test_ui_files.cpp
   test_ui_about.cpp
   test_count_run.cpp
 )

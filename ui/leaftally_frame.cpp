@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include <wx/dcclient.h>
 #include <wx/dir.h>
 #include <wx/dirdlg.h>
 #include <wx/dnd.h>
@@ -24,12 +25,15 @@
 #include <wx/textdlg.h>
 
 #include "count/count_run.h"
+#include "count/page_counters.h"
 #include "count/report_rows.h"
 #include "count/result_lines.h"
 #include "files/replacing_write.h"
 #include "resources/leaftally_icon.h"
 #include "ui/about_box.h"
+#include "ui/files_window.h"
 #include "ui/leaftally_ids.h"
+#include "ui/open_folder.h"
 #include "ui/pause_setting.h"
 #include "ui/progress_dialog_observer.h"
 #include "ui/window_log.h"
@@ -95,6 +99,8 @@ wxBEGIN_EVENT_TABLE(leaftallyFrame, wxFrame)
     EVT_MENU(idMenuCalculate, leaftallyFrame::OnCalculate)
     EVT_MENU(idMenuPause, leaftallyFrame::OnPause)
     EVT_MENU(idMenuSaveReport, leaftallyFrame::OnSaveReport)
+    EVT_MENU(idMenuExact, leaftallyFrame::OnExact)
+    EVT_MENU(idMenuShowFiles, leaftallyFrame::OnShowFiles)
     EVT_MENU(wxID_EXIT, leaftallyFrame::OnQuit)
     EVT_MENU(wxID_ABOUT, leaftallyFrame::OnAbout)
     EVT_CLOSE(leaftallyFrame::OnClose)
@@ -124,6 +130,11 @@ void leaftallyFrame::SetChosenReportSourceForTesting(std::function<wxString()> s
     m_chosenReportSource = std::move(source);
 }
 
+void leaftallyFrame::SetFolderOpenerForTesting(std::function<bool(const wxString&)> opener)
+{
+    m_folderOpener = std::move(opener);
+}
+
 void leaftallyFrame::BuildMenuBar()
 {
     auto* fileMenu = new wxMenu;
@@ -135,6 +146,12 @@ void leaftallyFrame::BuildMenuBar()
     m_pauseItem = fileMenu->Append(idMenuPause, _("&Pause after each file...") + "\tCtrl-P",
                                    wxEmptyString, wxITEM_CHECK);
     m_pauseItem->Check(false);
+    m_exactItem = fileMenu->Append(idMenuExact, _("Count pages &exactly") + "\tCtrl-E",
+                                   wxEmptyString, wxITEM_CHECK);
+    m_exactItem->Check(false);
+    m_showFilesItem =
+        fileMenu->Append(idMenuShowFiles, _("Show &files...") + "\tCtrl-L", wxEmptyString);
+    m_showFilesItem->Enable(false);
     fileMenu->Append(wxID_EXIT, _("&Quit") + "\tCtrl-Q", wxEmptyString);
 
     auto* helpMenu = new wxMenu;
@@ -175,6 +192,14 @@ void leaftallyFrame::BuildLayout()
     sizer->Add(m_pptLabel, 1, wxALL, kRowBorder);
     sizer->Add(m_pdfLabel, 1, wxALL, kRowBorder);
     sizer->Add(m_allLabel, 1, wxALL, kRowBorder);
+    // The lines of an exact count, hidden until one has been made: without
+    // them the window is laid out as it always was.
+    m_sizesLabel = new wxStaticText(m_panel, ID_SIZES_RESULT, wxEmptyString);
+    m_estimatedLabel = new wxStaticText(m_panel, ID_ESTIMATED_RESULT, wxEmptyString);
+    m_sizesLabel->Hide();
+    m_estimatedLabel->Hide();
+    sizer->Add(m_sizesLabel, 0, wxALL, kRowBorder);
+    sizer->Add(m_estimatedLabel, 0, wxALL, kRowBorder);
     m_panel->SetSizer(sizer);
 
     SetMinSize(ClientToWindowSize(sizer->GetMinSize()));
@@ -186,6 +211,7 @@ void leaftallyFrame::BuildLayout()
     // off the last result line. Give the client area back its fitted size
     // whenever that happens; this never enlarges it beyond that size.
     m_fittedClientSize = GetClientSize();
+    m_baseClientHeight = m_fittedClientSize.y;
     Bind(wxEVT_SIZE, &leaftallyFrame::OnSizeKeepFit, this);
 }
 
@@ -240,8 +266,18 @@ void leaftallyFrame::SetReportReady(bool ready)
 {
     m_reportReady = ready;
     if (!ready)
-        m_report.Clear();
+    {
+        // The list shows the rows about to go: it lets go of them first.
+        if (m_filesWindow)
+        {
+            m_filesWindow->Forget();
+            m_filesWindow->Destroy();
+            m_filesWindow = nullptr;
+        }
+        m_files.Clear();
+    }
     m_saveReportItem->Enable(ready);
+    m_showFilesItem->Enable(ready);
 }
 
 void leaftallyFrame::OnCalculate(wxCommandEvent&)
@@ -253,22 +289,16 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
     GetMenuBar()->Enable(idMenuCalculate, false);
     SetReportReady(false);
 
-    // The run works on its own copies: a folder or pause chosen while it
-    // runs takes effect at the next run.
+    // The run works on its own copies: a folder, pause or mode chosen while
+    // it runs takes effect at the next run.
     const wxString folder = m_folder;
+    const bool exact = m_exact;
     ProgressDialogObserver observer(this);
     m_run = &observer;
     // The report's rows are those of the page-counting pass, as the
-    // command line's estimate gives them.
-    m_report.Append(CsvHeader(false));
-    std::string row;
-    observer.SetCountedHandler(
-        [this, &row](const CountedFile& counted)
-        {
-            row.clear();
-            AppendCsvRow(row, FileResultOf(counted), false);
-            m_report.Append(row);
-        });
+    // command line gives them for the same count.
+    m_files.Begin(folder, exact);
+    observer.SetCountedHandler([this](const CountedFile& counted) { m_files.Add(counted); });
     // Between the passes: the first pass's files and kilobytes, and the
     // dialog of the page-counting pass, as long as the first pass's total.
     observer.SetFirstPassHandler(
@@ -282,9 +312,16 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
             m_progress->Move(m_progress->GetRect().CentreIn(GetScreenRect()).GetPosition());
             observer.SetDialog(m_progress);
         });
-    CountRun run(folder, &observer);
+    // An exact count goes as leaftally-cli --exact --sizes goes, with its
+    // workers and its walk through open folders, both passes of it.
+    CountRun run(folder, &observer, exact ? TreeWalk::OpenFolders : TreeWalk::Paths);
     RunSettings settings;
     settings.pauseMs = static_cast<std::int32_t>(m_pauseMs);
+    if (exact)
+    {
+        settings.workers = DefaultPageWorkers();
+        settings.counter = PageCounterFor(true, true);
+    }
     const bool listed = run.Run(settings);
     // A cancelled count, or one whose folder was replaced while it ran, is
     // no report of the folder in force.
@@ -298,6 +335,9 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
     m_run = nullptr;
     GetMenuBar()->Enable(idMenuCalculate, true);
     SetReportReady(finished);
+    // Only a finished count has the sizes and the estimated files of the
+    // whole tree.
+    ShowExactLines();
     if (observer.StopWasRequested())
     {
         // The window was closed during the run: the user has quit.
@@ -314,6 +354,59 @@ void leaftallyFrame::ShowResults(const wxDirTraverserCounter& counter)
     GrowToFitResults();
 }
 
+void leaftallyFrame::ShowExactLines()
+{
+    const bool shown = m_files.Exact() && m_reportReady;
+    m_sizesLabel->Show(shown);
+    m_estimatedLabel->Show(shown && m_files.Estimated() > 0);
+    if (shown)
+    {
+        PageSizeTally sizes = m_files.Sizes();
+        // The line names the sizes as the command line's does; only its
+        // start is the window's own text.
+        std::string line = SizesLine(sizes.UpTo(
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(m_files.TotalPages(), UINT32_MAX))));
+        static constexpr char kStart[] = "Pages by size: ";
+        line = line.substr(sizeof kStart - 1, line.size() - sizeof kStart);
+        m_sizesText = wxString::Format(_("Pages by size: %s"), wxString::FromUTF8(line));
+        const unsigned long estimated = m_files.Estimated();
+        m_estimatedLabel->SetLabel(
+            wxString::Format(wxPLURAL("%lu file estimated: see Show files",
+                                      "%lu files estimated: see Show files", estimated),
+                             estimated));
+    }
+    GrowToFitResults();
+}
+
+void leaftallyFrame::WrapSizesLine(int width)
+{
+    // Broken after a comma only, so that a size keeps its figure; a single
+    // size wider than the window has a line of its own.
+    wxString wrapped;
+    wxString line;
+    wxClientDC dc(m_sizesLabel);
+    dc.SetFont(m_sizesLabel->GetFont());
+    wxString rest = m_sizesText;
+    while (!rest.empty())
+    {
+        const size_t comma = rest.find(", ");
+        const wxString piece = comma == wxString::npos ? rest : rest.substr(0, comma + 1);
+        rest = comma == wxString::npos ? wxString() : rest.substr(comma + 2);
+        const wxString tried = line.empty() ? piece : line + " " + piece;
+        if (!line.empty() && dc.GetTextExtent(tried).x > width)
+        {
+            wrapped += line + "\n";
+            line = piece;
+        }
+        else
+        {
+            line = tried;
+        }
+    }
+    wrapped += line;
+    m_sizesLabel->SetLabel(wrapped);
+}
+
 void leaftallyFrame::GrowToFitResults()
 {
     // The initial texts set the width for figures of a few digits; in a
@@ -326,9 +419,20 @@ void leaftallyFrame::GrowToFitResults()
         label->InvalidateBestSize();
         needed = std::max(needed, label->GetBestSize().x + 2 * kRowBorder);
     }
-    if (needed > m_fittedClientSize.x)
+    if (m_sizesLabel->IsShown())
     {
-        m_fittedClientSize.x = needed;
+        WrapSizesLine(std::max(needed, m_fittedClientSize.x) - 2 * kRowBorder);
+        m_sizesLabel->InvalidateBestSize();
+        m_estimatedLabel->InvalidateBestSize();
+        needed = std::max(needed, m_estimatedLabel->GetBestSize().x + 2 * kRowBorder);
+    }
+    // The lines of an exact count make the window taller; without them it
+    // has the height it was made with.
+    const int height = std::max(m_baseClientHeight, m_panel->GetSizer()->GetMinSize().y);
+    if (needed > m_fittedClientSize.x || height != m_fittedClientSize.y)
+    {
+        m_fittedClientSize.x = std::max(needed, m_fittedClientSize.x);
+        m_fittedClientSize.y = height;
         // The window still cannot be resized by the user: its smallest size
         // follows it.
         SetMinSize(wxDefaultSize);
@@ -362,6 +466,48 @@ void leaftallyFrame::OnPause(wxCommandEvent&)
     m_pauseMs = pauseMs;
 }
 
+void leaftallyFrame::OnExact(wxCommandEvent&)
+{
+    // The menu has checked or unchecked the item already; a shortcut
+    // arriving with no menu involved toggles it here.
+    bool wanted = m_exactItem->IsChecked();
+    if (wanted == m_exact)
+        wanted = !m_exact;
+    std::string problem;
+    if (wanted && !ExactCountsAvailable(problem))
+    {
+        wxMessageDialog notice(
+            this,
+            wxString::Format(_("Pages cannot be counted exactly: %s"), wxString::FromUTF8(problem)),
+            _("Notice"), wxOK | wxICON_ERROR, wxDefaultPosition);
+        notice.ShowModal();
+        wanted = false;
+    }
+    m_exact = wanted;
+    m_exactItem->Check(m_exact);
+}
+
+void leaftallyFrame::OnShowFiles(wxCommandEvent&)
+{
+    // The shortcut can arrive while the entry is disabled, or during a count.
+    if (!m_reportReady || m_run)
+        return;
+    if (!m_filesWindow)
+    {
+        m_filesWindow = new FilesWindow(this, m_files, m_folder,
+                                        m_folderOpener ? m_folderOpener : OpenFolderOf);
+        m_filesWindow->Bind(wxEVT_DESTROY,
+                            [this](wxWindowDestroyEvent& event)
+                            {
+                                if (event.GetEventObject() == m_filesWindow)
+                                    m_filesWindow = nullptr;
+                                event.Skip();
+                            });
+    }
+    m_filesWindow->Show();
+    m_filesWindow->Raise();
+}
+
 void leaftallyFrame::OnSaveReport(wxCommandEvent&)
 {
     // The shortcut can arrive while the entry is disabled.
@@ -373,7 +519,7 @@ void leaftallyFrame::OnSaveReport(wxCommandEvent&)
         return;
     const wxString path = m_chosenReportSource ? m_chosenReportSource() : dialog.GetPath();
 
-    ByteSpool::Reader report = m_report.Read();
+    ByteSpool::Reader report = m_files.Report().Read();
     const int error = WriteReplacing(path, report);
     if (error == 0)
         return;

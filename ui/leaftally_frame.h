@@ -8,7 +8,7 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
-#include "files/byte_spool.h"
+#include "count/counted_files.h"
 
 class wxCloseEvent;
 class wxCommandEvent;
@@ -19,6 +19,7 @@ class wxSizeEvent;
 class wxGenericProgressDialog;
 class ProgressDialogObserver;
 class wxStaticText;
+class FilesWindow;
 
 // The program's one window: the File and Help menus, the chosen folder and
 // the three result lines, the handlers of the six menu commands, and folders
@@ -38,7 +39,13 @@ public:
     // folder to save.
     bool HasReport() const { return m_reportReady; }
     // How many bytes of the report are kept on disk rather than in memory.
-    std::uint64_t ReportBytesSpilled() const { return m_report.SpilledBytes(); }
+    std::uint64_t ReportBytesSpilled() const { return m_files.Report().SpilledBytes(); }
+    // Whether File > Count pages exactly is checked.
+    bool CountsExactly() const { return m_exact; }
+    // The files of the last count, which File > Show files... lists.
+    const CountedFiles& GetCountedFiles() const { return m_files; }
+    // The window of File > Show files..., null while it is not open.
+    FilesWindow* GetFilesWindow() const { return m_filesWindow; }
 
     // Chooses the folder of what was dropped onto the window, as File >
     // Open folder... does: the first dropped folder or, when only files
@@ -56,12 +63,16 @@ public:
     void SetChosenReportSourceForTesting(std::function<wxString()> source);
     // The report's memory bound (ByteSpool), so that a test reaches the
     // spill file with a small tree.
-    void SetReportMemoryBoundForTesting(std::size_t bytes) { m_report.SetMemoryBound(bytes); }
+    void SetReportMemoryBoundForTesting(std::size_t bytes) { m_files.SetReportMemoryBound(bytes); }
+    // What opens the folder of a file listed by File > Show files....
+    void SetFolderOpenerForTesting(std::function<bool(const wxString&)> opener);
 
 private:
     void OnOpenFolder(wxCommandEvent& event);
     void OnCalculate(wxCommandEvent& event);
     void OnPause(wxCommandEvent& event);
+    void OnExact(wxCommandEvent& event);
+    void OnShowFiles(wxCommandEvent& event);
     void OnSaveReport(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
@@ -74,6 +85,10 @@ private:
     void SetFolder(const wxString& folder);
     void SetReportReady(bool ready);
     void GrowToFitResults();
+    // Shows the lines of an exact count below the result lines, or hides
+    // them after a count of estimates.
+    void ShowExactLines();
+    void WrapSizesLine(int width);
     void OnSizeKeepFit(wxSizeEvent& event);
 
     wxGenericProgressDialog* m_progress;
@@ -81,10 +96,20 @@ private:
     wxPanel* m_panel;
     wxMenuItem* m_pauseItem;
     wxMenuItem* m_saveReportItem = nullptr;
+    wxMenuItem* m_exactItem = nullptr;
+    wxMenuItem* m_showFilesItem = nullptr;
     wxStaticText* m_folderLabel;
     wxStaticText* m_pptLabel;
     wxStaticText* m_pdfLabel;
     wxStaticText* m_allLabel;
+    // The pages by size and the files estimated, of an exact count only.
+    wxStaticText* m_sizesLabel = nullptr;
+    wxStaticText* m_estimatedLabel = nullptr;
+    wxString m_sizesText;
+    bool m_exact = false;
+    // Child of the frame, destroyed with it; null while it is closed.
+    FilesWindow* m_filesWindow = nullptr;
+    std::function<bool(const wxString&)> m_folderOpener;
     wxString m_folder;
 
     // The observer of the count in progress (OnCalculate is on the stack),
@@ -93,14 +118,17 @@ private:
     ProgressDialogObserver* m_run = nullptr;
     std::function<wxString()> m_chosenFolderSource;
     std::function<wxString()> m_chosenReportSource;
-    // The report of the last count, header and rows, as the command line
-    // writes them: a few MiB in memory at most, the rest in a temporary file
-    // that goes with it.
-    ByteSpool m_report;
+    // The files of the last count and their report, header and rows, as
+    // the command line writes them: a few MiB in memory at most, the rest in
+    // a temporary file that goes with it.
+    CountedFiles m_files;
     bool m_reportReady = false;
     // The client size that the contents need: fitted at construction, wider
     // once a result line needs more; never narrower.
     wxSize m_fittedClientSize;
+    // The client height the window was made with: that of the folder and
+    // the three result lines.
+    int m_baseClientHeight = 0;
     int m_sizeRepairs = 0;
 
     wxDECLARE_EVENT_TABLE();

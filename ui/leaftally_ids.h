@@ -12,6 +12,14 @@ enum
     idMenuCalculate = 6006,
     idMenuPause = 6007,
     idMenuSaveReport = 6008,
+    idMenuExact = 6009,
+    idMenuShowFiles = 6010,
+    ID_SIZES_RESULT = 6011,
+    ID_ESTIMATED_RESULT = 6012,
+    ID_FILES_LIST = 6013,
+    ID_FILES_FILTER = 6014,
+    ID_FILES_NEEDS_A_LOOK = 6015,
+    ID_FILES_TOTALS = 6016,
 };
 
 // Pause entry limits, in milliseconds.
