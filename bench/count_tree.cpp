@@ -3,6 +3,9 @@
 //   leaftally_count_tree FOLDER            both passes of the visitor, no window
 //   leaftally_count_tree --window FOLDER   the real window and its progress
 //                                          dialog (needs a display)
+//   leaftally_count_tree --window-exact FOLDER
+//                                          the same with File > Count pages
+//                                          exactly checked
 //
 // It prints the time of each pass (or of the whole run), the totals and the
 // process's peak resident set size.
@@ -69,7 +72,7 @@ public:
     }
 };
 
-int CountInWindow(int argc, char** argv, const wxString& folder)
+int CountInWindow(int argc, char** argv, const wxString& folder, bool exact)
 {
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
@@ -86,6 +89,12 @@ int CountInWindow(int argc, char** argv, const wxString& folder)
         wxCommandEvent open(wxEVT_MENU, idMenuOpenFolder);
         wxTEST_DIALOG(frame->GetEventHandler()->ProcessEvent(open),
                       wxExpectDismissableModal<wxDirDialog>(wxID_OK));
+
+        if (exact)
+        {
+            wxCommandEvent check(wxEVT_MENU, idMenuExact);
+            frame->GetEventHandler()->ProcessEvent(check);
+        }
 
         wxStopWatch watch;
         wxCommandEvent calculate(wxEVT_MENU, idMenuCalculate);
@@ -109,7 +118,9 @@ int main(int argc, char** argv)
     if (argc == 2)
         return CountWithoutWindow(wxString::FromUTF8(argv[1]));
     if (argc == 3 && std::strcmp(argv[1], "--window") == 0)
-        return CountInWindow(argc, argv, wxString::FromUTF8(argv[2]));
-    std::fprintf(stderr, "usage: %s [--window] FOLDER\n", argv[0]);
+        return CountInWindow(argc, argv, wxString::FromUTF8(argv[2]), false);
+    if (argc == 3 && std::strcmp(argv[1], "--window-exact") == 0)
+        return CountInWindow(argc, argv, wxString::FromUTF8(argv[2]), true);
+    std::fprintf(stderr, "usage: %s [--window | --window-exact] FOLDER\n", argv[0]);
     return 2;
 }

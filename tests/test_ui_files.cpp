@@ -11,6 +11,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -278,7 +279,11 @@ TEST(ExactMode, SavesTheReportOfAnExactCount)
 {
     TempTree tree;
     AddMixedTree(tree);
+#ifdef _WIN32
+    tree.AddCopyOf("sub/deck, one.ppt", kData + "/five_slides.ppt"); // quoted in the CSV
+#else
     tree.AddCopyOf("sub/deck, \"one\".ppt", kData + "/five_slides.ppt"); // quoted in the CSV
+#endif
 #ifdef LEAFTALLY_CLI_PATH
     const ProcessResult cli =
         RunProcess({LEAFTALLY_CLI_PATH, "--exact", "--sizes", "--csv", tree.Root()});
@@ -394,8 +399,8 @@ TEST(ShowFiles, ListsEveryFileOfAnExactCountAndSortsFiltersAndCopiesThem)
     EXPECT_EQ(rows[slides], (std::vector<std::string>{"PPT", "5", "exact"}));
     EXPECT_EQ(rows[locked],
               (std::vector<std::string>{"PDF", "10", "estimate: encrypted with a password"}));
-    EXPECT_EQ(files->TotalsText(), "5 of 5 files / 39 pages / " +
-                                       std::to_string(frame->GetCountedFiles().TotalKb()) + " kb");
+    // The kilobytes of the five sample files: 18, 22, 24, 45 and 455.
+    EXPECT_EQ(files->TotalsText(), "5 of 5 files / 39 pages / 564 kb");
 
     // Sorted by pages as numbers (4 before 10), again reversed; ties keep
     // the walk's order either way.
@@ -415,10 +420,7 @@ TEST(ShowFiles, ListsEveryFileOfAnExactCountAndSortsFiltersAndCopiesThem)
     // The filter: the path holds the text, in any case; the sort stays.
     SetFilter(files, "DECKS");
     EXPECT_EQ(ColumnOf(files, FileColumn::Path), (std::vector<std::string>{deck, slides}));
-    EXPECT_EQ(files->TotalsText(), "2 of 5 files / 9 pages / " +
-                                       std::to_string(frame->GetCountedFiles().Entry(1).kb +
-                                                      frame->GetCountedFiles().Entry(2).kb) +
-                                       " kb");
+    EXPECT_EQ(files->TotalsText(), "2 of 5 files / 9 pages / 477 kb");
     SetFilter(files, "nothing like it");
     EXPECT_EQ(files->GetList()->GetItemCount(), 0);
     SetFilter(files, "");
@@ -460,5 +462,7 @@ TEST(ShowFiles, ListsEveryFileOfAnExactCountAndSortsFiltersAndCopiesThem)
     activated.m_itemIndex = 0;
     files->GetList()->GetEventHandler()->ProcessEvent(activated);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], wxString::FromUTF8(tree.PathOf("decks/second_edit.ppt")));
+    EXPECT_TRUE(wxFileName(opened[0]).SameAs(
+        wxFileName(wxString::FromUTF8(tree.PathOf("decks/second_edit.ppt")))))
+        << opened[0];
 }
