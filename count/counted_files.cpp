@@ -7,6 +7,8 @@
 #include "count/report_rows.h"
 #include "files/read_only_file.h"
 
+static_assert(sizeof(CountedFileEntry) == 24, "an entry a file, as small as it can be");
+
 namespace
 {
 // The field of `row` that starts at `at`, unquoted, and where the next one
@@ -86,7 +88,7 @@ void CountedFiles::Add(const CountedFile& counted)
     entry.rowStart = m_report.Size();
     entry.pages = file.pages;
     entry.kb = file.kb;
-    entry.kind = file.kind;
+    entry.kind = static_cast<std::uint8_t>(file.kind);
     if (file.exact)
         entry.flags |= kCountedExactly;
     m_sizes.Add(file.sizes);

@@ -34,8 +34,11 @@ struct CountedFileEntry
     std::uint32_t kb = 0;
     // Its note (why it was estimated) plus one; 0 when it has none.
     std::uint32_t note = 0;
-    FileKind kind = FileKind::Other;
+    // Its FileKind, in a byte: a million entries are 24 MB, not 32.
+    std::uint8_t kind = 0;
     std::uint8_t flags = 0;
+
+    FileKind Kind() const { return static_cast<FileKind>(kind); }
 
     bool NeedsALook() const
     {

@@ -28,6 +28,9 @@ mkdir -p "$sample/decks" "$sample/reports" "$work/config/gtk-3.0"
 cp tests/data/five_slides.ppt "$sample/decks/kickoff.ppt"
 cp tests/data/ten_pages.pdf "$sample/reports/q1.pdf"
 cp tests/data/ten_pages.pdf "$sample/reports/q2.pdf"
+# Pages the estimate cannot see, and a file the exact count must estimate.
+cp tests/data/exact/objstm.pdf "$sample/reports/q3.pdf"
+cp tests/data/exact/encrypted.pdf "$sample/reports/board (locked).pdf"
 # Without recent files, GTK's folder dialog opens in the working folder.
 printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$work/config/gtk-3.0/settings.ini"
 
@@ -90,3 +93,25 @@ sleep 0.5
 xdotool key Return
 shot about-box
 xdotool key Escape
+sleep 0.5
+
+# No pause, then an exact count, and its files sorted by pages, most first.
+xdotool key ctrl+p
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 30 "0"
+xdotool key Return
+sleep 0.5
+xdotool key ctrl+e
+sleep 0.5
+xdotool key ctrl+k
+shot exact-window 2
+xdotool key ctrl+l
+sleep 1.5
+files=$(xdotool search --name '^Files counted$' | head -n 1)
+# The Pages header: a click sorts by it, a second most first.
+xdotool mousemove --window "$files" 90 55 click 1
+sleep 0.3
+xdotool mousemove --window "$files" 90 55 click 1
+xdotool mousemove --window "$files" 300 95 click 1
+shot show-files 1.5

@@ -14,7 +14,7 @@ cat >"$work/shoot.sh" <<SHOOT
 set -euo pipefail
 wine_run() { "$repo/tests/wine_run.sh" --prefix "$work/prefix" "\$@"; }
 wine_run --init
-wine_run explorer /desktop=LEAFTALLY,420x260 "Z:$repo/build/windows/leaftally.exe" &
+wine_run explorer /desktop=LEAFTALLY,420x300 "Z:$repo/build/windows/leaftally.exe" &
 for _ in \$(seq 1 60); do
   xdotool search --name '^LEAFTALLY\$' >/dev/null 2>&1 && break
   sleep 0.5
@@ -22,7 +22,7 @@ done
 sleep 3
 xdotool key alt+f
 sleep 2
-import -window root -crop 420x260+0+0 +repage "$repo/docs/leaftally-windows.png"
+import -window root -crop 420x300+0+0 +repage "$repo/docs/leaftally-windows.png"
 wine_run --kill
 SHOOT
 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/shoot.sh"

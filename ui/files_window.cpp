@@ -37,9 +37,9 @@ const ColumnInfo kColumns[] = {
     {FileColumn::Type, wxTRANSLATE("Type"), 50, wxLIST_FORMAT_LEFT},
     {FileColumn::Pages, wxTRANSLATE("Pages"), 70, wxLIST_FORMAT_RIGHT},
     {FileColumn::Kb, wxTRANSLATE("kb"), 80, wxLIST_FORMAT_RIGHT},
-    {FileColumn::Counted, wxTRANSLATE("Counted"), 160, wxLIST_FORMAT_LEFT},
+    {FileColumn::Counted, wxTRANSLATE("Counted"), 220, wxLIST_FORMAT_LEFT},
     {FileColumn::Sizes, wxTRANSLATE("Sizes"), 140, wxLIST_FORMAT_LEFT},
-    {FileColumn::Path, wxTRANSLATE("Path"), 420, wxLIST_FORMAT_LEFT},
+    {FileColumn::Path, wxTRANSLATE("Path"), 260, wxLIST_FORMAT_LEFT},
 };
 
 const ColumnInfo& InfoOf(FileColumn column)
@@ -107,7 +107,7 @@ private:
 
 FilesWindow::FilesWindow(wxWindow* parent, const CountedFiles& files, const wxString& folder,
                          std::function<bool(const wxString&)> openFolder)
-    : wxFrame(parent, wxID_ANY, _("Files counted"), wxDefaultPosition, wxSize(900, 500),
+    : wxFrame(parent, wxID_ANY, _("Files counted"), wxDefaultPosition, wxSize(820, 420),
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "files"),
       m_files(&files), m_folder(folder), m_openFolder(std::move(openFolder))
 {
@@ -177,7 +177,7 @@ wxString FilesWindow::RowText(std::uint32_t row, FileColumn column) const
     switch (column)
     {
     case FileColumn::Type:
-        return FileTypeName(entry.kind);
+        return FileTypeName(entry.Kind());
     case FileColumn::Pages:
         return wxString::Format("%lu", static_cast<unsigned long>(entry.pages));
     case FileColumn::Kb:
@@ -303,7 +303,7 @@ void FilesWindow::Sort()
     switch (m_sortColumn)
     {
     case FileColumn::Type:
-        sortBy([&](std::uint32_t row) { return static_cast<int>(files.Entry(row).kind); });
+        sortBy([&](std::uint32_t row) { return files.Entry(row).kind; });
         return;
     case FileColumn::Pages:
         sortBy([&](std::uint32_t row) { return files.Entry(row).pages; });

@@ -118,7 +118,13 @@ leaftallyFrame::leaftallyFrame(const wxString& title, const wxPoint& pos, const 
     SetDropTarget(new FolderDropTarget(this));
 }
 
-leaftallyFrame::~leaftallyFrame() = default;
+leaftallyFrame::~leaftallyFrame()
+{
+    // The list of files outlives the frame's members by a moment: it is
+    // destroyed with the frame's children.
+    if (m_filesWindow)
+        m_filesWindow->Forget();
+}
 
 void leaftallyFrame::SetChosenFolderSourceForTesting(std::function<wxString()> source)
 {
