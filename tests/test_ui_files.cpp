@@ -45,6 +45,15 @@ void AddMixedTree(TempTree& tree)
     tree.AddFile("other.txt", "not counted");
 }
 
+// The path of `relative` in `tree` as the walk writes it, with the system's
+// separators.
+std::string WalkedPath(const TempTree& tree, const std::string& relative)
+{
+    std::string path = tree.PathOf(relative);
+    std::replace(path.begin(), path.end(), '/', static_cast<char>(wxFILE_SEP_PATH));
+    return path;
+}
+
 bool IsShown(leaftallyFrame* frame, int id)
 {
     wxWindow* window = wxWindow::FindWindowById(id, frame);
@@ -314,10 +323,11 @@ TEST(ExactMode, SavesTheReportOfAnExactCount)
         EXPECT_EQ(saved, cli.out) << c.what;
 #endif
         EXPECT_EQ(saved.rfind("type,pages,kilobytes,path,counted,sizes\r\n", 0), 0u) << saved;
-        EXPECT_NE(saved.find(tree.PathOf("objstm.pdf") + ",exact,158x280 mm:10\r\n"),
+        EXPECT_NE(saved.find(WalkedPath(tree, "objstm.pdf") + ",exact,158x280 mm:10\r\n"),
                   std::string::npos)
             << saved;
-        EXPECT_NE(saved.find(tree.PathOf("Locked/encrypted.pdf") + ",estimate,"), std::string::npos)
+        EXPECT_NE(saved.find(WalkedPath(tree, "Locked/encrypted.pdf") + ",estimate,"),
+                  std::string::npos)
             << saved;
 
         // Unchecked again, the next count saves the estimate's report.
