@@ -105,12 +105,8 @@ TEST(CountedFiles, KeepsTheCommandLinesReportAndGivesEachRowBack)
                 EXPECT_EQ(text.type, FileTypeName(sample.kind));
                 EXPECT_EQ(text.pages, std::to_string(sample.pages));
                 EXPECT_EQ(text.kb, "2");
-                std::string path = sample.name;
-                if (wxFILE_SEP_PATH == '\\')
-                    for (char& c : path)
-                        if (c == '/')
-                            c = '\\';
-                EXPECT_EQ(text.path, path);
+                // The names below the folder as they were given.
+                EXPECT_EQ(text.path, sample.name);
                 const std::string counted =
                     exact
                         ? sample.counted
