@@ -10,10 +10,13 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
@@ -114,6 +117,25 @@ void ClickHeader(FilesWindow* files, FileColumn column)
 void SetFilter(FilesWindow* files, const wxString& text)
 {
     files->GetFilter()->SetValue(text); // sends the text event, as typing does
+}
+
+// What the window's shortcuts (Ctrl-A, Ctrl-C) send.
+void SendCommand(FilesWindow* files, int id)
+{
+    files->GetList()->SetFocus();
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(files);
+    files->GetEventHandler()->ProcessEvent(command);
+}
+
+wxString ClipboardText()
+{
+    wxClipboardLocker locker;
+    if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+        return "(no text on the clipboard)";
+    wxTextDataObject text;
+    wxTheClipboard->GetData(text);
+    return text.GetText();
 }
 
 void SetNeedsALook(FilesWindow* files, bool only)
@@ -230,6 +252,28 @@ TEST(ExactMode, ShowsTheExactPagesTheSizesAndTheFilesEstimated)
     ChooseMenu(frame.Get(), idMenuCalculate);
     EXPECT_TRUE(IsShown(frame.Get(), ID_SIZES_RESULT));
     EXPECT_FALSE(IsShown(frame.Get(), ID_ESTIMATED_RESULT));
+}
+
+TEST(ExactMode, ACancelledExactCountHasNoReportAndNoSizes)
+{
+    TempTree tree;
+    AddMixedTree(tree);
+    FrameFixture frame;
+    ChooseFolder(frame.Get(), tree.Root());
+    SetExact(frame.Get(), true);
+    {
+        ProgressWatcher watcher(frame.Get(),
+                                [](wxGenericProgressDialog* dialog) { PressCancel(dialog); });
+        ChooseMenu(frame.Get(), idMenuCalculate);
+    }
+    EXPECT_FALSE(frame->HasReport());
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(idMenuShowFiles));
+    EXPECT_FALSE(IsShown(frame.Get(), ID_SIZES_RESULT));
+    EXPECT_FALSE(IsShown(frame.Get(), ID_ESTIMATED_RESULT));
+    // The next count is exact again, and whole.
+    ChooseMenu(frame.Get(), idMenuCalculate);
+    EXPECT_TRUE(frame->HasReport());
+    EXPECT_TRUE(IsShown(frame.Get(), ID_SIZES_RESULT));
 }
 
 TEST(ExactMode, WrapsALongSizesLineBetweenSizes)
@@ -446,7 +490,7 @@ TEST(ShowFiles, ListsEveryFileOfAnExactCountAndSortsFiltersAndCopiesThem)
     EXPECT_EQ(files->GetList()->GetItemCount(), 5);
 
     // Ctrl-A, Ctrl-C: a header line, then the rows as shown, tab-separated.
-    files->SelectAll();
+    SendCommand(files, wxID_SELECTALL);
     EXPECT_EQ(files->GetList()->GetSelectedItemCount(), 5);
     const wxString copied = files->SelectedText();
     std::vector<wxString> lines;
@@ -460,6 +504,8 @@ TEST(ShowFiles, ListsEveryFileOfAnExactCountAndSortsFiltersAndCopiesThem)
                             files->CellText(0, FileColumn::Sizes) + "\t" +
                             files->CellText(0, FileColumn::Path));
     EXPECT_TRUE(lines[6].empty());
+    SendCommand(files, wxID_COPY);
+    EXPECT_EQ(ClipboardText(), copied);
     // One row selected: one row copied.
     files->GetList()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     files->GetList()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);

@@ -367,10 +367,9 @@ void leaftallyFrame::ShowExactLines()
     m_estimatedLabel->Show(shown && m_files.Estimated() > 0);
     if (shown)
     {
-        PageSizeTally sizes = m_files.Sizes();
         // The line names the sizes as the command line's does; only its
         // start is the window's own text.
-        std::string line = SizesLine(sizes.UpTo(
+        std::string line = SizesLine(m_files.Sizes().UpTo(
             static_cast<std::uint32_t>(std::min<std::uint64_t>(m_files.TotalPages(), UINT32_MAX))));
         static constexpr char kStart[] = "Pages by size: ";
         line = line.substr(sizeof kStart - 1, line.size() - sizeof kStart);
