@@ -76,6 +76,14 @@ public:
         m_console.Problem(path, Reason(error));
     }
 
+    void OnNamedPathSkipped(const wxString& path, NamedPathProblem problem) override
+    {
+        m_result.incomplete = true;
+        m_console.Problem(path, problem == NamedPathProblem::NotMatching
+                                    ? "not a PDF or PowerPoint file by its name"
+                                    : "neither a file nor a folder");
+    }
+
     bool StopRequested() const override { return m_result.stopped; }
 
 private:
@@ -103,8 +111,41 @@ CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& c
     settings.counter = counter;
     run.Run(settings);
 
-    const wxDirTraverserCounter& c = run.Counter();
-    CountTotals& t = result.totals;
+    const CountTotals sizes = result.totals;
+    result.totals = TotalsOf(run.Counter());
+    result.totals.pptSizes = sizes.pptSizes;
+    result.totals.pdfSizes = sizes.pdfSizes;
+
+    console.ClearProgress();
+    return result;
+}
+
+CliCount CountPaths(const std::function<bool(wxString& path)>& next, unsigned jobs,
+                    const PageCounterFn& counter, Console& console, const FileSink& sink)
+{
+    CliCount result;
+    RunSettings settings;
+    settings.firstPass = false;
+    settings.workers = jobs > 1 ? jobs : 0;
+    settings.counter = counter;
+    console.ShowNoTotal();
+    CliObserver observer(console, sink, result, false);
+    CountRun run(wxString(), &observer, TreeWalk::OpenFolders);
+    const CountRun::PathsOutcome outcome = run.RunOverPaths(settings, next);
+    result.nothingReadable = outcome.readable == 0;
+
+    const CountTotals sizes = result.totals;
+    result.totals = TotalsOf(run.Counter());
+    result.totals.pptSizes = sizes.pptSizes;
+    result.totals.pdfSizes = sizes.pdfSizes;
+
+    console.ClearProgress();
+    return result;
+}
+
+CountTotals TotalsOf(const wxDirTraverserCounter& c)
+{
+    CountTotals t;
     t.pptFiles = c.m_pptFiles;
     t.pdfFiles = c.m_pdfFiles;
     t.files = c.m_files;
@@ -117,7 +158,5 @@ CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& c
     t.pptLine = FormatPptLine(c);
     t.pdfLine = FormatPdfLine(c);
     t.allLine = FormatAllLine(c);
-
-    console.ClearProgress();
-    return result;
+    return t;
 }

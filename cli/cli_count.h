@@ -34,6 +34,8 @@ struct CliCount
     bool incomplete = false;
     // The sink refused a file: the count stopped there.
     bool stopped = false;
+    // A count of several paths: no path named could be read at all.
+    bool nothingReadable = false;
 };
 
 // Takes each counted file in the walk's order, as soon as it and every file
@@ -48,3 +50,14 @@ using FileSink = std::function<bool(const FileResult& file)>;
 // result.
 CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& counter,
                    Console& console, const FileSink& sink = {});
+
+// Counts the paths `next` gives, each a folder or a file, with the count run's
+// count of several paths (CountRun::RunOverPaths()): no file twice, the
+// files in the order of the paths and of each folder's walk, a path that
+// cannot be counted named on `console`. No first walk: the progress line has
+// no total.
+CliCount CountPaths(const std::function<bool(wxString& path)>& next, unsigned jobs,
+                    const PageCounterFn& counter, Console& console, const FileSink& sink = {});
+
+// The totals of `counter`, with the result lines made from them.
+CountTotals TotalsOf(const wxDirTraverserCounter& counter);

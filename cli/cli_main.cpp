@@ -4,21 +4,27 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "cli/byte_input.h"
 #include "cli/cli_count.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/report.h"
+#include "cli/report_sum.h"
 #include "cli/terminal.h"
+#include "count/folder_listing.h"
 #include "count/page_counters.h"
 #include "count/report_rows.h"
 #include "count/utf8_text.h"
+#include "files/read_only_file.h"
 
 namespace
 {
@@ -145,6 +151,36 @@ private:
     std::string m_pending;
     int m_error = 0;
 };
+// Why `path`, given among several, cannot be counted at all; empty when it
+// can (a folder that lists, a file that may be read, matching or not).
+std::string PathProblem(const wxString& path)
+{
+    int error = 0;
+    switch (TypeOfPath(path, error))
+    {
+    case EntryType::Folder:
+        error = FolderOpenError(path);
+        break;
+    case EntryType::RegularFile:
+        ReadOnlyFile::MayRead(path, error);
+        break;
+    case EntryType::OtherFile:
+        return "neither a file nor a folder";
+    case EntryType::Unknown:
+        break;
+    }
+    return error != 0 ? SystemErrorText(error) : std::string();
+}
+
+bool AnyPathReadable(const std::vector<wxString>& paths)
+{
+    for (const wxString& path : paths)
+    {
+        if (PathProblem(path).empty())
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,18 +224,64 @@ int main(int argc, char** argv)
         break;
     }
 
-    if (const std::string problem = FolderProblem(options.folder); !problem.empty())
+    // One PATH that is a folder is counted as it always was, its reports
+    // naming it as the folder; so is one that is nothing at all, whose
+    // count cannot start.
+    const bool onePath = options.OnePath() && !options.sum;
+    int pathError = 0;
+    const EntryType onePathType =
+        onePath ? TypeOfPath(options.paths[0], pathError) : EntryType::Unknown;
+    const bool oneFolder = onePath && onePathType == EntryType::Folder;
+    if (onePath && (oneFolder || onePathType == EntryType::Unknown))
     {
-        std::fprintf(stderr, "leaftally-cli: cannot count '%s': %s\n",
-                     TerminalSafe(PathBytes(options.folder), TerminalIsUtf8()).c_str(),
-                     problem.c_str());
+        if (const std::string problem = FolderProblem(options.paths[0]); !problem.empty())
+        {
+            std::fprintf(stderr, "leaftally-cli: cannot count '%s': %s\n",
+                         TerminalSafe(PathBytes(options.paths[0]), TerminalIsUtf8()).c_str(),
+                         problem.c_str());
+            return kExitUsage;
+        }
+    }
+    // Several PATHs: a count that could read none of them prints nothing.
+    if (!onePath && !options.sum && !options.filesFromGiven && !AnyPathReadable(options.paths))
+    {
+        for (const wxString& path : options.paths)
+            std::fprintf(stderr, "leaftally-cli: cannot count '%s': %s\n",
+                         TerminalSafe(PathBytes(path), TerminalIsUtf8()).c_str(),
+                         PathProblem(path).c_str());
         return kExitUsage;
     }
+    ByteInput list;
+    if (options.filesFromGiven)
+    {
+        std::string problem;
+        if (!list.Open(options.filesFrom, problem))
+        {
+            std::fprintf(stderr, "leaftally-cli: cannot read the list '%s': %s\n",
+                         TerminalSafe(PathBytes(options.filesFrom), TerminalIsUtf8()).c_str(),
+                         problem.c_str());
+            return kExitUsage;
+        }
+    }
 
-    const bool progress = options.progress == ProgressMode::On ||
-                          (options.progress == ProgressMode::Auto && ErrorIsTerminal());
+    const bool progress =
+        !options.sum && (options.progress == ProgressMode::On ||
+                         (options.progress == ProgressMode::Auto && ErrorIsTerminal()));
     Console console(progress);
     ShowProgressLine(progress);
+
+    // A sum's columns come from its reports: every header is read before
+    // anything is written.
+    ReportColumns columns;
+    columns.exact = options.exact;
+    columns.sizes = options.sizes;
+    std::unique_ptr<ReportSum> sum;
+    if (options.sum)
+    {
+        sum = std::make_unique<ReportSum>(options.paths, console);
+        if (!sum->ReadHeaders(columns))
+            return kExitUsage;
+    }
 
     // CSV rows and JSON records go out as they are counted, so memory does
     // not grow with the tree; the lines need the totals, which come last in
@@ -209,22 +291,36 @@ int main(int argc, char** argv)
     bool anyFiles = false;
     if (options.format == OutputFormat::Csv)
     {
-        output.Write(CsvHeader(options.exact, options.sizes));
-        sink = [&output, &options](const FileResult& file)
+        output.Write(CsvHeader(columns.exact, columns.sizes));
+        sink = [&output, &columns](const FileResult& file)
         {
             return output.Add([&](std::string& out)
-                              { AppendCsvRow(out, file, options.exact, options.sizes); });
+                              { AppendCsvRow(out, file, columns.exact, columns.sizes); });
         };
     }
     else if (options.format == OutputFormat::Json)
     {
-        output.Write(JsonHead(options.folder));
-        sink = [&output, &options, &anyFiles](const FileResult& file)
+        if (options.sum)
+            output.Write(JsonHeadOfReports(options.paths));
+        else if (onePath)
+            output.Write(JsonHead(options.paths[0]));
+        else
+            output.Write(JsonHeadOfPaths(options.paths,
+                                         options.filesFromGiven ? &options.filesFrom : nullptr));
+        sink = [&output, &columns, &anyFiles](const FileResult& file)
         {
             const bool first = !anyFiles;
             anyFiles = true;
             return output.Add([&](std::string& out)
-                              { AppendJsonFile(out, file, options.exact, first, options.sizes); });
+                              { AppendJsonFile(out, file, columns.exact, first, columns.sizes); });
+        };
+    }
+    else if (options.format == OutputFormat::JsonLines)
+    {
+        sink = [&output, &columns](const FileResult& file)
+        {
+            return output.Add([&](std::string& out)
+                              { AppendJsonLine(out, file, columns.exact, columns.sizes); });
         };
     }
     else
@@ -234,17 +330,55 @@ int main(int argc, char** argv)
 
     if (options.format != OutputFormat::Lines)
         output.FlushInBackground();
-    const CliCount count =
-        output.Failed() ? CliCount{}
-                        : CountTree(options.folder, options.jobs,
-                                    PageCounterFor(options.exact, options.sizes), console, sink);
+    CliCount count;
+    bool summed = true;
+    if (output.Failed())
+        ; // nothing can be written: nothing is counted
+    else if (sum)
+    {
+        summed = sum->Add(sink, count);
+    }
+    else if (oneFolder)
+    {
+        count = CountTree(options.paths[0], options.jobs,
+                          PageCounterFor(options.exact, options.sizes), console, sink);
+    }
+    else
+    {
+        // The PATHs given, then the list's.
+        std::size_t given = 0;
+        PathList names(list, options.nulSeparated);
+        const auto next = [&](wxString& path)
+        {
+            if (given < options.paths.size())
+            {
+                path = options.paths[given++];
+                return true;
+            }
+            return options.filesFromGiven && names.Next(path);
+        };
+        count = CountPaths(next, options.jobs, PageCounterFor(options.exact, options.sizes),
+                           console, sink);
+        if (options.filesFromGiven && list.Error() != 0)
+        {
+            count.incomplete = true;
+            console.Message(wxString::Format("cannot read the rest of the list '%s': %s",
+                                             options.filesFrom,
+                                             wxString::FromUTF8(SystemErrorText(list.Error()))));
+        }
+    }
     ShowProgressLine(false);
     output.StopFlushing();
 
+    // A sum stopped by a report that is not one writes no totals.
+    if (!summed)
+        return kExitUsage;
     if (options.format == OutputFormat::Lines)
-        output.Write(ReportLines(count, options.sizes));
+        output.Write(ReportLines(count, columns.sizes));
     else if (options.format == OutputFormat::Json)
-        output.Write(JsonTail(count.totals, anyFiles, !count.incomplete, options.sizes));
+        output.Write(JsonTail(count.totals, anyFiles, !count.incomplete, columns.sizes));
+    else if (options.format == OutputFormat::JsonLines)
+        output.Write(JsonLinesTail(count.totals, !count.incomplete, columns.sizes));
     else
         output.Write(std::string());
     if (output.Failed())
@@ -252,5 +386,7 @@ int main(int argc, char** argv)
         output.Report(console);
         return kExitIncomplete;
     }
+    if (count.nothingReadable)
+        return kExitUsage;
     return count.incomplete ? kExitIncomplete : kExitComplete;
 }

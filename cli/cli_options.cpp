@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/cmdline.h>
@@ -59,6 +60,17 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
          wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, nullptr, "json", "write the totals and the files as one JSON document",
          wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, nullptr, "jsonl",
+         "write one JSON object a line per counted file, then one of the totals",
+         wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_OPTION, nullptr, "files-from",
+         "count the paths listed in FILE too, one a line ('-': standard input)",
+         wxCMD_LINE_VAL_STRING, 0},
+        {wxCMD_LINE_SWITCH, "0", "null", "with --files-from: the paths are NUL-separated",
+         wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_SWITCH, nullptr, "sum",
+         "add up CSV reports written by --csv, as one count of all their files",
+         wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, nullptr, "exact",
          "read the pages from each document's own structure instead of estimating them",
          wxCMD_LINE_VAL_NONE, 0},
@@ -71,8 +83,8 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
          wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, nullptr, "no-progress", "show no progress line", wxCMD_LINE_VAL_NONE,
          0},
-        {wxCMD_LINE_PARAM, nullptr, nullptr, "FOLDER", wxCMD_LINE_VAL_STRING,
-         wxCMD_LINE_PARAM_OPTIONAL},
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "PATH", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE},
         {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
     };
 
@@ -85,8 +97,8 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     pointers.push_back(nullptr);
     wxCmdLineParser parser(kEntries, static_cast<int>(arguments.size()), pointers.data());
     parser.SetLogo(wxString(kCliName) + " " + kCliVersion +
-                   " - counts the PowerPoint 97-2003 and PDF files of a folder tree, their "
-                   "pages and kilobytes");
+                   " - counts the PowerPoint 97-2003 and PDF files of folder trees and of "
+                   "files named, their pages and kilobytes");
     parser.SetSwitchChars("-");
 
     // Errors go to stderr through wx; the help asked for goes to stdout, so
@@ -128,21 +140,57 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
         return ParseOutcome::Done;
     }
 
-    if (parser.GetParamCount() != 1)
+    for (std::size_t i = 0; i < parser.GetParamCount(); ++i)
+        options.paths.push_back(parser.GetParam(i));
+    options.sum = parser.Found("sum");
+    options.filesFromGiven = parser.Found("files-from", &options.filesFrom);
+    options.nulSeparated = parser.Found("null");
+    if (options.sum)
     {
-        ComplainOfUsage("a FOLDER to count is required");
+        // The reports' columns say how they were counted.
+        for (const char* option : {"files-from", "null", "exact", "sizes"})
+        {
+            if (parser.Found(option))
+            {
+                ComplainOfUsage(wxString::Format(
+                    "--sum takes no --%s: the reports' columns say how they were counted", option));
+                return ParseOutcome::UsageError;
+            }
+        }
+        if (options.paths.empty())
+        {
+            ComplainOfUsage("--sum needs a REPORT to add up");
+            return ParseOutcome::UsageError;
+        }
+    }
+    if (options.nulSeparated && !options.filesFromGiven)
+    {
+        ComplainOfUsage("--null goes with --files-from");
         return ParseOutcome::UsageError;
     }
-    options.folder = parser.GetParam(0);
+    if (options.paths.empty() && !options.filesFromGiven)
+    {
+        ComplainOfUsage("a PATH to count is required");
+        return ParseOutcome::UsageError;
+    }
 
-    const bool csv = parser.Found("csv");
-    const bool json = parser.Found("json");
-    if (csv && json)
+    const char* chosen = nullptr;
+    for (const auto& [name, format] :
+         {std::pair<const char*, OutputFormat>{"csv", OutputFormat::Csv},
+          {"json", OutputFormat::Json},
+          {"jsonl", OutputFormat::JsonLines}})
     {
-        ComplainOfUsage("--csv and --json cannot be used together");
-        return ParseOutcome::UsageError;
+        if (!parser.Found(name))
+            continue;
+        if (chosen != nullptr)
+        {
+            ComplainOfUsage(
+                wxString::Format("--%s and --%s cannot be used together", chosen, name));
+            return ParseOutcome::UsageError;
+        }
+        chosen = name;
+        options.format = format;
     }
-    options.format = csv ? OutputFormat::Csv : json ? OutputFormat::Json : OutputFormat::Lines;
 
     const bool progress = parser.Found("progress");
     const bool noProgress = parser.Found("no-progress");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <wx/string.h>
 
 // What the command line asked for.
@@ -8,6 +10,7 @@ enum class OutputFormat
     Lines, // the window's three result lines
     Csv,
     Json,
+    JsonLines, // one JSON object a line per file, then one of the totals
 };
 
 enum class ProgressMode
@@ -19,7 +22,15 @@ enum class ProgressMode
 
 struct CliOptions
 {
-    wxString folder;
+    // The PATHs given, in their order (with `sum`, the REPORTs).
+    std::vector<wxString> paths;
+    // A list of further paths ("-": standard input), one a line or, with
+    // `nulSeparated`, NUL-separated.
+    bool filesFromGiven = false;
+    wxString filesFrom;
+    bool nulSeparated = false;
+    // Add up the CSV reports `paths` instead of counting.
+    bool sum = false;
     OutputFormat format = OutputFormat::Lines;
     ProgressMode progress = ProgressMode::Auto;
     // Workers that count pages; at least 1.
@@ -28,6 +39,10 @@ struct CliOptions
     bool exact = false;
     // Count the pages by paper size too (with `exact` only).
     bool sizes = false;
+
+    // Whether this is a count of one PATH, whose reports name it as the
+    // folder (as they did before several could be given).
+    bool OnePath() const { return paths.size() == 1 && !filesFromGiven; }
 };
 
 // How parsing the command line ended.

@@ -83,12 +83,14 @@ void Console::Progress(std::uint32_t done, std::uint32_t total, std::uint64_t pa
     m_lastDrawn = time;
 
     // What the window's progress dialog says, on one line.
-    const std::string line = std::string(wxString::Format("( %lu / %lu ) : %llu pages counted  ",
-                                                          static_cast<unsigned long>(done),
-                                                          static_cast<unsigned long>(total),
-                                                          static_cast<unsigned long long>(pages))
-                                             .utf8_str()) +
-                             Shown(PathBytes(ShownName(path)));
+    const wxString figures =
+        m_noTotal
+            ? wxString::Format("( %lu ) : %llu pages counted  ", static_cast<unsigned long>(done),
+                               static_cast<unsigned long long>(pages))
+            : wxString::Format("( %lu / %lu ) : %llu pages counted  ",
+                               static_cast<unsigned long>(done), static_cast<unsigned long>(total),
+                               static_cast<unsigned long long>(pages));
+    const std::string line = std::string(figures.utf8_str()) + Shown(PathBytes(ShownName(path)));
     // One column short of the width, so the terminal never wraps the line.
     const std::size_t columns = TerminalColumns();
     m_line = FitColumns(line, columns > 1 ? columns - 1 : columns);

@@ -29,6 +29,9 @@ public:
     // and the file at hand. Drawn at most ten times a second unless `now`.
     void Progress(std::uint32_t done, std::uint32_t total, std::uint64_t pages,
                   const wxString& path, bool now = false);
+    // From now on the progress line shows no total: a count that reads its
+    // paths as they come has none to show.
+    void ShowNoTotal() { m_noTotal = true; }
     // Takes the progress line away for good.
     void ClearProgress();
 
@@ -40,6 +43,7 @@ private:
     std::mutex m_mutex;
     bool m_showProgress;
     bool m_lineShown = false;
+    bool m_noTotal = false;
     std::string m_line; // what the progress line last showed
     std::chrono::steady_clock::time_point m_lastDrawn{};
     std::set<wxString> m_named;

@@ -61,7 +61,7 @@ void AppendJsonString(std::string& out, const std::string& text)
 // by U+FFFD, which can make two names read the same, so they are flagged and
 // given again, whole, in base64 under `<key>_bytes`, members after `indent`.
 void AppendPathValue(std::string& out, const char* indent, const char* key,
-                     const std::string& bytes)
+                     const std::string& bytes, const char* separator = ",\n")
 {
     if (IsValidUtf8(bytes))
     {
@@ -69,11 +69,12 @@ void AppendPathValue(std::string& out, const char* indent, const char* key,
         return;
     }
     AppendJsonString(out, ValidUtf8(bytes));
-    out += ",\n";
+    out += separator;
     out += indent;
     out += '"';
     out += key;
-    out += "_not_utf8\": true,\n";
+    out += "_not_utf8\": true";
+    out += separator;
     out += indent;
     out += '"';
     out += key;
@@ -156,6 +157,61 @@ void AppendSizes(std::string& out, const char* indent, const PageSizeTally& size
     out += '}';
 }
 
+// The same on one line.
+void AppendSizesOnOneLine(std::string& out, const PageSizeTally& sizes)
+{
+    out += '{';
+    const char* separator = "";
+    for (const auto& size : sizes.Ordered())
+    {
+        out += separator;
+        AppendJsonString(out, size.first);
+        out += ':';
+        AppendDecimal(out, size.second);
+        separator = ",";
+    }
+    out += '}';
+}
+
+// Appends the member `key`, an array of the paths `paths`, for the head of a
+// document; a path that is not UTF-8 is written as text with its bytes
+// replaced, and its bytes in base64 follow in `<key>_bytes`, an array of
+// the same length (null for each path that needs none).
+void AppendPathArray(std::string& out, const char* key, const std::vector<wxString>& paths)
+{
+    bool anyNotUtf8 = false;
+    out += "  \"";
+    out += key;
+    out += "\": [";
+    const char* separator = "";
+    for (const wxString& path : paths)
+    {
+        const std::string bytes = PathBytes(path);
+        out += separator;
+        AppendJsonString(out, IsValidUtf8(bytes) ? bytes : ValidUtf8(bytes));
+        anyNotUtf8 |= !IsValidUtf8(bytes);
+        separator = ", ";
+    }
+    out += "],\n";
+    if (!anyNotUtf8)
+        return;
+    out += "  \"";
+    out += key;
+    out += "_bytes\": [";
+    separator = "";
+    for (const wxString& path : paths)
+    {
+        const std::string bytes = PathBytes(path);
+        out += separator;
+        if (IsValidUtf8(bytes))
+            out += "null";
+        else
+            out += '"' + Base64(bytes) + '"';
+        separator = ", ";
+    }
+    out += "],\n";
+}
+
 // Appends the totals of one type; `sizes` when pages by size are asked for.
 void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::uint64_t pages,
                   std::uint64_t kb, const PageSizeTally* sizes, bool last)
@@ -200,6 +256,80 @@ std::string JsonHead(const wxString& folder)
     std::string text = "{\n";
     AppendPath(text, "  ", "folder", PathBytes(folder));
     text += ",\n  \"files\": [";
+    return text;
+}
+
+std::string JsonHeadOfPaths(const std::vector<wxString>& paths, const wxString* filesFrom)
+{
+    std::string text = "{\n";
+    AppendPathArray(text, "paths", paths);
+    if (filesFrom != nullptr)
+    {
+        AppendPath(text, "  ", "files_from", PathBytes(*filesFrom));
+        text += ",\n";
+    }
+    text += "  \"files\": [";
+    return text;
+}
+
+std::string JsonHeadOfReports(const std::vector<wxString>& reports)
+{
+    std::string text = "{\n";
+    AppendPathArray(text, "reports", reports);
+    text += "  \"files\": [";
+    return text;
+}
+
+void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool sizes)
+{
+    out += "{\"type\":\"";
+    out += FileTypeName(file.kind);
+    out += "\",\"pages\":";
+    AppendDecimal(out, file.pages);
+    out += ",\"kilobytes\":";
+    AppendDecimal(out, file.kb);
+    out += ",\"path\":";
+    AppendPathValue(out, "", "path", PathBytes(file.path), ",");
+    if (exact)
+        out += file.exact ? ",\"counted\":\"exact\"" : ",\"counted\":\"estimate\"";
+    if (sizes)
+    {
+        out += ",\"sizes\":";
+        AppendSizesOnOneLine(out, file.sizes.UpTo(file.pages));
+    }
+    out += "}\n";
+}
+
+std::string JsonLinesTail(const CountTotals& t, bool complete, bool sizes)
+{
+    PageSizeTally all = t.pptSizes;
+    all.Add(t.pdfSizes);
+    const PageSizeTally ppt = t.pptSizes.UpTo(static_cast<std::uint32_t>(t.pptPages));
+    const PageSizeTally pdf = t.pdfSizes.UpTo(static_cast<std::uint32_t>(t.pdfPages));
+    const PageSizeTally both = all.UpTo(static_cast<std::uint32_t>(t.pages));
+    std::string text = "{\"totals\":{";
+    const auto add = [&](const char* name, std::uint32_t files, std::uint64_t pages,
+                         std::uint64_t kb, const PageSizeTally& tally, bool last)
+    {
+        text += '"';
+        text += name;
+        text += "\":{\"files\":";
+        AppendDecimal(text, files);
+        text += ",\"pages\":";
+        AppendDecimal(text, pages);
+        text += ",\"kilobytes\":";
+        AppendDecimal(text, kb);
+        if (sizes)
+        {
+            text += ",\"sizes\":";
+            AppendSizesOnOneLine(text, tally);
+        }
+        text += last ? "}" : "},";
+    };
+    add("PPT", t.pptFiles, t.pptPages, t.pptKb, ppt, false);
+    add("PDF", t.pdfFiles, t.pdfPages, t.pdfKb, pdf, false);
+    add("All", t.files, t.pages, t.kb, both, true);
+    text += complete ? "},\"complete\":true}\n" : "},\"complete\":false}\n";
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -30,9 +31,21 @@ std::string ReportLines(const CliCount& count, bool sizes = false);
 //
 // The document's start, up to the opening of "files".
 std::string JsonHead(const wxString& folder);
+// The same for a count of several paths: "paths", the PATHs given, and
+// "files_from", the list's name, when there was one (`filesFrom`, else
+// null), in place of "folder".
+std::string JsonHeadOfPaths(const std::vector<wxString>& paths, const wxString* filesFrom);
+// The same for a sum of reports: "reports", their names.
+std::string JsonHeadOfReports(const std::vector<wxString>& reports);
 // Appends the record of `file` to `out`; `first` for the document's first.
 void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first,
                     bool sizes = false);
 // The document's end: "files" closed (`anyFiles` when a record was written),
 // the totals and "complete".
 std::string JsonTail(const CountTotals& totals, bool anyFiles, bool complete, bool sizes = false);
+
+// JSON Lines, written as the files are counted: one object a line per file,
+// with the members of a "files" record of the JSON document, then one line
+// {"totals": {...}, "complete": true}. A line ends in LF.
+void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool sizes = false);
+std::string JsonLinesTail(const CountTotals& totals, bool complete, bool sizes = false);

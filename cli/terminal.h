@@ -31,7 +31,7 @@ std::vector<wxString> CommandLineArguments(int argc, char** argv);
 std::string FolderProblem(const wxString& folder);
 
 // Reports go out byte for byte: a report's CRLF row ends never become
-// CR CR LF.
+// CR CR LF; and standard input is read byte for byte.
 void SetBinaryOutput();
 
 // Whether standard error is a terminal (a console window on Windows).

@@ -130,6 +130,8 @@ std::string FolderProblem(const wxString& folder)
 void SetBinaryOutput()
 {
     ::_setmode(::_fileno(stdout), _O_BINARY);
+    // A list of names or a report on standard input is read as it is too.
+    ::_setmode(::_fileno(stdin), _O_BINARY);
 }
 
 bool ErrorIsTerminal()

@@ -52,6 +52,14 @@ struct CountedFile
 
 class wxDirTraverserCounter;
 
+// Why a path named to a count of several paths was not counted, when it can
+// be reached.
+enum class NamedPathProblem
+{
+    NotMatching,     // a file whose name is not that of a PPT or PDF file
+    NotFileOrFolder, // a FIFO, socket or device
+};
+
 // What a count run tells whoever shows it, and asks of them. Every function
 // has a default that does nothing, so a front end overrides only what it
 // needs; the visitor calls them all on the thread that walks the tree.
@@ -98,6 +106,15 @@ public:
     {
         (void)path;
         (void)error;
+    }
+
+    // A path named to a count of several paths is not counted, for
+    // `problem`. (One that cannot be reached goes to OnUnreadable(), one
+    // that cannot be listed to OnUnlistable().)
+    virtual void OnNamedPathSkipped(const wxString& path, NamedPathProblem problem)
+    {
+        (void)path;
+        (void)problem;
     }
 
     // Asked before every file and folder and during a pause: true ends the

@@ -1,5 +1,6 @@
 #include "count/count_run.h"
 
+#include "count/counted_identities.h"
 #include "count/tree_walk.h"
 
 CountRun::CountRun(const wxString& folder, CountObserver* observer, TreeWalk walk)
@@ -59,4 +60,38 @@ bool CountRun::Run(const RunSettings& settings)
     if (m_observer)
         m_observer->OnRunEnded();
     return listed;
+}
+
+CountRun::PathsOutcome CountRun::RunOverPaths(const RunSettings& settings, const NextPath& next)
+{
+    PathsOutcome outcome;
+    PageCounting pages(settings.workers, settings.counter);
+    PassSettings pass;
+    pass.countPages = true;
+    pass.pauseMs = settings.pauseMs;
+    pass.pageCounting = &pages;
+    m_counter.BeginPass(wxString(), pass, m_observer);
+    CountedIdentities counted;
+    m_counter.CountFilesOnce(&counted);
+    wxString path;
+    while (next(path))
+    {
+        bool readable = false;
+        // The place is only compared for being the same: it may wrap.
+        const wxDirTraverseResult visited =
+            m_counter.VisitPath(path, static_cast<std::uint32_t>(outcome.given), readable);
+        ++outcome.given;
+        if (readable)
+            ++outcome.readable;
+        if (visited == wxDIR_STOP)
+            break;
+    }
+    if (m_counter.Stopped())
+        pages.Abandon();
+    else
+        pages.Finish();
+    m_counter.CountFilesOnce(nullptr);
+    if (m_observer)
+        m_observer->OnRunEnded();
+    return outcome;
 }

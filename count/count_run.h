@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <wx/string.h>
 
@@ -50,6 +51,25 @@ public:
     // the walk's order, then OnRunEnded(). Returns whether the folder could
     // be listed.
     bool Run(const RunSettings& settings);
+
+    // What a count of several paths came to, beside its counters.
+    struct PathsOutcome
+    {
+        std::uint64_t given = 0;    // paths named
+        std::uint64_t readable = 0; // of those, paths that could be read
+    };
+    // Gives the next path of a count of several paths; false when there is
+    // none left.
+    using NextPath = std::function<bool(wxString& path)>;
+
+    // A count of the paths `next` gives, in their order, each a folder (its
+    // tree walked through open folders) or a file, in one page-counting pass
+    // with no first pass (the paths may come from a stream read once):
+    // each file reached more than once, under two paths or through a link
+    // from another path, is counted once; each path's own count is what a
+    // count of it alone would be. The folder given to the constructor is not
+    // used. Then OnRunEnded().
+    PathsOutcome RunOverPaths(const RunSettings& settings, const NextPath& next);
 
     // Files and kilobytes only: no progress, no pause, no page counting.
     // Returns whether the folder could be listed (an empty name cannot).

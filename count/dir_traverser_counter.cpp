@@ -86,6 +86,7 @@ void wxDirTraverserCounter::BeginPass(const wxString& root, const PassSettings& 
 
     m_enteredFolders.clear();
     m_stopped = false;
+    m_countedFiles = nullptr;
     m_names = NameTexts();
     m_pptText = wxGetTranslation("PPT");
     m_pdfText = wxGetTranslation("PDF");
@@ -184,6 +185,7 @@ wxDirTraverseResult wxDirTraverserCounter::OnFile(const wxString& filename)
         m_stopped = true;
         return wxDIR_STOP; // this file stays uncounted, and no pause follows
     }
+    m_fileError = error;
     if (error != 0 && m_observer)
         m_observer->OnUnreadable(filename, error);
     return AfterFile();
@@ -203,6 +205,10 @@ bool wxDirTraverserCounter::CountFile(FileKind kind, const wxString& path, int& 
         ReadOnlyFile file;
         if (open(file, length, error))
         {
+            FolderIdentity identity;
+            if (m_countedFiles && IdentifyOpenFile(file, identity) &&
+                !m_countedFiles->Take(identity, m_place))
+                return true; // counted for an earlier path
             if (!ReportProgress(path))
                 return false;
             // One job kept from file to file, whose path keeps its room (and
@@ -419,4 +425,55 @@ wxDirTraverseResult wxDirTraverserCounter::OnFileEntry(const OpenFolder& folder,
             m_observer->OnUnreadable(path, error);
     }
     return AfterFile();
+}
+
+wxDirTraverseResult wxDirTraverserCounter::VisitPath(const wxString& path, std::uint32_t place,
+                                                     bool& readable)
+{
+    readable = false;
+    if (StopRequested())
+    {
+        m_stopped = true;
+        return wxDIR_STOP;
+    }
+    m_place = place;
+    int error = 0;
+    switch (TypeOfPath(path, error))
+    {
+    case EntryType::Folder:
+    {
+        FolderIdentity identity;
+        if (IdentifyFolder(path, identity) && !m_enteredFolders.insert(identity).second)
+        {
+            readable = true; // walked already, as this path or below another
+            return wxDIR_CONTINUE;
+        }
+        readable = WalkTreeThroughFolders(path, *this);
+        if (!readable)
+            OnUnlistable(path, FolderOpenError(path));
+        break;
+    }
+    case EntryType::RegularFile:
+        if (Classify(path) == FileKind::Other)
+        {
+            readable = true;
+            if (m_observer)
+                m_observer->OnNamedPathSkipped(path, NamedPathProblem::NotMatching);
+            return wxDIR_CONTINUE;
+        }
+        m_fileError = 0;
+        if (OnFile(path) == wxDIR_STOP)
+            return wxDIR_STOP;
+        readable = m_fileError == 0;
+        break;
+    case EntryType::OtherFile:
+        if (m_observer)
+            m_observer->OnNamedPathSkipped(path, NamedPathProblem::NotFileOrFolder);
+        break;
+    case EntryType::Unknown:
+        if (m_observer)
+            m_observer->OnUnreadable(path, error);
+        break;
+    }
+    return m_stopped ? wxDIR_STOP : wxDIR_CONTINUE;
 }

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "count/count_observer.h"
+#include "count/counted_identities.h"
 #include "count/folder_listing.h"
 #include "count/page_counting.h"
 #include "count/tree_walk.h"
@@ -61,6 +62,20 @@ public:
     // cancel of a previous pass, and records `root` itself, so that a link
     // back to it is not entered again.
     void BeginPass(const wxString& root, const PassSettings& settings, CountObserver* observer);
+
+    // From now on in this pass, each matching file is counted only when
+    // `files` (not owned; null: every file, as reached) takes it for the
+    // path being visited: a count of several paths counts no file twice.
+    // Only the page-counting pass looks.
+    void CountFilesOnce(CountedIdentities* files) { m_countedFiles = files; }
+
+    // Counts `path`, the path at `place` of a count of several paths: a
+    // folder is walked as the walk through open folders walks it, unless it
+    // was walked already; a file is counted when its name matches and named
+    // to the observer otherwise; anything else, or nothing, is named too.
+    // `readable` tells whether the path could be read: a folder listed, a
+    // file opened or found not to match. wxDIR_STOP once the pass stops.
+    wxDirTraverseResult VisitPath(const wxString& path, std::uint32_t place, bool& readable);
 
     // True once the pass was cancelled or told to stop: the rest of the tree
     // is passed over without opening anything.
@@ -128,6 +143,12 @@ private:
     FileKind Classify(const wxString& path) const;
     // The kind whose plain ASCII ending ends `name`, in any case.
     template <typename Name> FileKind KindOfAsciiTail(const Name& name) const;
+
+    // Files counted for earlier paths, when the pass counts no file twice.
+    CountedIdentities* m_countedFiles = nullptr;
+    std::uint32_t m_place = 0;
+    // The error of the last file OnFile() could not open or read, else 0.
+    int m_fileError = 0;
 
     // Folders entered in this pass, by device and inode: links may lead back
     // into the tree, and no folder may be walked twice.

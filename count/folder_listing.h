@@ -33,6 +33,10 @@ int FolderOpenError(const wxString& folder);
 using FolderIdentity = std::pair<std::uint64_t, std::uint64_t>;
 bool IdentifyFolder(const wxString& path, FolderIdentity& identity);
 
+// Which file the open `file` is, in the same terms: two names of one file
+// (hard links, a link to it) give the same identity.
+bool IdentifyOpenFile(const ReadOnlyFile& file, FolderIdentity& identity);
+
 // A name as the file system gives it: bytes on POSIX systems, UTF-16 on
 // Windows. Entries are opened by it without turning it into text; only a
 // path that is reported or counted is.
@@ -50,6 +54,11 @@ enum class EntryType
     OtherFile, // a FIFO, socket or device: never opened
     Unknown,   // the listing could not tell: a dangling link, a vanished entry
 };
+
+// What `path` names, links followed: a folder, a regular file, anything
+// else, or (Unknown) nothing that can be reached, with the system's error
+// code in `error`.
+EntryType TypeOfPath(const wxString& path, int& error);
 
 struct FolderEntry
 {

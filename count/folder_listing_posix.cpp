@@ -117,6 +117,29 @@ bool IdentifyFolder(const wxString& path, FolderIdentity& identity)
     return true;
 }
 
+bool IdentifyOpenFile(const ReadOnlyFile& file, FolderIdentity& identity)
+{
+    struct stat info;
+    if (!file.IsOpen() || ::fstat(file.Descriptor(), &info) != 0)
+        return false;
+    identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    return true;
+}
+
+EntryType TypeOfPath(const wxString& path, int& error)
+{
+    struct stat info;
+    error = 0;
+    if (path.empty() || ::stat(path.fn_str(), &info) != 0)
+    {
+        error = path.empty() ? ENOENT : errno;
+        return EntryType::Unknown;
+    }
+    if (S_ISDIR(info.st_mode))
+        return EntryType::Folder;
+    return S_ISREG(info.st_mode) ? EntryType::RegularFile : EntryType::OtherFile;
+}
+
 OpenFolder::~OpenFolder()
 {
     Close();

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <io.h>
+
 #include <string>
 #include <utility>
 
@@ -88,6 +90,41 @@ bool IdentifyFolder(const wxString& path, FolderIdentity& identity)
     identity = {info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     return true;
+}
+
+bool IdentifyOpenFile(const ReadOnlyFile& file, FolderIdentity& identity)
+{
+    if (!file.IsOpen())
+        return false;
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file.Descriptor()));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &info))
+        return false;
+    identity = {info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
+EntryType TypeOfPath(const wxString& path, int& error)
+{
+    error = 0;
+    if (path.empty())
+    {
+        error = ERROR_PATH_NOT_FOUND;
+        return EntryType::Unknown;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(WindowsLongPath(path).c_str(), GetFileExInfoStandard, &data))
+    {
+        error = static_cast<int>(::GetLastError());
+        return EntryType::Unknown;
+    }
+    // A link or junction to a folder carries the folder attribute as well,
+    // as in a listing.
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return EntryType::Folder;
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0 ? EntryType::OtherFile
+                                                                : EntryType::RegularFile;
 }
 
 // Windows has no opening relative to a folder handle that the C runtime's
