@@ -112,7 +112,7 @@ bool ReadRow(const std::vector<std::string>& header, const std::vector<std::stri
         {
             if (field.empty())
                 return false;
-            file.path = PathFromBytes(field);
+            file.path = PathFromBytes(PathOfCsvCell(field));
         }
         else if (name == "counted")
         {

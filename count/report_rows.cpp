@@ -128,6 +128,14 @@ std::string CsvPath(std::string path)
 }
 } // namespace
 
+std::string PathOfCsvCell(const std::string& cell)
+{
+    if (cell.size() > 2 && cell[0] == '.' && cell[1] == static_cast<char>(wxFILE_SEP_PATH) &&
+        std::strchr(kFormulaStarts, cell[2]) != nullptr)
+        return cell.substr(2);
+    return cell;
+}
+
 char* PutDecimal(char* at, std::uint64_t value)
 {
     char digits[20];

@@ -61,6 +61,10 @@ void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool siz
 // reports' order, with a line end; "Pages by size: none" when it is empty.
 std::string SizesLine(const PageSizeTally& sizes);
 
+// The path a CSV path cell names, as the count reached it: the "./" put
+// before one that would start like a spreadsheet formula taken off again.
+std::string PathOfCsvCell(const std::string& cell);
+
 // Pages by size as one field, in the reports' order: "A4:10;A3:2". The
 // names hold neither of the separators.
 std::string SizesField(const PageSizeTally& sizes);

@@ -406,20 +406,29 @@ TEST(Cli, UsageErrorsExitWithTwoAndPrintNothing)
     const struct
     {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
         bool usage; // a fault of the command line, which points to the help
     } cases[] = {
-        {{}, "a FOLDER to count is required", true},
+        {{}, "a PATH to count is required", true},
         {{"--bogus", tree.Root()}, "Unknown long option 'bogus'", true},
         {{"-z", tree.Root()}, "Unknown option 'z'", true},
         {{"--jobs", "0", tree.Root()}, "--jobs takes a number from 1 to 256, not 0", true},
         {{"--jobs", "257", tree.Root()}, "--jobs takes a number from 1 to 256, not 257", true},
         {{"--jobs", "many", tree.Root()}, "many", true},
         {{"--csv", "--json", tree.Root()}, "--csv and --json cannot be used together", true},
+        {{"--json", "--jsonl", tree.Root()}, "--json and --jsonl cannot be used together", true},
+        {{"--null", tree.Root()}, "--null goes with --files-from", true},
+        {{"--sum"}, "--sum needs a REPORT to add up", true},
+        {{"--sum", "--exact", tree.PathOf("plain.txt")}, "--sum takes no --exact", true},
+        {{"--sum", "--files-from", "-", tree.PathOf("plain.txt")},
+         "--sum takes no --files-from",
+         true},
         {{"--progress", "--no-progress", tree.Root()}, "cannot be used together", true},
-        {{tree.Root(), tree.Root()}, "Unexpected parameter", true},
         {{tree.PathOf("missing")}, "No such file or directory", false},
-        {{tree.PathOf("plain.txt")}, "Not a directory", false},
+        // No PATH could be read at all: nothing is counted.
+        {{tree.PathOf("missing"), tree.PathOf("gone.pdf")},
+         "cannot count '" + tree.PathOf("gone.pdf") + "': No such file or directory",
+         false},
         {{"--sizes", tree.Root()},
          "--sizes needs --exact: the raw-byte estimate does not read the pages, so it cannot "
          "know their sizes",
@@ -1459,4 +1468,359 @@ TEST(Cli, FollowsLinksOutOfTheTreeButCountsNoFolderTwice)
                                                          {tree.PathOf("root/alias.pdf"), "10"},
                                                          {deck, "5"},
                                                          {tree.PathOf("root/out/far.pdf"), "3"}}));
+}
+
+using namespace std::string_literals;
+
+namespace
+{
+// Runs the command line in `folder` with `args`, so that paths can be given
+// relative to it; `input`, when given, is its standard input.
+ProcessResult CliIn(const std::string& folder, const std::vector<std::string>& args,
+                    const std::string& input = std::string())
+{
+    TempTree scratch;
+    scratch.AddFile("input", input);
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c",   "cd \"$1\" && in=\"$2\" && shift 2 && exec \"$0\" \"$@\" <\"$in\"",
+        kCli,      folder, scratch.PathOf("input")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv);
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The path cells of a CSV report, in its order.
+std::vector<std::string> CsvPaths(const std::string& csv)
+{
+    std::vector<std::string> paths;
+    const auto rows = ParseCsvStrictly(csv);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        paths.push_back(rows[i][3]);
+    return paths;
+}
+} // namespace
+
+TEST(Cli, CountsFilesAndFoldersInTheOrderGivenWithThePathsAsGiven)
+{
+    TempTree tree;
+    tree.AddCopyOf("in/a.pdf", kTenPages);
+    tree.AddCopyOf("in/sub/deck.ppt", kFiveSlides);
+    tree.AddFile("loose.PDF", SmallPdf(3));
+    tree.AddFile("out/b.pdf", SmallPdf(2));
+
+    const ProcessResult run = CliIn(tree.Root(), {"--csv", "out/", "loose.PDF", "in"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Each folder's files in its walk's order: subfolders first.
+    EXPECT_EQ(CsvPaths(run.out),
+              (std::vector<std::string>{"out/b.pdf", "loose.PDF", "in/sub/deck.ppt", "in/a.pdf"}));
+    const ProcessResult lines = CliIn(tree.Root(), {"out", "loose.PDF", "in"});
+    EXPECT_EQ(lines.exitCode, 0) << lines.err;
+    EXPECT_NE(lines.out.find("  All files : 4 files / 20 pages / "), std::string::npos)
+        << lines.out;
+
+    // A file alone is counted too; its JSON still names it as the one path.
+    const ProcessResult one = CliIn(tree.Root(), {"--json", "loose.PDF"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    const auto doc = nlohmann::json::parse(one.out);
+    EXPECT_EQ(doc["folder"], "loose.PDF");
+    EXPECT_EQ(doc["files"][0]["path"], "loose.PDF");
+    EXPECT_EQ(doc["totals"]["All"]["pages"], 3);
+}
+
+// A path that cannot be counted is named and the others still are: exit 1.
+TEST(Cli, NamesAMissingPathOrAFileOfAnotherNameAndCountsTheRest)
+{
+    TempTree tree;
+    tree.AddCopyOf("in/a.pdf", kTenPages);
+    tree.AddFileOfSize("notes.txt", 100);
+    tree.AddFifo("pipe.pdf");
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{"missing.pdf", "in"}, "leaftally-cli: missing.pdf: No such file or directory\n"},
+        {{"in", "notes.txt"},
+         "leaftally-cli: notes.txt: not a PDF or PowerPoint file by its name\n"},
+        {{"pipe.pdf", "in"}, "leaftally-cli: pipe.pdf: neither a file nor a folder\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {"--csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProcessResult run = CliIn(tree.Root(), args);
+        EXPECT_EQ(run.exitCode, 1) << c.problem;
+        EXPECT_EQ(run.err, c.problem);
+        EXPECT_EQ(CsvPaths(run.out), std::vector<std::string>{"in/a.pdf"}) << c.problem;
+    }
+    // Through a list, and with nothing at all to read: exit 2.
+    const ProcessResult listed =
+        CliIn(tree.Root(), {"--files-from", "-", "--json"}, "missing.pdf\nin\nnotes.txt\n");
+    EXPECT_EQ(listed.exitCode, 1) << listed.err;
+    EXPECT_EQ(nlohmann::json::parse(listed.out)["complete"], false);
+    const ProcessResult none = CliIn(tree.Root(), {"--files-from", "-"}, "missing.pdf\n");
+    EXPECT_EQ(none.exitCode, 2) << none.err;
+    EXPECT_EQ(none.err, "leaftally-cli: missing.pdf: No such file or directory\n");
+}
+
+TEST(Cli, CountsAFileReachedTwiceOnce)
+{
+    TempTree tree;
+    tree.AddCopyOf("in/a.pdf", kTenPages);
+    tree.AddCopyOf("in/sub/deck.ppt", kFiveSlides);
+    tree.AddSymlink("other/link.pdf", tree.PathOf("in/a.pdf"));
+    tree.AddSymlink("other/into", tree.PathOf("in/sub"));
+    tree.AddFile("other/own.pdf", SmallPdf(1));
+    ASSERT_EQ(::link(tree.PathOf("in/a.pdf").c_str(), tree.PathOf("hard.pdf").c_str()), 0);
+    const struct
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {{"in/a.pdf", "in/a.pdf"}, {"in/a.pdf"}},
+        {{"in/a.pdf", "./in/a.pdf", "hard.pdf"}, {"in/a.pdf"}},
+        {{"in", "in/a.pdf", "in/sub"}, {"in/sub/deck.ppt", "in/a.pdf"}},
+        {{"in/sub", "in"}, {"in/sub/deck.ppt", "in/a.pdf"}},
+        {{"in", "other"}, {"in/sub/deck.ppt", "in/a.pdf", "other/own.pdf"}},
+        {{"hard.pdf", "in"}, {"hard.pdf", "in/sub/deck.ppt"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {"--csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProcessResult run = CliIn(tree.Root(), args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(CsvPaths(run.out), c.paths) << args.back();
+    }
+}
+
+TEST(Cli, FilesFromTakesNamesOneALineOrNulSeparated)
+{
+    TempTree tree;
+    tree.AddFile("plain.pdf", SmallPdf(1));
+    tree.AddFile("new\nline.pdf", SmallPdf(2));
+    tree.AddFile("sp ace.ppt", "");
+    tree.AddFile("dir/inner.pdf", SmallPdf(3));
+    const std::string nul = "plain.pdf\0new\nline.pdf\0dir\0sp ace.ppt\0"s;
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string list;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {{"--files-from", "-", "-0"},
+         nul,
+         {"plain.pdf", "new\nline.pdf", "dir/inner.pdf", "sp ace.ppt"}},
+        {{"--files-from", "-", "--null"},
+         nul.substr(0, nul.size() - 1), // no NUL after the last name
+         {"plain.pdf", "new\nline.pdf", "dir/inner.pdf", "sp ace.ppt"}},
+        // CRLF line ends and empty lines are taken in their stride.
+        {{"--files-from", "-"},
+         "plain.pdf\r\n\r\ndir\nsp ace.ppt",
+         {"plain.pdf", "dir/inner.pdf", "sp ace.ppt"}},
+        // The PATHs given come first, then the list's.
+        {{"plain.pdf", "--files-from", "-"}, "dir\n", {"plain.pdf", "dir/inner.pdf"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {"--csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProcessResult run = CliIn(tree.Root(), args, c.list);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(CsvPaths(run.out), c.paths);
+    }
+    // A list in a file, and one that is not there.
+    tree.AddFile("list", nul);
+    const ProcessResult fromFile = CliIn(tree.Root(), {"--csv", "--files-from", "list", "-0"});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(CsvPaths(fromFile.out).size(), 4u);
+    const ProcessResult noList = CliIn(tree.Root(), {"--files-from", "nolist"});
+    EXPECT_EQ(noList.exitCode, 2);
+    EXPECT_EQ(noList.out, "");
+    EXPECT_EQ(noList.err,
+              "leaftally-cli: cannot read the list 'nolist': No such file or directory\n");
+}
+
+// A list piped from a search that has not ended is counted as it comes:
+// the first row is out while the rest of the list is still to come.
+TEST(Cli, FilesFromCountsAListAsItComes)
+{
+    TempTree tree;
+    tree.AddCopyOf("a.pdf", kTenPages);
+    tree.AddFile("b.pdf", SmallPdf(1));
+    const ProcessResult run = RunProcess(
+        {"/bin/sh", "-c",
+         "cd \"$1\" && { printf 'a.pdf\\0'; sleep 3; : >list-ended; printf 'b.pdf\\0'; } | "
+         "\"$0\" --files-from - -0 --csv | "
+         "{ IFS= read -r header; IFS= read -r row; "
+         "if [ -e list-ended ]; then echo late; else echo \"$row\"; fi; cat >/dev/null; }",
+         kCli, tree.Root()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "PDF,10,45,a.pdf\r\n");
+}
+
+TEST(Cli, JsonNamesThePathsGivenAndTheList)
+{
+    TempTree tree;
+    tree.AddFile("a/x.pdf", SmallPdf(1));
+    tree.AddFile("b/y.pdf", SmallPdf(2));
+    const ProcessResult two = CliIn(tree.Root(), {"--json", "a", "b"});
+    ASSERT_EQ(two.exitCode, 0) << two.err;
+    const auto doc = nlohmann::json::parse(two.out);
+    EXPECT_FALSE(doc.contains("folder"));
+    EXPECT_FALSE(doc.contains("files_from"));
+    EXPECT_EQ(doc["paths"], (nlohmann::json{"a", "b"}));
+    EXPECT_EQ(doc["files"].size(), 2u);
+
+    const ProcessResult listed = CliIn(tree.Root(), {"--json", "--files-from", "-"}, "a\nb\n");
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const auto fromList = nlohmann::json::parse(listed.out);
+    EXPECT_EQ(fromList["paths"], nlohmann::json::array());
+    EXPECT_EQ(fromList["files_from"], "-");
+    EXPECT_EQ(fromList["files"], doc["files"]);
+    EXPECT_EQ(fromList["totals"], doc["totals"]);
+}
+
+TEST(Cli, JsonLinesHoldWhatTheJsonDocumentHolds)
+{
+    TempTree tree;
+    AddSampleFiles(tree);
+    tree.AddFile("caf\xe9.pdf", SmallPdf(2));
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--exact"}, {"--exact", "--sizes"}})
+    {
+        std::vector<std::string> json = options, lines = options;
+        json.insert(json.end(), {"--json", tree.Root()});
+        lines.insert(lines.end(), {"--jsonl", tree.Root()});
+        const ProcessResult document = Cli(json);
+        const ProcessResult run = Cli(lines);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto doc = nlohmann::json::parse(document.out);
+        std::vector<nlohmann::json> objects;
+        std::istringstream in(run.out);
+        for (std::string line; std::getline(in, line);)
+            objects.push_back(nlohmann::json::parse(line));
+        ASSERT_EQ(objects.size(), doc["files"].size() + 1);
+        for (std::size_t i = 0; i + 1 < objects.size(); ++i)
+            EXPECT_EQ(objects[i], doc["files"][i]);
+        EXPECT_EQ(objects.back(),
+                  (nlohmann::json{{"totals", doc["totals"]}, {"complete", doc["complete"]}}));
+        EXPECT_EQ(run.out.back(), '\n');
+    }
+}
+
+// Reports of parts of a list add up to what one count of the whole list
+// says, in every format, for every set of columns.
+TEST(Cli, SumOfReportsIsOneCountOfAllTheirFiles)
+{
+    TempTree tree;
+    AddSampleFiles(tree);
+    tree.AddFile("comma, \"quoted\"\nname.pdf", SmallPdf(4));
+    tree.AddFile("=formula.pdf", SmallPdf(1));
+    tree.AddFile("caf\xe9.ppt", "");
+    const std::string list1 = "a.pdf\0sub\0"s;
+    const std::string list2 = "comma, \"quoted\"\nname.pdf\0=formula.pdf\0caf\xe9.ppt\0"s;
+    tree.AddFile("list1", list1);
+    tree.AddFile("list2", list2);
+    tree.AddFile("all", list1 + list2);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--exact"}, {"--exact", "--sizes"}})
+    {
+        for (const char* part : {"1", "2"})
+        {
+            std::vector<std::string> args = options;
+            args.insert(args.end(), {"--csv", "-0", "--files-from", std::string("list") + part});
+            const ProcessResult run = CliIn(tree.Root(), args);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            tree.AddFile(std::string("part") + part + ".csv", run.out);
+        }
+        tree.AddFile("both.csv", ReadFileBytes(tree.PathOf("part1.csv")) +
+                                     ReadFileBytes(tree.PathOf("part2.csv")));
+        for (const char* format : {"--lines", "--csv", "--json", "--jsonl"})
+        {
+            std::vector<std::string> whole = options;
+            whole.insert(whole.end(), {"-0", "--files-from", "all"});
+            std::vector<std::string> sum = {"--sum", "part1.csv", "part2.csv"};
+            std::vector<std::string> stream = {"--sum", "-"};
+            if (std::string(format) != "--lines")
+            {
+                whole.push_back(format);
+                sum.push_back(format);
+                stream.push_back(format);
+            }
+            const ProcessResult one = CliIn(tree.Root(), whole);
+            const ProcessResult summed = CliIn(tree.Root(), sum);
+            const ProcessResult streamed =
+                CliIn(tree.Root(), stream, ReadFileBytes(tree.PathOf("both.csv")));
+            ASSERT_EQ(one.exitCode, 0) << one.err;
+            EXPECT_EQ(summed.exitCode, 0) << summed.err;
+            EXPECT_EQ(streamed.exitCode, 0) << streamed.err;
+            EXPECT_EQ(summed.err, "");
+            if (std::string(format) == "--json")
+            {
+                // The head names the reports rather than the paths.
+                const auto doc = nlohmann::json::parse(one.out);
+                const auto sumDoc = nlohmann::json::parse(summed.out);
+                EXPECT_EQ(sumDoc["reports"], (nlohmann::json{"part1.csv", "part2.csv"}));
+                for (const char* key : {"files", "totals", "complete"})
+                {
+                    EXPECT_EQ(sumDoc[key], doc[key]) << key;
+                    EXPECT_EQ(nlohmann::json::parse(streamed.out)[key], doc[key]) << key;
+                }
+                continue;
+            }
+            EXPECT_EQ(summed.out, one.out) << format << " " << options.size();
+            EXPECT_EQ(streamed.out, one.out) << format << " " << options.size();
+        }
+    }
+}
+
+TEST(Cli, SumRefusesWhatIsNoReportOfTheSameColumns)
+{
+    TempTree tree;
+    tree.AddFile("a.pdf", SmallPdf(2));
+    const ProcessResult plain = CliIn(tree.Root(), {"--csv", "a.pdf"});
+    const ProcessResult exact = CliIn(tree.Root(), {"--csv", "--exact", "a.pdf"});
+    tree.AddFile("plain.csv", plain.out);
+    tree.AddFile("exact.csv", exact.out);
+    tree.AddFile("mixed.csv", plain.out + exact.out);
+    tree.AddFile("bad-row.csv", plain.out + "PDF,x,1,b.pdf\r\n");
+    tree.AddFile("open-quote.csv", plain.out + "PDF,1,1,\"b.pdf\r\n");
+    tree.AddFile("empty.csv", "");
+    tree.AddFile("other.csv", "name,value\r\n");
+    const struct
+    {
+        std::vector<std::string> reports;
+        std::string message;
+    } cases[] = {
+        {{"plain.csv", "exact.csv"},
+         "leaftally-cli: 'exact.csv' has the columns type,pages,kilobytes,path,counted, not those "
+         "of 'plain.csv': reports of counts with other options do not add up (see --help)\n"},
+        {{"mixed.csv"},
+         "leaftally-cli: 'mixed.csv' holds a report of other columns from record 3 on"},
+        {{"bad-row.csv"},
+         "leaftally-cli: 'bad-row.csv', record 3: not a row of a report written by --csv"},
+        {{"open-quote.csv"}, "leaftally-cli: 'open-quote.csv', record 3: not a row"},
+        {{"plain.csv", "empty.csv"}, "leaftally-cli: 'empty.csv' is empty"},
+        {{"other.csv"}, "leaftally-cli: 'other.csv' is not a report written by --csv"},
+        {{"plain.csv", "gone.csv"},
+         "leaftally-cli: cannot read 'gone.csv': No such file or directory\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {"--sum"};
+        args.insert(args.end(), c.reports.begin(), c.reports.end());
+        const ProcessResult run = CliIn(tree.Root(), args);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+        EXPECT_EQ(run.out, "") << c.message;
+    }
 }
