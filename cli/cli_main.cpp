@@ -225,25 +225,12 @@ int main(int argc, char** argv)
     }
 
     // One PATH that is a folder is counted as it always was, its reports
-    // naming it as the folder; so is one that is nothing at all, whose
-    // count cannot start.
+    // naming it as the folder. A count that can read none of its PATHs
+    // does not start, and prints nothing.
     const bool onePath = options.OnePath() && !options.sum;
     int pathError = 0;
-    const EntryType onePathType =
-        onePath ? TypeOfPath(options.paths[0], pathError) : EntryType::Unknown;
-    const bool oneFolder = onePath && onePathType == EntryType::Folder;
-    if (onePath && (oneFolder || onePathType == EntryType::Unknown))
-    {
-        if (const std::string problem = FolderProblem(options.paths[0]); !problem.empty())
-        {
-            std::fprintf(stderr, "leaftally-cli: cannot count '%s': %s\n",
-                         TerminalSafe(PathBytes(options.paths[0]), TerminalIsUtf8()).c_str(),
-                         problem.c_str());
-            return kExitUsage;
-        }
-    }
-    // Several PATHs: a count that could read none of them prints nothing.
-    if (!onePath && !options.sum && !options.filesFromGiven && !AnyPathReadable(options.paths))
+    const bool oneFolder = onePath && TypeOfPath(options.paths[0], pathError) == EntryType::Folder;
+    if (!options.sum && !options.filesFromGiven && !AnyPathReadable(options.paths))
     {
         for (const wxString& path : options.paths)
             std::fprintf(stderr, "leaftally-cli: cannot count '%s': %s\n",

@@ -26,10 +26,6 @@ void SetUpFileNames();
 // page. Call after SetUpFileNames().
 std::vector<wxString> CommandLineArguments(int argc, char** argv);
 
-// Why `folder` cannot be counted (no such folder, not a folder, not
-// listable), or an empty string when it can.
-std::string FolderProblem(const wxString& folder);
-
 // Reports go out byte for byte: a report's CRLF row ends never become
 // CR CR LF; and standard input is read byte for byte.
 void SetBinaryOutput();

@@ -75,18 +75,6 @@ std::vector<wxString> CommandLineArguments(int argc, char** argv)
     return arguments;
 }
 
-std::string FolderProblem(const wxString& folder)
-{
-    struct stat info;
-    if (folder.empty() || ::stat(folder.fn_str(), &info) != 0)
-        return SystemErrorText(folder.empty() ? ENOENT : errno);
-    if (!S_ISDIR(info.st_mode))
-        return SystemErrorText(ENOTDIR);
-    if (const int error = FolderOpenError(folder))
-        return SystemErrorText(error);
-    return {};
-}
-
 void SetBinaryOutput()
 {
     // POSIX streams never translate line ends.

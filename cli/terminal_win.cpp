@@ -113,20 +113,6 @@ std::vector<wxString> CommandLineArguments(int argc, char** argv)
     return arguments;
 }
 
-std::string FolderProblem(const wxString& folder)
-{
-    if (folder.empty())
-        return SystemErrorText(ERROR_PATH_NOT_FOUND);
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(WindowsLongPath(folder).c_str(), GetFileExInfoStandard, &data))
-        return SystemErrorText(static_cast<int>(::GetLastError()));
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return SystemErrorText(ERROR_DIRECTORY);
-    if (const int error = FolderOpenError(folder))
-        return SystemErrorText(error);
-    return {};
-}
-
 void SetBinaryOutput()
 {
     ::_setmode(::_fileno(stdout), _O_BINARY);

@@ -38,6 +38,20 @@ def run(*arguments, timeout=120):
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
 
+def run_with_input(data, *arguments, timeout=120):
+    """Runs the command line with DATA on its stdin; returns (status, stdout bytes, stderr text)."""
+    command = [ARGS.wine, "--prefix", ARGS.prefix, ARGS.cli, *arguments]
+    done = subprocess.run(command, input=data, capture_output=True, timeout=timeout)
+    return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+
+def run_host(data, *arguments, timeout=120):
+    """The same with this machine's own build."""
+    done = subprocess.run([ARGS.host_cli, *arguments], input=data, capture_output=True,
+                          timeout=timeout)
+    return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+
 def run_to(stdout, *arguments, timeout=120):
     """Runs the command line with its stdout on the open file STDOUT; returns (status, stderr text)."""
     command = [ARGS.wine, "--prefix", ARGS.prefix, ARGS.cli, *arguments]
@@ -234,7 +248,8 @@ class CommandLine(unittest.TestCase):
         cases = [
             # arguments, status, what stderr says
             ([windows_path(self.tree.path("missing"))], 2, "cannot count"),
-            ([windows_path(file)], 2, "cannot count"),
+            ([windows_path(self.tree.path("missing")), windows_path(self.tree.path("gone"))], 2,
+             "cannot count"),
             (["--jobs", "0", windows_path(self.tree.root)], 2, "--jobs"),
         ]
         for arguments, status, message in cases:
@@ -243,6 +258,15 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(got, status, err)
                 self.assertEqual(out, b"")
                 self.assertIn(message, err)
+        # A file is counted; one of another name is named, with status 1.
+        status, out, err = run("--csv", windows_path(file))
+        self.assertEqual(status, 0, err)
+        self.assertEqual(out, b"type,pages,kilobytes,path\r\nPDF,0,0," +
+                         windows_path(file).encode("utf-8") + b"\r\n")
+        other = self.tree.write("notes.txt", b"text")
+        status, out, err = run(windows_path(other), windows_path(file))
+        self.assertEqual(status, 1, err)
+        self.assertIn("notes.txt: not a PDF or PowerPoint file by its name", err)
 
         status, out, err = run("--version")
         self.assertEqual((status, out), (0, b"leaftally-cli v1.0\n"), err)
@@ -302,6 +326,89 @@ class CommandLine(unittest.TestCase):
         # timing, but it always ends cleared, and the report is whole.
         self.assertTrue(err.endswith("\r\033[K"), repr(err[-20:]))
         self.assertIn(b"  PDF files : 1 files / 10 pages", out)
+
+
+class PathsAndLists(unittest.TestCase):
+    """Several PATHs, lists of names, files reached twice, --jsonl and --sum:
+    the same reports here as from this machine's own build, paths aside."""
+
+    def setUp(self):
+        self.tree = Tree()
+        self.addCleanup(self.tree.close)
+        self.tree.copy("ten_pages.pdf", "in/a.pdf")
+        self.tree.copy("five_slides.ppt", "in/sub/deck.ppt")
+        self.tree.copy("ten_pages.pdf", "日本/資料.PDF")
+        self.tree.write("notes.txt", b"text")
+
+    def both(self, arguments, list_names=None, nul=False, data=None):
+        """Runs ARGUMENTS, in which None stands for the list on stdin and
+        relative names for the tree's, here and under Wine; returns the two
+        (status, stdout text with the tree's paths made alike, stderr lines
+        made alike)."""
+        results = []
+        for windows in (False, True):
+            root = windows_path(self.tree.root) + "\\" if windows else self.tree.root + "/"
+            sep = "\\" if windows else "/"
+            name = lambda relative: root + relative.replace("/", sep)
+            args = [name(a) if not a.startswith("-") else a for a in arguments]
+            stdin = data
+            if list_names is not None:
+                end = "\0" if nul else ("\r\n" if windows else "\n")
+                stdin = "".join(name(n) + end for n in list_names).encode("utf-8")
+            status, out, err = (run_with_input if windows else run_host)(stdin, *args)
+            def alike(text):
+                # In JSON the Windows separators are escaped.
+                text = text.replace(root.replace("\\", "\\\\"), "<root>/").replace(root, "<root>/")
+                return text.replace("\\\\", "/").replace(sep, "/")
+            results.append((status, alike(out.decode("utf-8")),
+                            sorted(alike(line) for line in err.splitlines())))
+        return results
+
+    def test_files_and_folders_missing_paths_and_other_names(self):
+        for arguments in (["--csv", "in/sub", "日本/資料.PDF", "in"],
+                          ["--json", "missing.pdf", "in", "notes.txt"],
+                          ["--jsonl", "in/a.pdf", "in/a.pdf", "in"],
+                          ["missing.pdf", "gone"]):
+            with self.subTest(arguments=arguments):
+                host, wine = self.both(arguments)
+                self.assertEqual(wine, host)
+        host, _ = self.both(["--csv", "in/sub", "日本/資料.PDF", "in"])
+        self.assertEqual(host[1].splitlines()[1:], [
+            "PPT,5,%d,<root>/in/sub/deck.ppt" % kilobytes(self.tree.path("in/sub/deck.ppt")),
+            "PDF,10,%d,<root>/日本/資料.PDF" % kilobytes(self.tree.path("in/a.pdf")),
+            "PDF,10,%d,<root>/in/a.pdf" % kilobytes(self.tree.path("in/a.pdf"))])
+
+    def test_lists_one_a_line_and_nul_separated(self):
+        for nul in (False, True):
+            with self.subTest(nul=nul):
+                arguments = ["--csv", "--files-from", "-"] + (["-0"] if nul else [])
+                host, wine = self.both(arguments, ["in/a.pdf", "日本", "missing.pdf", "in"], nul)
+                self.assertEqual(wine, host)
+                self.assertEqual(wine[0], 1)
+                self.assertEqual(len(wine[1].splitlines()), 4, wine)
+
+    def test_sums_of_reports_are_one_count(self):
+        names = {"part1.csv": ["in"], "part2.csv": ["日本"]}
+        for extra in ([], ["--exact"], ["--exact", "--sizes"]):
+            for report, paths in names.items():
+                status, out, err = run("--csv", *extra,
+                                       *(windows_path(self.tree.path(p)) for p in paths))
+                self.assertEqual(status, 0, err)
+                self.tree.write(report, out)
+            whole = run("--csv", *extra, windows_path(self.tree.path("in")),
+                        windows_path(self.tree.path("日本")))
+            reports = [windows_path(self.tree.path(r)) for r in names]
+            for format in ([], ["--csv"], ["--jsonl"]):
+                with self.subTest(extra=extra, format=format):
+                    one = run(*extra, *format, windows_path(self.tree.path("in")),
+                              windows_path(self.tree.path("日本")))
+                    summed = run("--sum", *format, *reports)
+                    self.assertEqual(summed[:2], one[:2], summed[2])
+                    streamed = run_with_input(whole[1], "--sum", "-", *format)
+                    self.assertEqual(streamed[:2], one[:2], streamed[2])
+        status, out, err = run("--sum", reports[0], windows_path(self.tree.path("notes.txt")))
+        self.assertEqual((status, out), (2, b""), err)
+        self.assertIn("is not a report written by --csv", err)
 
 
 class ExactCounts(unittest.TestCase):
