@@ -360,8 +360,15 @@ class PathsAndLists(unittest.TestCase):
                 # In JSON the Windows separators are escaped.
                 text = text.replace(root.replace("\\", "\\\\"), "<root>/").replace(root, "<root>/")
                 return text.replace("\\\\", "/").replace(sep, "/")
+            def reason_alike(line):
+                # The system's own words for a name that leads nowhere.
+                for text in ("No such file or directory", "File not found.", "Path not found.",
+                             "The system cannot find the file specified.",
+                             "The system cannot find the path specified."):
+                    line = line.replace(text, "<not found>")
+                return line
             results.append((status, alike(out.decode("utf-8")),
-                            sorted(alike(line) for line in err.splitlines())))
+                            sorted(reason_alike(alike(line)) for line in err.splitlines())))
         return results
 
     def test_files_and_folders_missing_paths_and_other_names(self):
