@@ -319,8 +319,11 @@ int main(int argc, char** argv)
         output.FlushInBackground();
     CliCount count;
     bool summed = true;
+    // Nothing is counted when nothing can be written.
     if (output.Failed())
-        ; // nothing can be written: nothing is counted
+    {
+        count.incomplete = true;
+    }
     else if (sum)
     {
         summed = sum->Add(sink, count);
@@ -354,9 +357,6 @@ int main(int argc, char** argv)
                                              wxString::FromUTF8(SystemErrorText(list.Error()))));
         }
     }
-    ShowProgressLine(false);
-    output.StopFlushing();
-
     // A sum stopped by a report that is not one writes no totals.
     if (!summed)
         return kExitUsage;

@@ -273,29 +273,28 @@ bool ReportSum::ReadHeaders(ReportColumns& columns)
 {
     // The standard input stays open; a file is opened again for its rows, so
     // that many reports do not need a descriptor each.
-    const auto& open = m_reports;
     for (std::size_t i = 0; i < m_reports.size(); ++i)
     {
         if (!OpenWithHeader(m_reports[i]))
             return false;
         ReportColumns found;
-        if (!ColumnsOfHeader(open[i].header, found))
+        if (!ColumnsOfHeader(m_reports[i].header, found))
         {
-            m_console.Message(Named(open[i].name) +
+            m_console.Message(Named(m_reports[i].name) +
                               " is not a report written by --csv: its first line is no header "
                               "of one (see --help)");
             return false;
         }
         if (i > 0 && !(found == columns))
         {
-            m_console.Message(Named(open[i].name) + " has the columns " +
-                              wxString::FromUTF8(Joined(open[i].header).c_str()).Trim() +
-                              ", not those of " + Named(open[0].name) +
+            m_console.Message(Named(m_reports[i].name) + " has the columns " +
+                              wxString::FromUTF8(Joined(m_reports[i].header).c_str()).Trim() +
+                              ", not those of " + Named(m_reports[0].name) +
                               ": reports of counts with other options do not add up (see --help)");
             return false;
         }
         columns = found;
-        if (open[i].name != "-")
+        if (m_reports[i].name != "-")
             m_reports[i].input.reset();
     }
     return true;
