@@ -132,7 +132,8 @@ CliCount CountPaths(const std::function<bool(wxString& path)>& next, unsigned jo
     CliObserver observer(console, sink, result, false);
     CountRun run(wxString(), &observer, TreeWalk::OpenFolders);
     const CountRun::PathsOutcome outcome = run.RunOverPaths(settings, next);
-    result.nothingReadable = outcome.readable == 0;
+    // An empty list is a selection of nothing, counted as such.
+    result.nothingReadable = outcome.given > 0 && outcome.readable == 0;
 
     const CountTotals sizes = result.totals;
     result.totals = TotalsOf(run.Counter());

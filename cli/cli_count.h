@@ -34,7 +34,7 @@ struct CliCount
     bool incomplete = false;
     // The sink refused a file: the count stopped there.
     bool stopped = false;
-    // A count of several paths: no path named could be read at all.
+    // A count of several paths: paths were named, and none could be read.
     bool nothingReadable = false;
 };
 

@@ -1637,6 +1637,10 @@ TEST(Cli, FilesFromTakesNamesOneALineOrNulSeparated)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(CsvPaths(run.out), c.paths);
     }
+    // An empty list selects nothing, which is no error.
+    const ProcessResult empty = CliIn(tree.Root(), {"--csv", "--files-from", "-"});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out, "type,pages,kilobytes,path\r\n");
     // A list in a file, and one that is not there.
     tree.AddFile("list", nul);
     const ProcessResult fromFile = CliIn(tree.Root(), {"--csv", "--files-from", "list", "-0"});
