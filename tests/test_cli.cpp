@@ -957,6 +957,20 @@ TEST(Cli, ProgressLineShowsTheCountAndIsClearedAtTheEnd)
     EXPECT_EQ(hidden.out, shown.out);
 }
 
+// A count of several paths walks once, reading its list as it comes: the
+// line has no total to show.
+TEST(Cli, ProgressLineOfSeveralPathsHasNoTotal)
+{
+    TempTree tree;
+    AddSampleFiles(tree);
+    const ProcessResult shown =
+        Cli({"--progress", "--jobs", "1", tree.PathOf("a.pdf"), tree.PathOf("sub")});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.err.rfind("( 0 ) : 0 pages counted  a.pdf", 0), 0u) << shown.err;
+    ASSERT_GE(shown.err.size(), 4u);
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\033[K");
+}
+
 // Unasked, the progress line is shown where stderr is a terminal (here a
 // pseudo-terminal), and only there; the report on stdout is the same.
 TEST(Cli, ProgressLineShowsByDefaultOnATerminal)
@@ -1826,5 +1840,43 @@ TEST(Cli, SumRefusesWhatIsNoReportOfTheSameColumns)
         EXPECT_EQ(run.exitCode, 2) << c.message;
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
         EXPECT_EQ(run.out, "") << c.message;
+    }
+}
+
+// A count of one folder reads as it always has, in every format, whatever
+// several PATHs and lists have added: "folder", not "paths".
+TEST(Cli, OneFolderReportsAreByteForByteAsBefore)
+{
+    TempTree tree;
+    tree.AddFile("one.pdf", SmallPdf(2));
+    const std::string path = tree.PathOf("one.pdf");
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{tree.Root()},
+         "  PPT files : 0 files / 0 pages / 0 kb  \n  PDF files : 1 files / 2 pages / 0 kb  \n"
+         "  All files : 1 files / 2 pages / 0 kb  \n"},
+        {{"--csv", tree.Root()}, "type,pages,kilobytes,path\r\nPDF,2,0," + path + "\r\n"},
+        {{"--json", tree.Root()},
+         "{\n  \"folder\": \"" + tree.Root() +
+             "\",\n  \"files\": [\n    {\n      \"type\": \"PDF\",\n      \"pages\": 2,\n"
+             "      \"kilobytes\": 0,\n      \"path\": \"" +
+             path +
+             "\"\n    }\n  ],\n  \"totals\": {\n"
+             "    \"PPT\": {\n      \"files\": 0,\n      \"pages\": 0,\n      \"kilobytes\": 0\n   "
+             " },\n"
+             "    \"PDF\": {\n      \"files\": 1,\n      \"pages\": 2,\n      \"kilobytes\": 0\n   "
+             " },\n"
+             "    \"All\": {\n      \"files\": 1,\n      \"pages\": 2,\n      \"kilobytes\": 0\n   "
+             " }\n"
+             "  },\n  \"complete\": true\n}\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const ProcessResult run = Cli(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.expected);
     }
 }
