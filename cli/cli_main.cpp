@@ -151,6 +151,7 @@ private:
     std::string m_pending;
     int m_error = 0;
 };
+
 // Why `path`, given among several, cannot be counted at all; empty when it
 // can (a folder that lists, a file that may be read, matching or not).
 std::string PathProblem(const wxString& path)
@@ -228,8 +229,8 @@ int main(int argc, char** argv)
     // naming it as the folder. A count that can read none of its PATHs
     // does not start, and prints nothing.
     const bool onePath = options.OnePath() && !options.sum;
-    int pathError = 0;
-    const bool oneFolder = onePath && TypeOfPath(options.paths[0], pathError) == EntryType::Folder;
+    int typeError = 0;
+    const bool oneFolder = onePath && TypeOfPath(options.paths[0], typeError) == EntryType::Folder;
     if (!options.sum && !options.filesFromGiven && !AnyPathReadable(options.paths))
     {
         for (const wxString& path : options.paths)
@@ -319,7 +320,8 @@ int main(int argc, char** argv)
         output.FlushInBackground();
     CliCount count;
     bool summed = true;
-    // Nothing is counted when nothing can be written.
+    // Nothing is counted when nothing can be written (and the exit says
+    // so).
     if (output.Failed())
     {
         count.incomplete = true;
@@ -357,6 +359,9 @@ int main(int argc, char** argv)
                                              wxString::FromUTF8(SystemErrorText(list.Error()))));
         }
     }
+    ShowProgressLine(false);
+    output.StopFlushing();
+
     // A sum stopped by a report that is not one writes no totals.
     if (!summed)
         return kExitUsage;
