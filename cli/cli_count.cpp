@@ -45,12 +45,17 @@ public:
         SetFileResult(file, counted);
         if (counted.outcome)
         {
+            const PageOutcome& outcome = *counted.outcome;
             if (!file.sizes.Empty())
-                (file.kind == FileKind::Ppt ? m_result.totals.pptSizes : m_result.totals.pdfSizes)
-                    .Add(file.sizes);
-            if (!counted.outcome->fallbackReason.empty())
-                m_console.Problem(file.path, wxString::FromUTF8(counted.outcome->fallbackReason) +
+                m_sizes[static_cast<std::size_t>(file.kind)].Add(file.sizes);
+            if (!outcome.fallbackReason.empty())
+                m_console.Problem(file.path, wxString::FromUTF8(outcome.fallbackReason) +
                                                  "; its pages are estimated");
+            if (!outcome.unreadReason.empty())
+                m_console.Problem(file.path, wxString::FromUTF8(outcome.unreadReason) +
+                                                 ": counted as 0 pages");
+            if (!outcome.doubt.empty())
+                m_console.Problem(file.path, wxString::FromUTF8(outcome.doubt));
         }
         if (!m_sink)
             m_result.files.push_back(file);
@@ -86,6 +91,18 @@ public:
 
     bool StopRequested() const override { return m_result.stopped; }
 
+    // Gives `totals` the sizes read of each type's pages.
+    void TakeSizes(CountTotals& totals) const
+    {
+        totals.pptSizes = m_sizes[static_cast<std::size_t>(FileKind::Ppt)];
+        totals.pdfSizes = m_sizes[static_cast<std::size_t>(FileKind::Pdf)];
+        for (CountTotals::Format& format : totals.formats)
+            format.sizes = m_sizes[static_cast<std::size_t>(format.kind)];
+    }
+
+    // The sizes read of each kind's pages.
+    PageSizeTally m_sizes[kKindCount];
+
 private:
     Console& m_console;
     const FileSink& m_sink;
@@ -96,7 +113,7 @@ private:
 } // namespace
 
 CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& counter,
-                   Console& console, const FileSink& sink)
+                   Console& console, const FileSink& sink, const FormatList& formats)
 {
     CliCount result;
     RunSettings settings;
@@ -109,25 +126,26 @@ CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& c
     // wait for the walk.
     settings.workers = jobs > 1 ? jobs : 0;
     settings.counter = counter;
+    settings.formats = formats;
     run.Run(settings);
 
-    const CountTotals sizes = result.totals;
-    result.totals = TotalsOf(run.Counter());
-    result.totals.pptSizes = sizes.pptSizes;
-    result.totals.pdfSizes = sizes.pdfSizes;
+    result.totals = TotalsOf(run.Counter(), formats);
+    observer.TakeSizes(result.totals);
 
     console.ClearProgress();
     return result;
 }
 
 CliCount CountPaths(const std::function<bool(wxString& path)>& next, unsigned jobs,
-                    const PageCounterFn& counter, Console& console, const FileSink& sink)
+                    const PageCounterFn& counter, Console& console, const FileSink& sink,
+                    const FormatList& formats)
 {
     CliCount result;
     RunSettings settings;
     settings.firstPass = false;
     settings.workers = jobs > 1 ? jobs : 0;
     settings.counter = counter;
+    settings.formats = formats;
     console.ShowNoTotal();
     CliObserver observer(console, sink, result, false);
     CountRun run(wxString(), &observer, TreeWalk::OpenFolders);
@@ -135,16 +153,14 @@ CliCount CountPaths(const std::function<bool(wxString& path)>& next, unsigned jo
     // An empty list is a selection of nothing, counted as such.
     result.nothingReadable = outcome.given > 0 && outcome.readable == 0;
 
-    const CountTotals sizes = result.totals;
-    result.totals = TotalsOf(run.Counter());
-    result.totals.pptSizes = sizes.pptSizes;
-    result.totals.pdfSizes = sizes.pdfSizes;
+    result.totals = TotalsOf(run.Counter(), formats);
+    observer.TakeSizes(result.totals);
 
     console.ClearProgress();
     return result;
 }
 
-CountTotals TotalsOf(const wxDirTraverserCounter& c)
+CountTotals TotalsOf(const wxDirTraverserCounter& c, const FormatList& formats)
 {
     CountTotals t;
     t.pptFiles = c.m_pptFiles;
@@ -159,5 +175,7 @@ CountTotals TotalsOf(const wxDirTraverserCounter& c)
     t.pptLine = FormatPptLine(c);
     t.pdfLine = FormatPdfLine(c);
     t.allLine = FormatAllLine(c);
+    for (const FileKind kind : formats.empty() ? DefaultFormats() : formats)
+        t.formats.push_back({kind, c.TotalsOf(kind), PageSizeTally(), FormatKindLine(c, kind)});
     return t;
 }

@@ -4,10 +4,12 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
 #include "count/count_observer.h"
+#include "count/dir_traverser_counter.h"
 #include "count/page_counting.h"
 #include "count/report_rows.h"
 
@@ -23,6 +25,17 @@ struct CountTotals
     // unknown size.
     PageSizeTally pptSizes, pdfSizes;
     wxString pptLine, pdfLine, allLine;
+    // Each format counted, in the order asked for (PPT and PDF by default):
+    // its counters, the sizes read of its pages (for PPT and PDF, those
+    // above; the other pages are of unknown size) and its result line.
+    struct Format
+    {
+        FileKind kind = FileKind::Other;
+        KindTotals totals;
+        PageSizeTally sizes;
+        wxString line;
+    };
+    std::vector<Format> formats;
 };
 
 struct CliCount
@@ -47,17 +60,19 @@ using FileSink = std::function<bool(const FileResult& file)>;
 // the pages with `counter` (empty: the estimate). With a progress line, a
 // first walk finds the total first, as the window's first pass does.
 // Problems go to `console`. Files go to `sink` or, without one, into the
-// result.
+// result. `formats` are those counted (empty: PPT and PDF).
 CliCount CountTree(const wxString& folder, unsigned jobs, const PageCounterFn& counter,
-                   Console& console, const FileSink& sink = {});
+                   Console& console, const FileSink& sink = {}, const FormatList& formats = {});
 
 // Counts the paths `next` gives, each a folder or a file, with the count run's
 // count of several paths (CountRun::RunOverPaths()): no file twice, the
 // files in the order of the paths and of each folder's walk, a path that
 // cannot be counted named on `console`. No first walk: the progress line has
-// no total.
+// no total. `formats` as for CountTree().
 CliCount CountPaths(const std::function<bool(wxString& path)>& next, unsigned jobs,
-                    const PageCounterFn& counter, Console& console, const FileSink& sink = {});
+                    const PageCounterFn& counter, Console& console, const FileSink& sink = {},
+                    const FormatList& formats = {});
 
-// The totals of `counter`, with the result lines made from them.
-CountTotals TotalsOf(const wxDirTraverserCounter& counter);
+// The totals of `counter`, with the result lines made from them: a line per
+// format of `formats` (empty: PPT and PDF), whose sizes are left empty.
+CountTotals TotalsOf(const wxDirTraverserCounter& counter, const FormatList& formats = {});

@@ -261,7 +261,8 @@ int main(int argc, char** argv)
     // A sum's columns come from its reports: every header is read before
     // anything is written.
     ReportColumns columns;
-    columns.exact = options.exact;
+    // The "counted" column: with --exact, and with any of the newer formats.
+    columns.exact = options.ShowsCounted();
     columns.sizes = options.sizes;
     std::unique_ptr<ReportSum> sum;
     if (options.sum)
@@ -332,8 +333,9 @@ int main(int argc, char** argv)
     }
     else if (oneFolder)
     {
-        count = CountTree(options.paths[0], options.jobs,
-                          PageCounterFor(options.exact, options.sizes), console, sink);
+        count =
+            CountTree(options.paths[0], options.jobs, PageCounterFor(options.exact, options.sizes),
+                      console, sink, options.formats);
     }
     else
     {
@@ -350,7 +352,7 @@ int main(int argc, char** argv)
             return options.filesFromGiven && names.Next(path);
         };
         count = CountPaths(next, options.jobs, PageCounterFor(options.exact, options.sizes),
-                           console, sink);
+                           console, sink, options.formats);
         if (options.filesFromGiven && list.Error() != 0)
         {
             count.incomplete = true;

@@ -49,6 +49,44 @@ private:
 };
 } // namespace
 
+bool ParseFormatList(const wxString& list, FormatList& formats, wxString& problem)
+{
+    formats.clear();
+    bool taken[kKindCount] = {};
+    const auto take = [&](FileKind kind)
+    {
+        if (!taken[static_cast<std::size_t>(kind)])
+            formats.push_back(kind);
+        taken[static_cast<std::size_t>(kind)] = true;
+    };
+    const wxArrayString names = wxStringTokenize(list, ",", wxTOKEN_RET_EMPTY_ALL);
+    for (wxString name : names)
+    {
+        name.Trim(true).Trim(false);
+        if (name.CmpNoCase("all") == 0)
+        {
+            for (const FileKind kind : kAllKinds)
+                take(kind);
+            continue;
+        }
+        const FileKind kind = name.IsAscii() ? KindNamed(name.ToStdString()) : FileKind::Other;
+        if (kind == FileKind::Other)
+        {
+            problem = name.empty()
+                          ? wxString("--formats names an empty format")
+                          : "--formats names '" + name + "', which is not a format counted";
+            return false;
+        }
+        take(kind);
+    }
+    if (formats.empty())
+    {
+        problem = "--formats names no format";
+        return false;
+    }
+    return true;
+}
+
 ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOptions& options)
 {
     static const wxCmdLineEntryDesc kEntries[] = {
@@ -77,6 +115,10 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
         {wxCMD_LINE_SWITCH, nullptr, "sizes",
          "with --exact: count the pages by paper size too (A4, Letter, ...)", wxCMD_LINE_VAL_NONE,
          0},
+        {wxCMD_LINE_OPTION, nullptr, "formats",
+         "count the formats of LIST, comma-separated (ppt, pdf, pptx, pptm, ppsx, potx, odp, tif, "
+         "tiff, docx, docm, odt; all for every one; default: ppt,pdf)",
+         wxCMD_LINE_VAL_STRING, 0},
         {wxCMD_LINE_OPTION, "j", "jobs", "count pages with N workers (default: one per processor)",
          wxCMD_LINE_VAL_NUMBER, 0},
         {wxCMD_LINE_SWITCH, nullptr, "progress", "show a progress line on stderr",
@@ -214,6 +256,17 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
             return ParseOutcome::UsageError;
         }
         options.jobs = static_cast<unsigned>(jobs);
+    }
+
+    wxString formats;
+    if (parser.Found("formats", &formats))
+    {
+        wxString problem;
+        if (!ParseFormatList(formats, options.formats, problem))
+        {
+            ComplainOfUsage(problem);
+            return ParseOutcome::UsageError;
+        }
     }
 
     options.exact = parser.Found("exact");

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "pages/file_kind.h"
+
 // What the command line asked for.
 enum class OutputFormat
 {
@@ -39,11 +41,29 @@ struct CliOptions
     bool exact = false;
     // Count the pages by paper size too (with `exact` only).
     bool sizes = false;
+    // The formats counted, in the order of their result lines; empty means
+    // PPT and PDF, as without --formats.
+    FormatList formats;
+
+    // Whether the reports say how each file was counted: with --exact, and
+    // wherever one of the newer formats is counted, whose readings are
+    // exact or metadata.
+    bool ShowsCounted() const
+    {
+        for (const FileKind kind : formats)
+            if (IsNewerFormat(kind))
+                return true;
+        return exact;
+    }
 
     // Whether this is a count of one PATH, whose reports name it as the
     // folder (as they did before several could be given).
     bool OnePath() const { return paths.size() == 1 && !filesFromGiven; }
 };
+
+// The formats that `list` names ("pptx,tiff", "all"), in its order, each
+// once; false with `problem` set when it names one that is not counted.
+bool ParseFormatList(const wxString& list, FormatList& formats, wxString& problem);
 
 // How parsing the command line ended.
 enum class ParseOutcome

@@ -6,6 +6,7 @@
 #include "cli/cli_count.h"
 #include "cli/terminal.h"
 #include "count/utf8_text.h"
+#include "pages/file_kind.h"
 
 namespace
 {
@@ -214,7 +215,8 @@ void AppendPathArray(std::string& out, const char* key, const std::vector<wxStri
 
 // Appends the totals of one type; `sizes` when pages by size are asked for.
 void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::uint64_t pages,
-                  std::uint64_t kb, const PageSizeTally* sizes, bool last)
+                  std::uint64_t kb, const PageSizeTally* sizes, bool last,
+                  const std::uint64_t* hidden = nullptr)
 {
     out += "    \"";
     out += name;
@@ -224,6 +226,11 @@ void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::
     AppendDecimal(out, pages);
     out += ",\n      \"kilobytes\": ";
     AppendDecimal(out, kb);
+    if (hidden != nullptr)
+    {
+        out += ",\n      \"hidden\": ";
+        AppendDecimal(out, *hidden);
+    }
     if (sizes != nullptr)
     {
         out += ",\n      \"sizes\": ";
@@ -233,21 +240,36 @@ void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::
 }
 } // namespace
 
+namespace
+{
+// The sizes read of a format's pages: for PPT and PDF those of the totals'
+// own members, which a sum of reports fills too.
+const PageSizeTally& SizesOf(const CountTotals& t, const CountTotals::Format& format)
+{
+    if (format.kind == FileKind::Ppt)
+        return t.pptSizes;
+    if (format.kind == FileKind::Pdf)
+        return t.pdfSizes;
+    return format.sizes;
+}
+} // namespace
+
 std::string ReportLines(const CliCount& count, bool sizes)
 {
     std::string text;
-    for (const wxString* line :
-         {&count.totals.pptLine, &count.totals.pdfLine, &count.totals.allLine})
+    // A line per format counted, in the order asked for (PPT, then PDF, by
+    // default), then the line of all of them.
+    PageSizeTally all;
+    for (const CountTotals::Format& format : count.totals.formats)
     {
-        text += line->utf8_string();
+        text += format.line.utf8_string();
         text += '\n';
+        all.Add(SizesOf(count.totals, format));
     }
+    text += count.totals.allLine.utf8_string();
+    text += '\n';
     if (sizes)
-    {
-        PageSizeTally all = count.totals.pptSizes;
-        all.Add(count.totals.pdfSizes);
-        text += SizesLine(all.UpTo(count.totals.pages));
-    }
+        text += SizesLine(all.UpTo(static_cast<std::uint32_t>(count.totals.pages)));
     return text;
 }
 
@@ -291,7 +313,16 @@ void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool s
     out += ",\"path\":";
     AppendPathValue(out, "", "path", PathBytes(file.path), ",");
     if (exact)
-        out += file.exact ? ",\"counted\":\"exact\"" : ",\"counted\":\"estimate\"";
+    {
+        out += ",\"counted\":\"";
+        out += CountedName(file);
+        out += '"';
+    }
+    if (HasHiddenPages(file.kind))
+    {
+        out += ",\"hidden\":";
+        AppendDecimal(out, file.hidden);
+    }
     if (sizes)
     {
         out += ",\"sizes\":";
@@ -302,14 +333,10 @@ void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool s
 
 std::string JsonLinesTail(const CountTotals& t, bool complete, bool sizes)
 {
-    PageSizeTally all = t.pptSizes;
-    all.Add(t.pdfSizes);
-    const PageSizeTally ppt = t.pptSizes.UpTo(static_cast<std::uint32_t>(t.pptPages));
-    const PageSizeTally pdf = t.pdfSizes.UpTo(static_cast<std::uint32_t>(t.pdfPages));
-    const PageSizeTally both = all.UpTo(static_cast<std::uint32_t>(t.pages));
     std::string text = "{\"totals\":{";
     const auto add = [&](const char* name, std::uint32_t files, std::uint64_t pages,
-                         std::uint64_t kb, const PageSizeTally& tally, bool last)
+                         std::uint64_t kb, const PageSizeTally& tally, bool last,
+                         const std::uint64_t* hidden = nullptr)
     {
         text += '"';
         text += name;
@@ -319,6 +346,11 @@ std::string JsonLinesTail(const CountTotals& t, bool complete, bool sizes)
         AppendDecimal(text, pages);
         text += ",\"kilobytes\":";
         AppendDecimal(text, kb);
+        if (hidden != nullptr)
+        {
+            text += ",\"hidden\":";
+            AppendDecimal(text, *hidden);
+        }
         if (sizes)
         {
             text += ",\"sizes\":";
@@ -326,9 +358,15 @@ std::string JsonLinesTail(const CountTotals& t, bool complete, bool sizes)
         }
         text += last ? "}" : "},";
     };
-    add("PPT", t.pptFiles, t.pptPages, t.pptKb, ppt, false);
-    add("PDF", t.pdfFiles, t.pdfPages, t.pdfKb, pdf, false);
-    add("All", t.files, t.pages, t.kb, both, true);
+    PageSizeTally all;
+    for (const CountTotals::Format& format : t.formats)
+    {
+        all.Add(SizesOf(t, format));
+        add(FileTypeName(format.kind), format.totals.files, format.totals.pages, format.totals.kb,
+            SizesOf(t, format).UpTo(static_cast<std::uint32_t>(format.totals.pages)), false,
+            HasHiddenPages(format.kind) ? &format.totals.hidden : nullptr);
+    }
+    add("All", t.files, t.pages, t.kb, all.UpTo(static_cast<std::uint32_t>(t.pages)), true);
     text += complete ? "},\"complete\":true}\n" : "},\"complete\":false}\n";
     return text;
 }
@@ -343,11 +381,12 @@ void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool f
     static constexpr char kKilobytes[] = ",\n      \"kilobytes\": ";
     static constexpr char kPath[] = ",\n      \"path\": \"";
     static_assert(sizeof kFirst <= sizeof kNext, "the room is that of the longer start");
-    // The longer start, a type name of three letters, two numbers of up to
-    // 20 digits and the rest.
-    char head[sizeof kNext + 3 + sizeof kPages + 20 + sizeof kKilobytes + 20 + sizeof kPath];
+    // The longer start, a type name of up to four letters, two numbers of
+    // up to 20 digits and the rest.
+    char head[sizeof kNext + 4 + sizeof kPages + 20 + sizeof kKilobytes + 20 + sizeof kPath];
     char* at = first ? Put(head, kFirst, sizeof kFirst - 1) : Put(head, kNext, sizeof kNext - 1);
-    at = Put(at, FileTypeName(file.kind), 3);
+    const char* type = FileTypeName(file.kind);
+    at = Put(at, type, std::strlen(type));
     at = Put(at, kPages, sizeof kPages - 1);
     at = PutDecimal(at, file.pages);
     at = Put(at, kKilobytes, sizeof kKilobytes - 1);
@@ -356,8 +395,16 @@ void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool f
     out.append(head, static_cast<std::size_t>(at - head));
     AppendPathMember(out, file.path);
     if (exact)
-        out +=
-            file.exact ? ",\n      \"counted\": \"exact\"" : ",\n      \"counted\": \"estimate\"";
+    {
+        out += ",\n      \"counted\": \"";
+        out += CountedName(file);
+        out += '"';
+    }
+    if (HasHiddenPages(file.kind))
+    {
+        out += ",\n      \"hidden\": ";
+        AppendDecimal(out, file.hidden);
+    }
     if (sizes)
     {
         out += ",\n      \"sizes\": ";
@@ -369,14 +416,18 @@ void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool f
 std::string JsonTail(const CountTotals& t, bool anyFiles, bool complete, bool sizes)
 {
     std::string text = anyFiles ? "\n  ],\n  \"totals\": {\n" : "],\n  \"totals\": {\n";
-    PageSizeTally all = t.pptSizes;
-    all.Add(t.pdfSizes);
-    const PageSizeTally ppt = t.pptSizes.UpTo(static_cast<std::uint32_t>(t.pptPages));
-    const PageSizeTally pdf = t.pdfSizes.UpTo(static_cast<std::uint32_t>(t.pdfPages));
-    const PageSizeTally both = all.UpTo(static_cast<std::uint32_t>(t.pages));
-    AppendTotals(text, "PPT", t.pptFiles, t.pptPages, t.pptKb, sizes ? &ppt : nullptr, false);
-    AppendTotals(text, "PDF", t.pdfFiles, t.pdfPages, t.pdfKb, sizes ? &pdf : nullptr, false);
-    AppendTotals(text, "All", t.files, t.pages, t.kb, sizes ? &both : nullptr, true);
+    PageSizeTally all;
+    for (const CountTotals::Format& format : t.formats)
+    {
+        all.Add(SizesOf(t, format));
+        const PageSizeTally own =
+            SizesOf(t, format).UpTo(static_cast<std::uint32_t>(format.totals.pages));
+        AppendTotals(text, FileTypeName(format.kind), format.totals.files, format.totals.pages,
+                     format.totals.kb, sizes ? &own : nullptr, false,
+                     HasHiddenPages(format.kind) ? &format.totals.hidden : nullptr);
+    }
+    const PageSizeTally every = all.UpTo(static_cast<std::uint32_t>(t.pages));
+    AppendTotals(text, "All", t.files, t.pages, t.kb, sizes ? &every : nullptr, true);
     text += complete ? "  },\n  \"complete\": true\n}\n" : "  },\n  \"complete\": false\n}\n";
     return text;
 }

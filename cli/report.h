@@ -12,7 +12,8 @@
 struct CliCount;
 struct CountTotals;
 
-// The three result lines, exactly as the window shows them, one per line;
+// The result lines, exactly as the window shows them, one per line: one per
+// format counted (PPT and PDF by default), then "All files";
 // with `sizes`, then the line "Pages by size: A4 12, A3 2" of every file
 // (SizesLine()).
 std::string ReportLines(const CliCount& count, bool sizes = false);
@@ -22,7 +23,9 @@ std::string ReportLines(const CliCount& count, bool sizes = false);
 
 // One JSON document, written as the files are counted: first the folder and
 // the files in the walk's order (as in the CSV), then the totals per type
-// ("PPT", "PDF", "All": files, pages, kilobytes) and "complete", false when
+// counted ("PPT", "PDF" by default, "PPTX", ...; "All": files, pages,
+// kilobytes, and "hidden" slides for the presentations of the newer
+// formats, as in their files' records) and "complete", false when
 // anything could not be read. A path that is not valid UTF-8 is written with
 // its bad bytes replaced by U+FFFD, flagged ("path_not_utf8",
 // "folder_not_utf8") and given whole in base64 ("path_bytes",

@@ -36,6 +36,14 @@ struct PageOutcome
     // The sizes an exact count read, when asked for; the pages it does not
     // hold are of unknown size.
     PageSizeTally sizes;
+    // A file of the newer formats: the pages are the figure its saving
+    // application wrote (not `exact`); of them, `hidden` are hidden slides.
+    bool metadata = false;
+    std::uint32_t hidden = 0;
+    // Why a file of the newer formats could not be read (it counts 0
+    // pages), or a doubt about the figure read; empty otherwise.
+    std::string unreadReason;
+    std::string doubt;
 };
 
 // A matching file that a pass has counted.

@@ -18,7 +18,9 @@ bool CountRun::Pass(const PassSettings& settings)
 
 bool CountRun::FirstPass()
 {
-    return Pass(PassSettings{});
+    PassSettings settings;
+    settings.formats = m_formats;
+    return Pass(settings);
 }
 
 void CountRun::PageCountingPass(std::int32_t pauseMs)
@@ -29,6 +31,7 @@ void CountRun::PageCountingPass(std::int32_t pauseMs)
     // set back to 0.
     settings.expected = m_counter.m_files;
     settings.pauseMs = pauseMs;
+    settings.formats = m_formats;
     Pass(settings);
 }
 
@@ -37,6 +40,7 @@ bool CountRun::Run(const RunSettings& settings)
     // A folder that cannot be listed still goes through both passes: the
     // window shows its empty results and dialog as for any other.
     std::uint32_t expected = 0;
+    m_formats = settings.formats;
     if (settings.firstPass)
     {
         FirstPass();
@@ -51,6 +55,7 @@ bool CountRun::Run(const RunSettings& settings)
     pass.expected = expected;
     pass.pauseMs = settings.pauseMs;
     pass.pageCounting = &pages;
+    pass.formats = m_formats;
     const bool listed = Pass(pass);
     // A stopped run gives nothing more back: its observer asked for no more.
     if (m_counter.Stopped())
@@ -70,6 +75,8 @@ CountRun::PathsOutcome CountRun::RunOverPaths(const RunSettings& settings, const
     pass.countPages = true;
     pass.pauseMs = settings.pauseMs;
     pass.pageCounting = &pages;
+    m_formats = settings.formats;
+    pass.formats = m_formats;
     m_counter.BeginPass(wxString(), pass, m_observer);
     CountedIdentities counted;
     m_counter.CountFilesOnce(&counted);

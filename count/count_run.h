@@ -31,6 +31,8 @@ struct RunSettings
     unsigned workers = 0;
     // The page counter; empty means the raw-byte estimate.
     PageCounterFn counter;
+    // The formats counted; empty means PPT and PDF.
+    FormatList formats;
 };
 
 // One count of a folder tree, in the two passes the window shows: a first
@@ -92,5 +94,7 @@ private:
     wxString m_folder;
     CountObserver* m_observer;
     TreeWalk m_walk;
+    // The formats of the run's passes; empty means PPT and PDF.
+    FormatList m_formats;
     wxDirTraverserCounter m_counter;
 };

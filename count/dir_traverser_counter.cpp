@@ -73,6 +73,17 @@ void wxDirTraverserCounter::ResetCounters()
     m_pptFiles = m_pdfFiles = m_files = 0;
     m_pptKb = m_pdfKb = m_kb = 0;
     m_pptPages = m_pdfPages = m_pages = 0;
+    for (KindTotals& totals : m_newerTotals)
+        totals = KindTotals();
+}
+
+KindTotals wxDirTraverserCounter::TotalsOf(FileKind kind) const
+{
+    if (kind == FileKind::Ppt)
+        return {m_pptFiles, m_pptKb, m_pptPages, 0};
+    if (kind == FileKind::Pdf)
+        return {m_pdfFiles, m_pdfKb, m_pdfPages, 0};
+    return m_newerTotals[static_cast<std::size_t>(kind)];
 }
 
 void wxDirTraverserCounter::BeginPass(const wxString& root, const PassSettings& settings,
@@ -83,6 +94,16 @@ void wxDirTraverserCounter::BeginPass(const wxString& root, const PassSettings& 
     m_pauseMs = settings.pauseMs;
     m_observer = observer;
     ResetCounters();
+    const FormatList formats = settings.formats.empty() ? DefaultFormats() : settings.formats;
+    for (bool& takes : m_takes)
+        takes = false;
+    m_newer = false;
+    for (const FileKind kind : formats)
+    {
+        m_takes[static_cast<std::size_t>(kind)] = true;
+        m_newer |= IsNewerFormat(kind);
+    }
+    m_takes[static_cast<std::size_t>(FileKind::Other)] = true;
 
     m_enteredFolders.clear();
     m_stopped = false;
@@ -122,6 +143,8 @@ void wxDirTraverserCounter::AddPages(FileKind kind, std::uint32_t pages)
         m_pptPages += pages;
     else if (kind == FileKind::Pdf)
         m_pdfPages += pages;
+    else if (kind != FileKind::Other)
+        m_newerTotals[static_cast<std::size_t>(kind)].pages += pages;
     else
         return;
     m_pages += pages;
@@ -247,6 +270,8 @@ wxDirTraverseResult wxDirTraverserCounter::AfterFile()
 void wxDirTraverserCounter::OnPagesCounted(const PageJob& job, const PageOutcome& outcome)
 {
     AddPages(job.kind, outcome.pages);
+    if (IsNewerFormat(job.kind))
+        m_newerTotals[static_cast<std::size_t>(job.kind)].hidden += outcome.hidden;
     std::int64_t length = job.length;
     std::uint32_t kb = job.kb;
     if (outcome.changed)
@@ -254,7 +279,10 @@ void wxDirTraverserCounter::OnPagesCounted(const PageJob& job, const PageOutcome
         // Counted as it is found: its kilobytes are those of its length now.
         length = outcome.lengthAfter;
         kb = KilobytesOf(length);
-        std::uint64_t& kindKb = job.kind == FileKind::Ppt ? m_pptKb : m_pdfKb;
+        std::uint64_t& kindKb = job.kind == FileKind::Ppt ? m_pptKb
+                                : job.kind == FileKind::Pdf
+                                    ? m_pdfKb
+                                    : m_newerTotals[static_cast<std::size_t>(job.kind)].kb;
         kindKb = kindKb - job.kb + kb;
         m_kb = m_kb - job.kb + kb;
     }
@@ -275,10 +303,16 @@ std::uint32_t wxDirTraverserCounter::AddFile(FileKind kind, std::int64_t length)
         ++m_pptFiles;
         m_pptKb += kb;
     }
-    else
+    else if (kind == FileKind::Pdf)
     {
         ++m_pdfFiles;
         m_pdfKb += kb;
+    }
+    else
+    {
+        KindTotals& totals = m_newerTotals[static_cast<std::size_t>(kind)];
+        ++totals.files;
+        totals.kb += kb;
     }
     ++m_files;
     m_kb += kb;
@@ -320,10 +354,15 @@ template <typename Name> FileKind wxDirTraverserCounter::KindOfAsciiTail(const N
     const auto ends = [&tail](const std::string& ending)
     { return tail[0] == ending[0] && tail[1] == ending[1] && tail[2] == ending[2]; };
     if (ends(m_pptEnding))
-        return FileKind::Ppt;
+        return Taken(FileKind::Ppt);
     if (ends(m_pdfEnding))
-        return FileKind::Pdf;
-    return FileKind::Other;
+        return Taken(FileKind::Pdf);
+    return m_newer ? TakenNewer(name) : FileKind::Other;
+}
+
+template <typename Name> FileKind wxDirTraverserCounter::TakenNewer(const Name& name) const
+{
+    return Taken(NewerKindOfName(name.data(), name.size()));
 }
 
 FileKind wxDirTraverserCounter::Classify(const wxString& path) const
@@ -333,10 +372,10 @@ FileKind wxDirTraverserCounter::Classify(const wxString& path) const
         return KindOfAsciiTail(std::wstring_view(path.wc_str(), path.length()));
     const wxString tail = path.Right(3).Upper();
     if (tail.Cmp(m_pptText) == 0)
-        return FileKind::Ppt;
+        return Taken(FileKind::Ppt);
     if (tail.Cmp(m_pdfText) == 0)
-        return FileKind::Pdf;
-    return FileKind::Other;
+        return Taken(FileKind::Pdf);
+    return m_newer ? TakenNewer(std::wstring_view(path.wc_str(), path.length())) : FileKind::Other;
 }
 
 wxDirTraverseResult wxDirTraverserCounter::OnFolderEntry(const OpenFolder& parent,

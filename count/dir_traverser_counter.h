@@ -32,6 +32,17 @@ struct PassSettings
     // The run's page step, not owned; null counts every file's pages on the
     // walking thread with the estimate.
     PageCounting* pageCounting = nullptr;
+    // The formats counted; empty means PPT and PDF.
+    FormatList formats;
+};
+
+// The files, kilobytes, pages and hidden pages of one kind.
+struct KindTotals
+{
+    std::uint32_t files = 0;
+    std::uint64_t kb = 0;
+    std::uint64_t pages = 0;
+    std::uint64_t hidden = 0;
 };
 
 // The count run's directory visitor. It counts the PPT and PDF files of a
@@ -83,6 +94,11 @@ public:
 
     // Adds `pages` to the page counter of `kind` and to the total.
     void AddPages(FileKind kind, std::uint32_t pages);
+
+    // The counters of one kind: for PPT and PDF those of the members below,
+    // for the newer formats their own. After each file m_files, m_kb and
+    // m_pages are the sums over every kind counted.
+    KindTotals TotalsOf(FileKind kind) const;
 
     wxDirTraverseResult OnFile(const wxString& filename) override;
     wxDirTraverseResult OnDir(const wxString& dirname) override;
@@ -143,6 +159,20 @@ private:
     FileKind Classify(const wxString& path) const;
     // The kind whose plain ASCII ending ends `name`, in any case.
     template <typename Name> FileKind KindOfAsciiTail(const Name& name) const;
+    // `kind` where the pass counts it, else Other.
+    FileKind Taken(FileKind kind) const
+    {
+        return m_takes[static_cast<std::size_t>(kind)] ? kind : FileKind::Other;
+    }
+    // The newer format whose extension ends `name`, where the pass counts
+    // it; else Other.
+    template <typename Name> FileKind TakenNewer(const Name& name) const;
+
+    // The kinds the pass counts, and whether any newer format is among them.
+    bool m_takes[kKindCount] = {false, true, true};
+    bool m_newer = false;
+    // The newer formats' counters, by kind.
+    KindTotals m_newerTotals[kKindCount];
 
     // Files counted for earlier paths, when the pass counts no file twice.
     CountedIdentities* m_countedFiles = nullptr;

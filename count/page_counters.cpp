@@ -14,6 +14,9 @@ namespace
 // page objects it holds, and says so where that lowered it.
 PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes)
 {
+    // The newer formats have one reading, with or without --exact.
+    if (IsNewerFormat(file.kind))
+        return CountNewerFormatPages(file, sizes);
     // Read through the walk's own handle: the name may since lead to
     // another file, or to none. Where the readers cannot be had (the options
     // refuse --exact then), every file gets the estimate, saying why.

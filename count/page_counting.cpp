@@ -2,6 +2,8 @@
 
 #include <wx/log.h>
 
+#include "pages/format_pages.h"
+
 namespace
 {
 // Files handed over and not yet given back, at most: bounds the handles held
@@ -16,8 +18,31 @@ PageEstimate EstimateOf(PageJob& job, ReadBlock& block)
 }
 } // namespace
 
+PageOutcome CountNewerFormatPages(PageJob& job, bool sizes)
+{
+    const FormatCount count = CountNewerFormat(job.kind, job.file, sizes);
+    PageOutcome outcome;
+    outcome.readError = count.readError;
+    if (!count.read)
+    {
+        if (count.readError == 0)
+            outcome.unreadReason = count.reason;
+        return outcome;
+    }
+    outcome.pages = count.pages;
+    outcome.hidden = count.hidden;
+    outcome.exact = count.countedBy == CountedBy::Exact;
+    outcome.metadata = count.countedBy == CountedBy::Metadata;
+    outcome.doubt = count.doubt;
+    if (sizes)
+        outcome.sizes = count.sizes;
+    return outcome;
+}
+
 PageOutcome EstimatePages(PageJob& job, ReadBlock& block)
 {
+    if (IsNewerFormat(job.kind))
+        return CountNewerFormatPages(job);
     PageOutcome outcome;
     const PageEstimate estimate = EstimateOf(job, block);
     outcome.pages = estimate.pages;
@@ -45,7 +70,11 @@ PageOutcome PageCounting::Count(PageJob& job, ReadBlock& block)
     // it had that length when it was last read, and its length is not asked
     // for again: for a small file, one system call of five.
     bool lengthHeld = false;
-    if (m_estimates)
+    if (m_estimates && IsNewerFormat(job.kind))
+    {
+        outcome = CountNewerFormatPages(job);
+    }
+    else if (m_estimates)
     {
         const PageEstimate estimate = EstimateOf(job, block);
         outcome.pages = estimate.pages;

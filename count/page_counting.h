@@ -34,6 +34,11 @@ using PageCounterFn = std::function<PageOutcome(PageJob& job, ReadBlock& block)>
 // that cannot be read gives 0 pages and the system's error.
 PageOutcome EstimatePages(PageJob& job, ReadBlock& block);
 
+// A file of the newer formats, counted by its format's reader through the
+// job's handle, the same with or without --exact; with `sizes`, its pages'
+// sizes too.
+PageOutcome CountNewerFormatPages(PageJob& job, bool sizes = false);
+
 // The page step of a count run: counts the pages of the files the walk hands
 // it, on the walking thread or on workers, and gives them back in the walk's
 // order, each as soon as it and every file before it are counted.

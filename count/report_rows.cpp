@@ -20,9 +20,12 @@ void SetFileResult(FileResult& file, const CountedFile& counted)
     file.length = counted.length;
     file.kb = counted.kb;
     file.pages = counted.pages;
-    file.exact = counted.outcome != nullptr && counted.outcome->exact;
-    if (file.exact && !counted.outcome->sizes.Empty())
-        file.sizes = counted.outcome->sizes;
+    const PageOutcome* outcome = counted.outcome;
+    file.exact = outcome != nullptr && outcome->exact;
+    file.metadata = outcome != nullptr && outcome->metadata;
+    file.hidden = outcome != nullptr ? outcome->hidden : 0;
+    if ((file.exact || file.metadata) && !outcome->sizes.Empty())
+        file.sizes = outcome->sizes;
     else if (!file.sizes.Empty())
         file.sizes = PageSizeTally();
 }
@@ -36,7 +39,12 @@ std::string PathBytes(const wxString& path)
 
 const char* FileTypeName(FileKind kind)
 {
-    return kind == FileKind::Ppt ? "PPT" : "PDF";
+    return kind == FileKind::Other ? "PDF" : KindName(kind);
+}
+
+const char* CountedName(const FileResult& file)
+{
+    return file.exact ? "exact" : file.metadata ? "metadata" : "estimate";
 }
 
 namespace
@@ -159,10 +167,13 @@ void AppendDecimal(std::string& out, std::uint64_t value)
 void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool sizes)
 {
     // The row up to its path, made on the stack and appended at once: the
-    // type name of three letters, two numbers of up to 20 digits, the commas.
-    char head[3 + 20 + 20 + 3];
-    std::memcpy(head, FileTypeName(file.kind), 3);
-    char* at = head + 3;
+    // type name of up to four letters, two numbers of up to 20 digits, the
+    // commas.
+    char head[4 + 20 + 20 + 3];
+    const char* type = FileTypeName(file.kind);
+    const std::size_t typeLength = std::strlen(type);
+    std::memcpy(head, type, typeLength);
+    char* at = head + typeLength;
     *at++ = ',';
     at = PutDecimal(at, file.pages);
     *at++ = ',';
@@ -181,7 +192,10 @@ void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool siz
         out += CsvField(path);
     }
     if (exact)
-        out += file.exact ? ",exact" : ",estimate";
+    {
+        out += ',';
+        out += CountedName(file);
+    }
     if (sizes)
     {
         out += ',';

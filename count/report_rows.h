@@ -19,6 +19,11 @@ struct FileResult
     std::uint32_t pages = 0;
     // The pages were read from the document's structure, not estimated.
     bool exact = false;
+    // The pages are the figure the saving application wrote (the newer
+    // word-processing formats).
+    bool metadata = false;
+    // Of the pages, the hidden slides (presentations of the newer formats).
+    std::uint32_t hidden = 0;
     // The sizes read of its pages; those it does not hold are of unknown
     // size.
     PageSizeTally sizes;
@@ -33,8 +38,13 @@ FileResult FileResultOf(const CountedFile& counted);
 // its path.
 void SetFileResult(FileResult& file, const CountedFile& counted);
 
-// "PPT" or "PDF", as the reports name the types.
+// "PPT", "PDF", "PPTX", ...: the kind's name in capitals, as the reports
+// name the types.
 const char* FileTypeName(FileKind kind);
+
+// How a file's pages were counted, as the reports' "counted" says it:
+// "exact", "metadata" or "estimate".
+const char* CountedName(const FileResult& file);
 
 // The bytes of a path as the system knows them, for messages and reports:
 // on POSIX systems the name's own bytes, on Windows its UTF-8 form (a lone
@@ -48,7 +58,8 @@ void AppendPathBytes(std::string& out, const wxString& path);
 wxString PathFromBytes(const std::string& bytes);
 
 // RFC 4180 CSV, the same for both front ends: the header
-// "type,pages,kilobytes,path" (with a last column "counted" when `exact`),
+// "type,pages,kilobytes,path" (with a last column "counted" when `exact`,
+// which a count of the newer formats asks for too),
 // then a row per counted file in the walk's order. Paths are written as the
 // system's bytes; fields that hold a comma, a double quote, CR or LF are
 // quoted, with quotes doubled. Rows end in CRLF. With `sizes`, a last column

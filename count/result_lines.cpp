@@ -36,6 +36,20 @@ wxString FormatAllLine(const wxDirTraverserCounter& c)
                       c.m_kb);
 }
 
+wxString FormatKindLine(const wxDirTraverserCounter& c, FileKind kind)
+{
+    if (kind == FileKind::Ppt)
+        return FormatPptLine(c);
+    if (kind == FileKind::Pdf)
+        return FormatPdfLine(c);
+    const KindTotals totals = c.TotalsOf(kind);
+    const wxString format =
+        wxString("  ") + KindName(kind) + " files : %lu files / %llu pages / %llu kb  ";
+    return wxString::Format(format, static_cast<unsigned long>(totals.files),
+                            static_cast<unsigned long long>(totals.pages),
+                            static_cast<unsigned long long>(totals.kb));
+}
+
 wxString ShownName(const wxString& path)
 {
     return path.AfterLast(wxFILE_SEP_PATH);

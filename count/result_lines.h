@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include "pages/file_kind.h"
+
 class wxDirTraverserCounter;
 struct CountProgress;
 
@@ -10,6 +12,9 @@ struct CountProgress;
 wxString FormatPptLine(const wxDirTraverserCounter& counter);
 wxString FormatPdfLine(const wxDirTraverserCounter& counter);
 wxString FormatAllLine(const wxDirTraverserCounter& counter);
+// The same line for any kind counted: "  PPTX files : ..." (the PPT and PDF
+// lines for those two).
+wxString FormatKindLine(const wxDirTraverserCounter& counter, FileKind kind);
 
 // The name of a file as the progress shows it: the text after the last
 // separator of its path.

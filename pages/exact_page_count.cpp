@@ -8,7 +8,7 @@ ExactPageCount CountPagesExact(FileKind kind, const wxString& path, bool sizes)
         return CountPptSlidesExact(path);
     case FileKind::Pdf:
         return CountPdfPagesExact(path, sizes);
-    case FileKind::Other:
+    default:
         break;
     }
     ExactPageCount other;
@@ -19,7 +19,7 @@ ExactPageCount CountPagesExact(FileKind kind, const wxString& path, bool sizes)
 ExactPageCount CountPagesExact(FileKind kind, const ReadOnlyFile& file, const wxString& path,
                                bool sizes)
 {
-    if (kind == FileKind::Other)
+    if (kind != FileKind::Ppt && kind != FileKind::Pdf)
         return CountPagesExact(kind, path, sizes);
     int error = 0;
     ReadOnlyFile copy = file.Duplicate(error);

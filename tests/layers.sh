@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Holds the source folders to their layers: a folder may include its own
-# headers and those of the folders below it, never one above it, and the two
-# readers (pdf/, ppt/) do not know each other. Prints every include that
+# headers and those of the folders below it, never one above it, and the
+# readers (pdf/, ppt/, office/, tiff/) do not know each other. Prints every include that
 # breaks the rule and fails on the first folder that has one.
 set -euo pipefail
 root=${1:?usage: layers.sh SOURCE_DIR}
@@ -13,11 +13,13 @@ declare -A allowed=(
   [scan]="scan files"
   [pdf]="pdf scan files"
   [ppt]="ppt scan files"
-  [pages]="pages pdf ppt scan files"
-  [count]="count pages pdf ppt scan files"
-  [cli]="cli count pages pdf ppt scan files"
-  [ui]="ui count pages pdf ppt scan files"
-  [app]="app ui count pages pdf ppt scan files"
+  [office]="office scan files"
+  [tiff]="tiff scan files"
+  [pages]="pages pdf ppt office tiff scan files"
+  [count]="count pages pdf ppt office tiff scan files"
+  [cli]="cli count pages pdf ppt office tiff scan files"
+  [ui]="ui count pages pdf ppt office tiff scan files"
+  [app]="app ui count pages pdf ppt office tiff scan files"
 )
 known=" ${!allowed[*]} "
 
