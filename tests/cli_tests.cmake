@@ -1,9 +1,9 @@
 # leaftally-cli run as a separate program (no display needed).
 find_package(nlohmann_json 3 REQUIRED)
 
-add_executable(leaftally_cli_tests test_cli.cpp test_cli_pipe.cpp process_runner.cpp)
+add_executable(leaftally_cli_tests test_cli.cpp test_cli_formats.cpp test_cli_pipe.cpp process_runner.cpp)
 target_link_libraries(leaftally_cli_tests PRIVATE leaftally_test_main leaftally_test_tree
-                      leaftally_hostile_files
+                      leaftally_hostile_files leaftally_format_files
                       nlohmann_json::nlohmann_json leaftally_warnings)
 target_compile_definitions(leaftally_cli_tests PRIVATE
                            LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}"
