@@ -441,8 +441,11 @@ class ExactCounts(unittest.TestCase):
 
     def test_exact_counts_match_this_machines_build(self):
         data = os.path.abspath(ARGS.data)
-        # With --sizes, the pages by size too.
-        for extra, last in (([], "counted"), (["--sizes"], "sizes")):
+        # With --sizes, the pages by size too; with --formats all, the newer
+        # formats' samples (tests/data/formats) as well.
+        for extra, last in (([], "counted"), (["--sizes"], "sizes"),
+                            (["--formats", "all"], "counted"),
+                            (["--formats", "all", "--sizes"], "sizes")):
             with self.subTest(extra=extra):
                 host = subprocess.run(
                     [ARGS.host_cli, "--exact", *extra, "--csv", "--no-progress", data],

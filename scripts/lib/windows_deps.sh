@@ -274,3 +274,90 @@ leaftally_build_qpdf() {
   leaftally_write_qpdf_pc "$prefix" "$jpeg" "$version"
   printf '%s\n' "$prefix"
 }
+
+# expat, static, which reads the XML parts of the office packages. Only the
+# library: no tools, examples, tests or documents, and no DTD support (the
+# parts of those formats have no DTD, and the reader refuses one; Debian's
+# patches also read XML_DTD as a number, which CMake's configuration leaves
+# empty). Its own pkg-config file says XML_STATIC, which a static expat on
+# Windows needs. Prints the prefix.
+LEAFTALLY_EXPAT_CONFIGURE=(-DEXPAT_DTD=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF
+                           -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF
+                           -DEXPAT_BUILD_FUZZERS=OFF)
+
+leaftally_build_expat() {
+  local cache version prefix work src library
+  cache=$(leaftally_deps_cache)
+  mkdir -p "$cache"
+  version=$(leaftally_source_version expat)
+  prefix=$cache/expat-$version-$(leaftally_key "$("$LEAFTALLY_MINGW_HOST-gcc-posix" -dumpfullversion)" "${LEAFTALLY_EXPAT_CONFIGURE[*]}")
+  if [ ! -f "$prefix/.complete" ]; then
+    echo "Building expat $version for Windows into $prefix (once)" >&2
+    work=$(mktemp -d "$cache/expat-build.XXXXXX")
+    src=$(leaftally_fetch_source expat "$work")
+    # The library's CMake project is the source's top, or its expat/ folder.
+    [ -f "$src/CMakeLists.txt" ] || src=$src/expat
+    rm -rf "$prefix"
+    leaftally_cmake_dep "$src" "$work/build" expat -DCMAKE_INSTALL_PREFIX="$prefix" \
+      "${LEAFTALLY_EXPAT_CONFIGURE[@]}" ||
+      { echo "expat build failed; its logs are in $work" >&2; return 1; }
+    mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+    cp "$src/lib/expat.h" "$src/lib/expat_external.h" "$prefix/include/"
+    library=$(find "$work/build" -name 'libexpat*.a' | head -n 1)
+    [ -n "$library" ] || { echo "expat built no archive; its logs are in $work" >&2; return 1; }
+    cp "$library" "$prefix/lib/libexpat.a"
+    cat >"$prefix/lib/pkgconfig/expat.pc" <<PC
+prefix=$prefix
+Name: expat
+Description: XML parser, static, for Windows
+Version: ${version%%-*}
+Cflags: -I\${prefix}/include -DXML_STATIC
+Libs: -L\${prefix}/lib -lexpat
+PC
+    touch "$prefix/.complete"
+    rm -rf "$work"
+  fi
+  printf '%s\n' "$prefix"
+}
+
+# minizip's reading half (unzip.c and ioapi.c of zlib's contrib/minizip,
+# which Debian's libminizip is built from), static, over Debian's zlib for
+# mingw-w64, with a pkg-config file of our own. Prints the prefix.
+leaftally_build_minizip() {
+  local cache version prefix work src cc minizip
+  cache=$(leaftally_deps_cache)
+  mkdir -p "$cache"
+  version=$(leaftally_source_version zlib)
+  cc=$LEAFTALLY_MINGW_HOST-gcc-posix
+  prefix=$cache/minizip-$version-$(leaftally_key "$("$cc" -dumpfullversion)")
+  if [ ! -f "$prefix/.complete" ]; then
+    echo "Building minizip $version for Windows into $prefix (once)" >&2
+    work=$(mktemp -d "$cache/minizip-build.XXXXXX")
+    src=$(leaftally_fetch_source zlib "$work")
+    minizip=$src/contrib/minizip
+    rm -rf "$prefix"
+    mkdir -p "$prefix/include/minizip" "$prefix/lib/pkgconfig"
+    (
+      set -e
+      cd "$work"
+      for file in unzip ioapi; do
+        "$cc" -O2 -c "$minizip/$file.c" -o "$file.o"
+      done
+      "$LEAFTALLY_MINGW_HOST-ar" rcs "$prefix/lib/libminizip.a" unzip.o ioapi.o
+    ) >"$work/build.log" 2>&1 ||
+      { tail -n 40 "$work/build.log" >&2; echo "minizip build failed; its logs are in $work" >&2; return 1; }
+    cp "$minizip/unzip.h" "$minizip/ioapi.h" "$prefix/include/minizip/"
+    cp -a "/usr/$LEAFTALLY_MINGW_HOST/lib/libz.a" "$prefix/lib/"
+    cat >"$prefix/lib/pkgconfig/minizip.pc" <<PC
+prefix=$prefix
+Name: minizip
+Description: ZIP reading (zlib's minizip), static, for Windows
+Version: ${version%%-*}
+Cflags: -I\${prefix}/include/minizip
+Libs: -L\${prefix}/lib -lminizip -lz
+PC
+    touch "$prefix/.complete"
+    rm -rf "$work"
+  fi
+  printf '%s\n' "$prefix"
+}
