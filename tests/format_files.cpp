@@ -477,7 +477,7 @@ std::string ZipOfEmptyParts(std::uint32_t entries)
     return out;
 }
 
-std::string PptxInflatingPresentation(std::uint64_t bytes)
+std::string PptxInflatingPresentation(std::uint64_t bytes, std::uint64_t declared)
 {
     const std::string prefix = PresentationOpen(0);
     const std::string suffix = "</p:presentation>";
@@ -489,7 +489,8 @@ std::string PptxInflatingPresentation(std::uint64_t bytes)
     std::uint64_t relsSize = 0;
     parts.push_back({"_rels/.rels", DeflateRepeated(rels, "", 0, "", relsSize), relsSize,
                      Crc(rels, "", 0, "")});
-    parts.push_back({"ppt/presentation.xml", data, inflated, Crc(prefix, " ", bytes, suffix)});
+    parts.push_back({"ppt/presentation.xml", data, declared != 0 ? declared : inflated,
+                     Crc(prefix, " ", bytes, suffix)});
     return MakeZipOfDeflated(parts);
 }
 

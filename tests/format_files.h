@@ -67,8 +67,9 @@ std::string Odt(int pages, const char* generator);
 std::string ZipClaimingEntries(std::uint64_t entries);
 // A package of `entries` parts that are all there, each empty.
 std::string ZipOfEmptyParts(std::uint32_t entries);
-// A presentation whose presentation part inflates to `bytes` of spaces.
-std::string PptxInflatingPresentation(std::uint64_t bytes);
+// A presentation whose presentation part inflates to `bytes` of spaces;
+// its ZIP directory says it inflates to `declared` bytes (0: its own size).
+std::string PptxInflatingPresentation(std::uint64_t bytes, std::uint64_t declared = 0);
 // A presentation whose slide list holds `slides` entries, all one slide.
 std::string PptxLongSlideList(std::uint64_t slides);
 // A presentation of `slides` slides whose parts all lie on one piece of
