@@ -60,12 +60,13 @@ std::string ShownSizes(const std::string& field)
 }
 } // namespace
 
-void CountedFiles::Begin(const wxString& folder, bool exact)
+void CountedFiles::Begin(const wxString& folder, bool exact, bool newerFormats)
 {
     Clear();
     m_exact = exact;
+    m_counted = exact || newerFormats;
     m_folderBytes = PathBytes(folder);
-    m_report.Append(CsvHeader(exact, exact));
+    m_report.Append(CsvHeader(m_counted, exact));
 }
 
 void CountedFiles::Clear()
@@ -78,6 +79,7 @@ void CountedFiles::Clear()
     m_totalPages = 0;
     m_totalKb = 0;
     m_exact = false;
+    m_counted = false;
 }
 
 void CountedFiles::Add(const CountedFile& counted)
@@ -96,11 +98,21 @@ void CountedFiles::Add(const CountedFile& counted)
     std::string note;
     if (const PageOutcome* outcome = counted.outcome)
     {
-        if (m_exact && !file.exact)
+        // The newer formats are never estimated: they are read, or not.
+        if (m_exact && !file.exact && !IsNewerFormat(file.kind))
         {
             entry.flags |= kCountedEstimate;
             ++m_estimated;
             note = outcome->fallbackReason;
+        }
+        if (!outcome->unreadReason.empty())
+        {
+            entry.flags |= kCountedUnreadable;
+            note = outcome->unreadReason;
+        }
+        else if (!outcome->doubt.empty())
+        {
+            note = outcome->doubt;
         }
         if (outcome->readError != 0)
         {
@@ -124,7 +136,7 @@ void CountedFiles::Add(const CountedFile& counted)
     m_entries.push_back(entry);
 
     m_row.clear();
-    AppendCsvRow(m_row, file, m_exact, m_exact);
+    AppendCsvRow(m_row, file, m_counted, m_exact);
     m_report.Append(m_row);
 }
 
@@ -204,16 +216,11 @@ void CountedFiles::TakeApart(std::size_t row, const std::string& bytes, CountedF
     text.pages = Field(bytes, at);
     text.kb = Field(bytes, at);
     std::string path = Field(bytes, at);
+    text.counted = m_counted ? Field(bytes, at) : std::string("estimate");
     if (m_exact)
-    {
-        text.counted = Field(bytes, at);
         text.sizes = ShownSizes(Field(bytes, at));
-    }
     else
-    {
-        text.counted = "estimate";
         text.sizes.clear();
-    }
     const CountedFileEntry& entry = m_entries[row];
     if (entry.note != 0)
         text.counted += ": " + m_notes[entry.note - 1];

@@ -50,10 +50,10 @@ struct CountedFileEntry
 // shows in its columns.
 struct CountedFileText
 {
-    std::string type;  // "PPT" or "PDF"
+    std::string type;  // "PPT", "PDF", "PPTX", ...
     std::string pages; // as the report writes them
     std::string kb;
-    std::string counted; // "exact", "estimate", or "estimate: " and why
+    std::string counted; // "exact", "metadata", "estimate", or either and why
     std::string sizes;   // "A4 10, A3 2"; empty in a count of estimates
     std::string path;    // the report's bytes, relative to the folder counted
 };
@@ -67,8 +67,10 @@ class CountedFiles
 {
 public:
     // Forgets the last count and starts the report of one of `folder`,
-    // exact or not.
-    void Begin(const wxString& folder, bool exact);
+    // exact or not; with `newerFormats` (a count that takes any of them),
+    // the rows say how each file was counted even when not exact, as
+    // `--formats` has the command line's say it.
+    void Begin(const wxString& folder, bool exact, bool newerFormats = false);
     // Adds the row of a file the page-counting pass has counted.
     void Add(const CountedFile& counted);
     // Forgets the last count and gives its memory back.
@@ -112,6 +114,8 @@ private:
     // The report's bytes of the folder, which every path starts with.
     std::string m_folderBytes;
     bool m_exact = false;
+    // The report has the "counted" column.
+    bool m_counted = false;
     PageSizeTally m_sizes;
     std::uint32_t m_estimated = 0;
     std::uint64_t m_totalPages = 0;

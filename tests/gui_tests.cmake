@@ -12,9 +12,11 @@ add_executable(leaftally_gui_tests
   test_ui_report.cpp
   test_ui_files.cpp
   test_ui_about.cpp
+  test_ui_file_types.cpp
   test_count_run.cpp
 )
 target_link_libraries(leaftally_gui_tests PRIVATE leaftally_ui leaftally_test_support
+                      leaftally_format_files
                       leaftally_test_tree leaftally_warnings)
 target_compile_definitions(leaftally_gui_tests PRIVATE
                            LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}"

@@ -48,6 +48,7 @@ TEST(MainWindow, HasTheMenusWithTheirTextsAndShortcuts)
         {0, idMenuPause, "&Pause after each file...\tCtrl-P", 'P', wxITEM_CHECK},
         {0, idMenuExact, "Count pages &exactly\tCtrl-E", 'E', wxITEM_CHECK},
         {0, idMenuShowFiles, "Show &files...\tCtrl-L", 'L', wxITEM_NORMAL},
+        {0, idMenuFileTypes, "File &types...", 0, wxITEM_NORMAL},
         {0, wxID_EXIT, "&Quit\tCtrl-Q", 'Q', wxITEM_NORMAL},
         {1, wxID_ABOUT, "&About Vantor...", 0, wxITEM_NORMAL},
     };
@@ -73,7 +74,7 @@ TEST(MainWindow, HasTheMenusWithTheirTextsAndShortcuts)
         }
         delete accel;
     }
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 7u);
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 8u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 1u);
     EXPECT_FALSE(bar->IsChecked(idMenuPause));
     EXPECT_FALSE(bar->IsChecked(idMenuExact));

@@ -31,6 +31,7 @@
 #include "files/replacing_write.h"
 #include "resources/leaftally_icon.h"
 #include "ui/about_box.h"
+#include "ui/file_types_dialog.h"
 #include "ui/files_window.h"
 #include "ui/leaftally_ids.h"
 #include "ui/open_folder.h"
@@ -101,6 +102,7 @@ wxBEGIN_EVENT_TABLE(leaftallyFrame, wxFrame)
     EVT_MENU(idMenuSaveReport, leaftallyFrame::OnSaveReport)
     EVT_MENU(idMenuExact, leaftallyFrame::OnExact)
     EVT_MENU(idMenuShowFiles, leaftallyFrame::OnShowFiles)
+    EVT_MENU(idMenuFileTypes, leaftallyFrame::OnFileTypes)
     EVT_MENU(wxID_EXIT, leaftallyFrame::OnQuit)
     EVT_MENU(wxID_ABOUT, leaftallyFrame::OnAbout)
     EVT_CLOSE(leaftallyFrame::OnClose)
@@ -158,6 +160,7 @@ void leaftallyFrame::BuildMenuBar()
     m_showFilesItem =
         fileMenu->Append(idMenuShowFiles, _("Show &files...") + "\tCtrl-L", wxEmptyString);
     m_showFilesItem->Enable(false);
+    fileMenu->Append(idMenuFileTypes, _("File &types..."), wxEmptyString);
     fileMenu->Append(wxID_EXIT, _("&Quit") + "\tCtrl-Q", wxEmptyString);
 
     auto* helpMenu = new wxMenu;
@@ -302,8 +305,13 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
     ProgressDialogObserver observer(this);
     m_run = &observer;
     // The report's rows are those of the page-counting pass, as the
-    // command line gives them for the same count.
-    m_files.Begin(folder, exact);
+    // command line gives them for the same count; with a newer format among
+    // the types, the rows say how each file was counted, as the command
+    // line's do.
+    const FormatList formats = m_formats;
+    const bool newer = std::any_of(formats.begin(), formats.end(),
+                                   [](FileKind kind) { return IsNewerFormat(kind); });
+    m_files.Begin(folder, exact, newer);
     observer.SetCountedHandler([this](const CountedFile& counted) { m_files.Add(counted); });
     // Between the passes: the first pass's files and kilobytes, and the
     // dialog of the page-counting pass, as long as the first pass's total.
@@ -328,6 +336,7 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
         settings.workers = DefaultPageWorkers();
         settings.counter = PageCounterFor(true, true);
     }
+    settings.formats = formats;
     const bool listed = run.Run(settings);
     // A cancelled count, or one whose folder was replaced while it ran, is
     // no report of the folder in force.
@@ -357,6 +366,7 @@ void leaftallyFrame::ShowResults(const wxDirTraverserCounter& counter)
     m_pptLabel->SetLabel(FormatPptLine(counter));
     m_pdfLabel->SetLabel(FormatPdfLine(counter));
     m_allLabel->SetLabel(FormatAllLine(counter));
+    ShowFormatLines(counter);
     GrowToFitResults();
 }
 
@@ -412,6 +422,50 @@ void leaftallyFrame::WrapSizesLine(int width)
     m_sizesLabel->SetLabel(wrapped);
 }
 
+void leaftallyFrame::ShowFormatLines(const wxDirTraverserCounter& counter)
+{
+    std::vector<FileKind> shown;
+    for (const FileKind kind : kAllKinds)
+        if (IsNewerFormat(kind) && counter.TotalsOf(kind).files > 0 &&
+            std::find(m_formats.begin(), m_formats.end(), kind) != m_formats.end())
+            shown.push_back(kind);
+    const bool same = shown.size() == m_formatLabels.size() &&
+                      std::equal(shown.begin(), shown.end(), m_formatLabels.begin(),
+                                 [](FileKind kind, const wxStaticText* label)
+                                 { return label->GetId() == FormatLineId(kind); });
+    if (!same)
+    {
+        wxSizer* sizer = m_panel->GetSizer();
+        for (wxStaticText* label : m_formatLabels)
+        {
+            sizer->Detach(label);
+            label->Destroy();
+        }
+        m_formatLabels.clear();
+        // Right after the PDF line.
+        std::size_t at = 0;
+        while (sizer->GetItem(at) != nullptr && sizer->GetItem(at)->GetWindow() != m_allLabel)
+            ++at;
+        for (const FileKind kind : shown)
+        {
+            auto* label = new wxStaticText(m_panel, FormatLineId(kind), wxEmptyString,
+                                           wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+            sizer->Insert(at++, label, 1, wxALL, kRowBorder);
+            m_formatLabels.push_back(label);
+        }
+        // GrowToFitResults() gives the window the height they need.
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        m_formatLabels[i]->SetLabel(FormatKindLine(counter, shown[i]));
+}
+
+void leaftallyFrame::OnFileTypes(wxCommandEvent&)
+{
+    FileTypesDialog dialog(this, m_formats);
+    if (dialog.ShowModal() == wxID_OK)
+        m_formats = dialog.Chosen();
+}
+
 void leaftallyFrame::GrowToFitResults()
 {
     // The initial texts set the width for figures of a few digits; in a
@@ -419,7 +473,9 @@ void leaftallyFrame::GrowToFitResults()
     // replace. Only the result lines widen the window: a long folder path
     // is the user's to read in full elsewhere, and would make it huge.
     int needed = 0;
-    for (wxStaticText* label : {m_pptLabel, m_pdfLabel, m_allLabel})
+    std::vector<wxStaticText*> lines = {m_pptLabel, m_pdfLabel, m_allLabel};
+    lines.insert(lines.end(), m_formatLabels.begin(), m_formatLabels.end());
+    for (wxStaticText* label : lines)
     {
         label->InvalidateBestSize();
         needed = std::max(needed, label->GetBestSize().x + 2 * kRowBorder);

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 #include <wx/string.h>
 
 #include "count/counted_files.h"
+#include "pages/file_kind.h"
 
 class wxCloseEvent;
 class wxCommandEvent;
@@ -35,6 +37,9 @@ public:
     long GetPauseMs() const { return m_pauseMs; }
     bool IsCounting() const { return m_run != nullptr; }
     wxGenericProgressDialog* GetProgressDialog() const { return m_progress; }
+    // The formats File > File types... has chosen: PPT and PDF at start.
+    const FormatList& GetFormats() const { return m_formats; }
+
     // Whether File > Save report... has a finished count of the chosen
     // folder to save.
     bool HasReport() const { return m_reportReady; }
@@ -76,6 +81,7 @@ private:
     void OnSaveReport(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    void OnFileTypes(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
     void BuildMenuBar();
@@ -89,6 +95,9 @@ private:
     // them after a count of estimates.
     void ShowExactLines();
     void WrapSizesLine(int width);
+    // Shows a line per chosen format beyond PPT and PDF that has files in
+    // `counter`, after the PDF line; none where there are none.
+    void ShowFormatLines(const wxDirTraverserCounter& counter);
     void OnSizeKeepFit(wxSizeEvent& event);
 
     wxGenericProgressDialog* m_progress;
@@ -110,6 +119,9 @@ private:
     // Child of the frame, destroyed with it; null while it is closed.
     FilesWindow* m_filesWindow = nullptr;
     std::function<bool(const wxString&)> m_folderOpener;
+    // The lines of ShowFormatLines(), in the order they show.
+    std::vector<wxStaticText*> m_formatLabels;
+    FormatList m_formats = DefaultFormats();
     wxString m_folder;
 
     // The observer of the count in progress (OnCalculate is on the stack),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/file_kind.h"
+
 // Identifiers of the main window's controls and menu commands. The values
 // are fixed: scripts and tests find the controls by them.
 enum
@@ -20,7 +22,18 @@ enum
     ID_FILES_FILTER = 6014,
     ID_FILES_NEEDS_A_LOOK = 6015,
     ID_FILES_TOTALS = 6016,
+    idMenuFileTypes = 6017,
+    // The result lines of the formats beyond PPT and PDF, in the order of
+    // kAllKinds (pages/file_kind.h), and the File types dialog's boxes.
+    ID_FORMAT_RESULT_FIRST = 6020,
+    ID_FILE_TYPE_FIRST = 6040,
 };
+
+// The result line of a format beyond PPT and PDF.
+inline int FormatLineId(FileKind kind)
+{
+    return ID_FORMAT_RESULT_FIRST + static_cast<int>(kind);
+}
 
 // Pause entry limits, in milliseconds.
 constexpr long kMaxPauseMs = 120000;
