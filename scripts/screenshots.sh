@@ -31,6 +31,9 @@ cp tests/data/ten_pages.pdf "$sample/reports/q2.pdf"
 # Pages the estimate cannot see, and a file the exact count must estimate.
 cp tests/data/exact/objstm.pdf "$sample/reports/q3.pdf"
 cp tests/data/exact/encrypted.pdf "$sample/reports/board (locked).pdf"
+# Files of the newer formats, which only File > File types... brings in.
+cp tests/data/formats/seven_two_hidden.pptx "$sample/decks/launch.pptx"
+cp tests/data/formats/three_pages.tiff "$sample/reports/signed.tiff"
 # Without recent files, GTK's folder dialog opens in the working folder.
 printf '[Settings]\ngtk-recent-files-enabled=false\n' >"$work/config/gtk-3.0/settings.ini"
 
@@ -115,3 +118,18 @@ sleep 0.3
 xdotool mousemove --window "$files" 90 55 click 1
 xdotool mousemove --window "$files" 300 95 click 1
 shot show-files 1.5
+
+# File > File types...: PPTX and TIFF ticked as well, then a count of
+# estimates (the list closed, exact counting turned off again).
+xdotool key alt+F4
+sleep 1
+xdotool key ctrl+e
+sleep 0.5
+xdotool key alt+f
+sleep 0.5
+xdotool key t
+shot file-types-dialog
+xdotool key Tab Tab Tab space Tab Tab Tab Tab Tab Tab space Return
+sleep 1
+xdotool key ctrl+k
+shot leaftally-window-formats 3
