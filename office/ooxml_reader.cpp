@@ -32,7 +32,7 @@ constexpr const char* kWordprocessingMl[] = {
 constexpr std::uint64_t kMaxPresentationBytes = std::uint64_t{8} << 20;
 // Where a slide's root element must have opened.
 constexpr std::uint64_t kSlideRootBytes = 64 * 1024;
-constexpr std::size_t kSlidePiece = 4 * 1024;
+constexpr std::size_t kSlidePiece = 1024;
 // One EMU is 1/914400 inch.
 constexpr double kEmuPerPoint = 12700;
 

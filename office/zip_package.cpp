@@ -1,5 +1,6 @@
 #include "office/zip_package.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,8 @@
 struct ZipPackage::Source
 {
     static constexpr std::size_t kWindow = 64 * 1024;
+    static constexpr std::size_t kLeast = 4 * 1024;
+    static constexpr std::size_t kRunBytes = 64;
 
     RandomAccess file;
     std::uint64_t position = 0;
@@ -48,8 +51,16 @@ struct ZipPackage::Source
                 position += static_cast<std::uint64_t>(got);
                 continue;
             }
-            const std::int64_t got =
-                file.read(file.context, window.data(), window.size(), position, error);
+            // A run of small reads where the last window ended (the
+            // directory, a header a byte at a time) gets a whole window;
+            // anything else (a part's header and data, elsewhere in the
+            // file) only what it asks for, a few KiB at least: a deck's
+            // slides each cost a read of their own.
+            const bool onward = position == windowStart + windowSize;
+            const std::size_t rest = size - done;
+            const std::size_t want =
+                onward && rest < kRunBytes ? kWindow : std::min(kWindow, std::max(kLeast, rest));
+            const std::int64_t got = file.read(file.context, window.data(), want, position, error);
             windowStart = position;
             windowSize = got > 0 ? static_cast<std::size_t>(got) : 0;
             if (got <= 0)
