@@ -85,7 +85,8 @@ public:
     {
         m_result.incomplete = true;
         m_console.Problem(path, problem == NamedPathProblem::NotMatching
-                                    ? "not a PDF or PowerPoint file by its name"
+                                    ? (m_formatsNamed ? "not of a format counted, by its name"
+                                                      : "not a PDF or PowerPoint file by its name")
                                     : "neither a file nor a folder");
     }
 
@@ -102,6 +103,8 @@ public:
 
     // The sizes read of each kind's pages.
     PageSizeTally m_sizes[kKindCount];
+    // --formats was given: a file named is skipped for being of none of them.
+    bool m_formatsNamed = false;
 
 private:
     Console& m_console;
@@ -148,6 +151,7 @@ CliCount CountPaths(const std::function<bool(wxString& path)>& next, unsigned jo
     settings.formats = formats;
     console.ShowNoTotal();
     CliObserver observer(console, sink, result, false);
+    observer.m_formatsNamed = !formats.empty();
     CountRun run(wxString(), &observer, TreeWalk::OpenFolders);
     const CountRun::PathsOutcome outcome = run.RunOverPaths(settings, next);
     // An empty list is a selection of nothing, counted as such.

@@ -182,6 +182,17 @@ TEST_F(CliFormats, JsonHasTotalsPerFormatAndHiddenSlides)
     }
 }
 
+TEST_F(CliFormats, NamedFilesAreCountedByTheFormatsAsked)
+{
+    const ProcessResult run = Cli({"--formats", "pptx,tiff", "--csv", m_tree.PathOf("deck.pptx"),
+                                   m_tree.PathOf("sub/scan.tiff"), m_tree.PathOf("letter.docx")});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.out.find("PPTX,6,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("TIFF,2,"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("letter.docx: not of a format counted, by its name"), std::string::npos)
+        << run.err;
+}
+
 TEST(CliFormatsOption, UnknownFormatsAreUsageErrors)
 {
     TempTree tree;
