@@ -686,9 +686,107 @@ private:
         return true;
     }
 
+    // The integer object `ref` names, at `offset`: "n g obj INTEGER endobj".
+    bool ReadIntegerObject(qpdf_offset_t offset, const PdfObject& ref, long long& value)
+    {
+        return ParseAt(
+            offset,
+            [&](const char* begin, const char* end)
+            {
+                const char* p = begin;
+                long long number = 0;
+                long long generation = 0;
+                PdfParse step = ReadObjectHeader(p, end, number, generation);
+                if (step == PdfParse::Parsed &&
+                    (number != ref.number || generation != ref.generation))
+                    step = PdfParse::Malformed;
+                if (step == PdfParse::Parsed)
+                    step = ReadPdfInteger(p, end, value);
+                if (step == PdfParse::Parsed)
+                    step = ReadPdfKeyword(p, end, "endobj");
+                return step;
+            },
+            kFirstWindow);
+    }
+
+    // Where the first "endstream" after `from` starts, within the bytes a
+    // stream read here may have.
+    bool FindEndstream(qpdf_offset_t from, qpdf_offset_t& found)
+    {
+        constexpr std::string_view kWord = "endstream";
+        constexpr std::size_t kBlock = std::size_t{64} << 10;
+        const qpdf_offset_t last = std::min<qpdf_offset_t>(
+            m_length, from + kMaxStreamBytes + 2 + static_cast<qpdf_offset_t>(kWord.size()));
+        std::string block;
+        for (qpdf_offset_t at = from; at < last;)
+        {
+            const auto wanted =
+                static_cast<std::size_t>(std::min<qpdf_offset_t>(kBlock, last - at));
+            block.resize(wanted);
+            m_source.seek(at, SEEK_SET);
+            const std::size_t got = m_source.read(block.data(), wanted);
+            const std::size_t hit = std::string_view(block.data(), got).find(kWord);
+            if (hit != std::string_view::npos)
+            {
+                found = at + static_cast<qpdf_offset_t>(hit);
+                return true;
+            }
+            if (got < wanted || got <= kWord.size())
+                return false;
+            // The next block starts where a word cut at this one's end would.
+            at += static_cast<qpdf_offset_t>(got - (kWord.size() - 1));
+        }
+        return false;
+    }
+
+    // The length of a stream whose /Length is the reference `ref`, its data
+    // at `data`: the integer object `ref` names, where the sections read so
+    // far list it. A cross-reference stream (`crossReference`) is read
+    // before its own section is known, and cairo's lists its length object
+    // nowhere (it is numbered /Size): cairo writes it right after the
+    // stream. There the length is taken when all agree: the data ends at
+    // the first "endstream" after `data` (as the careful readers find the
+    // end of a stream of unknown length), "endobj" and the object `ref`
+    // names follow it, and that object's integer ends the data where only a
+    // line end is left before "endstream".
+    bool IndirectLength(const PdfObject& ref, qpdf_offset_t data, bool crossReference,
+                        long long& length)
+    {
+        const Entry entry = Lookup(ref.number, ref.generation);
+        if (entry.type == 1)
+            return ReadIntegerObject(entry.offset, ref, length);
+        qpdf_offset_t endstream = 0;
+        if (entry.type != 0 || !crossReference || !FindEndstream(data, endstream))
+            return false;
+        qpdf_offset_t object = 0;
+        const bool ended = ParseAt(
+            endstream,
+            [&](const char* begin, const char* end)
+            {
+                const char* p = begin;
+                PdfParse step = ReadPdfKeyword(p, end, "endstream");
+                if (step == PdfParse::Parsed)
+                    step = ReadPdfKeyword(p, end, "endobj");
+                object = endstream + (p - begin);
+                return step;
+            },
+            kFirstWindow);
+        if (!ended || !ReadIntegerObject(object, ref, length) || length < 0 ||
+            length > endstream - data || endstream - data - length > 2)
+            return false;
+        // Between the data and "endstream", nothing but a line end.
+        char gap[2] = {};
+        const auto gapSize = static_cast<std::size_t>(endstream - data - length);
+        m_source.seek(data + length, SEEK_SET);
+        if (m_source.read(gap, gapSize) != gapSize)
+            return false;
+        const std::string_view between(gap, gapSize);
+        return between.empty() || between == "\n" || between == "\r" || between == "\r\n";
+    }
+
     // Reads the stream object at `offset` (object `number`, any when -1):
-    // its dictionary and its data, decoded. Only a direct /Length, and
-    // direct filters, are followed.
+    // its dictionary and its data, decoded. A /Length by reference is read
+    // where IndirectLength() finds it; filters must be direct.
     // With `kept`, the dictionary holds only those keys; it must keep what
     // decoding reads (/Length, /Filter, /DecodeParms).
     bool ReadStreamObject(qpdf_offset_t offset, long long number, PdfObject& dictionary,
@@ -721,18 +819,23 @@ private:
                     });
         if (!read || !dictionary.Is(PdfObject::Kind::Dictionary))
             return false;
-        const PdfObject* length = dictionary.Find("/Length");
-        if (length == nullptr || !length->Is(PdfObject::Kind::Integer) || length->number < 0 ||
-            length->number > m_length - data)
+        const PdfObject* const lengthValue = dictionary.Find("/Length");
+        long long streamLength = -1;
+        if (lengthValue != nullptr && lengthValue->Is(PdfObject::Kind::Integer))
+            streamLength = lengthValue->number;
+        else if (lengthValue != nullptr && lengthValue->Is(PdfObject::Kind::Reference) &&
+                 !IndirectLength(*lengthValue, data, number < 0, streamLength))
+            return false;
+        if (streamLength < 0 || streamLength > m_length - data)
             return false;
         // Data that no filter decodes is held as it stands: it draws on the
         // decode budget as decoded data does, and qpdf is not left to read a
         // stream larger than the budget whole.
         if (!dictionary.Present("/Filter"))
-            PdfDecodeBudget::Charge(static_cast<std::size_t>(length->number));
-        if (length->number > kMaxStreamBytes)
+            PdfDecodeBudget::Charge(static_cast<std::size_t>(streamLength));
+        if (streamLength > kMaxStreamBytes)
             return false;
-        std::string raw(static_cast<std::size_t>(length->number), '\0');
+        std::string raw(static_cast<std::size_t>(streamLength), '\0');
         m_source.seek(data, SEEK_SET);
         if (m_source.read(raw.data(), raw.size()) != raw.size())
             return false;

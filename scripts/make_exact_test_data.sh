@@ -12,6 +12,10 @@
 #                          (new page objects, a new page tree root and a second
 #                          cross-reference section pointing back with /Prev)
 #   deep_tree.pdf          27 pages under a page tree four levels deep
+#   cairo_objstm.pdf       one page laid out as cairo writes a tagged page: all
+#                          /Length values by reference, the catalogue and page
+#                          tree in one object stream, and a cross-reference
+#                          stream whose length object no section lists
 #   broken_xref.pdf        lo.pdf with every cross-reference offset wrong and a
 #                          wrong startxref; qpdf and pdfinfo repair it
 #   encrypted.pdf          lo.pdf encrypted with the user password "secret"
@@ -148,6 +152,7 @@ qpdf --object-streams=disable --stream-data=preserve "$out/lo.pdf" "$work/plain.
 python3 "$repo/scripts/tools/pdf_variant.py" incremental "$work/plain.pdf" "$out/incremental.pdf"
 python3 "$repo/scripts/tools/pdf_variant.py" broken-xref "$work/plain.pdf" "$out/broken_xref.pdf"
 python3 "$repo/scripts/tools/pdf_variant.py" deep-tree "$out/deep_tree.pdf"
+python3 "$repo/scripts/tools/cairo_objstm_pdf.py" "$out/cairo_objstm.pdf" 40 3000
 
 # --- Presentations ------------------------------------------------------------
 
@@ -198,7 +203,7 @@ done
 # --- What the reference tools say --------------------------------------------
 
 echo "PDF pages (pdfinfo, qpdf --show-npages):"
-for f in lo objstm linearized incremental deep_tree broken_xref; do
+for f in lo objstm linearized incremental deep_tree broken_xref cairo_objstm; do
     printf '  %-16s %s %s\n' "$f.pdf" "$(pdf_pages "$out/$f.pdf")" \
         "$(qpdf --show-npages "$out/$f.pdf" 2>/dev/null || true)"
 done

@@ -874,6 +874,8 @@ TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
         {"linearized.pdf", true, 10},
         // A cross-reference stream, the page tree in object streams.
         {"objstm.pdf", true, 10},
+        // The same, every /Length by reference, as cairo writes them.
+        {"cairo_objstm.pdf", true, 1},
         // Offsets wrong; encrypted.
         {"broken_xref.pdf", false, 0},
         {"encrypted.pdf", false, 0},
@@ -892,7 +894,9 @@ TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
     // Any byte of the tables, the trailer and the page tree may be wrong (or
     // of the cross-reference and object streams, compressed or not): the
     // quick reading then gives the true count or none.
-    for (const char* file : {"lo.pdf", "objstm.pdf"})
+    const std::pair<const char*, std::uint32_t> flipped[] = {
+        {"lo.pdf", 10}, {"objstm.pdf", 10}, {"cairo_objstm.pdf", 1}};
+    for (const auto& [file, filePages] : flipped)
     {
         SCOPED_TRACE(file);
         const std::string pdf = ReadTestData((std::string("exact/") + file).c_str());
@@ -921,11 +925,69 @@ TEST_F(ExactCounterFiles, QuickReadingAnswersOnlyForPlainFiles)
                 if (QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(damaged.size()), pages))
                 {
                     ++answered;
-                    EXPECT_EQ(pages, 10u) << "byte " << i << " set to " << value;
+                    EXPECT_EQ(pages, filePages) << "byte " << i << " set to " << value;
                 }
             }
         }
         EXPECT_GT(answered, 0);
+    }
+}
+
+// cairo's cross-reference stream names as its /Length an object that no
+// section lists, written after the stream: read where it stands when it
+// agrees with where the stream ends, else left to qpdf, which finds the end
+// itself. A length that names an object in the file's own section is read
+// there.
+TEST_F(ExactCounterFiles, LengthsByReferenceAreReadWhereTheyStand)
+{
+    const std::string cairo = ReadTestData("exact/cairo_objstm.pdf");
+    // The cross-reference stream's length object: "N 0 obj\n   LEN\nendobj"
+    // just before startxref.
+    const std::size_t lengthObject = cairo.rfind(" 0 obj\n", cairo.rfind("startxref"));
+    const std::size_t lengthValue = cairo.find("   ", lengthObject) + 3;
+    const std::size_t valueEnd = cairo.find('\n', lengthValue);
+    const long long length = std::stoll(cairo.substr(lengthValue, valueEnd - lengthValue));
+    const auto withLength = [&](long long value)
+    {
+        std::string pdf = cairo;
+        return pdf.replace(lengthValue, valueEnd - lengthValue, std::to_string(value));
+    };
+    const auto replaced = [&](const std::string& from, const std::string& to, bool last)
+    {
+        std::string pdf = cairo;
+        const std::size_t at = last ? pdf.rfind(from) : pdf.find(from);
+        return pdf.replace(at, from.size(), to);
+    };
+    std::string renumbered = cairo;
+    renumbered[lengthObject - 1] = renumbered[lengthObject - 1] == '9' ? '8' : '9';
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool quick;
+    } cases[] = {
+        {"as cairo writes it", cairo, true},
+        {"length one short of the data", withLength(length - 1), false},
+        {"length past the data's line end", withLength(length + 3), false},
+        {"length object of another number", renumbered, false},
+        {"no endobj after the stream", replaced("endstream\nendobj", "endstream\n", true), false},
+        {"length object without endobj", replaced("\nendobj\nstartxref", "\nstartxref", true),
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::uint32_t pages = 0;
+        auto source = std::make_shared<BufferInputSource>(c.name, c.bytes);
+        EXPECT_EQ(QuickCountPdfPages(*source, static_cast<qpdf_offset_t>(c.bytes.size()), pages),
+                  c.quick);
+        if (c.quick)
+        {
+            EXPECT_EQ(pages, 1u);
+        }
+        const ExactPageCount counted = CountPdfPagesExact(WriteFile("cairo.pdf", c.bytes));
+        EXPECT_TRUE(counted.exact) << counted.reason;
+        EXPECT_EQ(counted.pages, 1u);
     }
 }
 
