@@ -2,12 +2,14 @@
 // our own reading of the format.
 #include "ppt/compound_file_directory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kNoEntry = 0xFFFFFFFF;
+constexpr std::uint32_t kFreeSector = 0xFFFFFFFF;
 constexpr std::uint32_t kFirstMark = 0xFFFFFFFC;
 constexpr std::uint32_t kHeaderFatEntries = 109;
 constexpr std::uint32_t kEntrySize = 128;
@@ -98,6 +100,20 @@ bool CompoundFileDirectory::ReadSector(const ReadOnlyFile& file, std::uint32_t s
            static_cast<std::int64_t>(bytes.size());
 }
 
+bool CompoundFileDirectory::DataInFile(const std::vector<std::uint32_t>& chain,
+                                       std::uint64_t size) const
+{
+    // Each sector holds a whole sector's worth of the data but the last,
+    // which holds what is left; all of that lies in the file.
+    for (std::size_t i = 0; i < chain.size() && i * std::uint64_t{m_sectorSize} < size; ++i)
+    {
+        const std::uint64_t bytes = std::min<std::uint64_t>(m_sectorSize, size - i * m_sectorSize);
+        if ((std::uint64_t{chain[i]} + 1) * m_sectorSize + bytes > m_fileLength)
+            return false;
+    }
+    return true;
+}
+
 bool CompoundFileDirectory::Read(const ReadOnlyFile& file)
 {
     unsigned char header[512];
@@ -118,8 +134,12 @@ bool CompoundFileDirectory::Read(const ReadOnlyFile& file)
     m_sectorSize = std::uint32_t{1} << shift;
     const std::uint64_t length = static_cast<std::uint64_t>(fileLength);
     m_fileLength = length;
-    // Only whole sectors count: a cut last one holds nothing a reader may use.
+    // The tables and the directory lie in whole sectors. Stream data may end
+    // in a last sector that the file cuts short after that data (some
+    // writers leave the rest of it out): the readers read a stream's
+    // sectors only as far as its size.
     m_sectors = length > m_sectorSize ? (length - m_sectorSize) / m_sectorSize : 0;
+    m_dataSectors = length > m_sectorSize ? CeilDiv(length - m_sectorSize, m_sectorSize) : 0;
 
     if (!ReadAllocationTable(file, header) || !ReadDirectory(file, U32(header + 0x30)))
         return false;
@@ -131,7 +151,8 @@ bool CompoundFileDirectory::Read(const ReadOnlyFile& file)
     {
         const std::uint64_t needed = CeilDiv(m_miniStreamSize, m_sectorSize);
         std::vector<std::uint32_t> chain;
-        if (!Chain(m_fat, root.start, m_sectors, needed, chain))
+        if (!Chain(m_fat, root.start, m_dataSectors, needed, chain) ||
+            !DataInFile(chain, m_miniStreamSize))
             return false;
     }
 
@@ -154,7 +175,9 @@ bool CompoundFileDirectory::Read(const ReadOnlyFile& file)
                 m_miniFat.push_back(U32(bytes.data() + at));
         }
     }
-    return TableHoldsTogether(m_fat) && TableHoldsTogether(m_miniFat) && CheckTree();
+    // The short-sector table is read only along the chains that are
+    // followed (an unused entry may hold anything, and readers let it).
+    return TableHoldsTogether(m_fat) && CheckTree();
 }
 
 bool CompoundFileDirectory::ReadAllocationTable(const ReadOnlyFile& file,
@@ -189,9 +212,21 @@ bool CompoundFileDirectory::ReadAllocationTable(const ReadOnlyFile& file,
     if (fatChain.size() != fatSectors)
         return false;
 
+    // Some writers count more sectors of the table than they list, and
+    // list the rest as free: those hold free entries. A free one before a
+    // listed one is refused (readers differ on what follows it).
     m_fat.reserve(static_cast<std::size_t>(fatSectors) * (m_sectorSize / 4));
+    bool unlisted = false;
     for (std::uint32_t sector : fatChain)
     {
+        unlisted = unlisted || sector == kFreeSector;
+        if (unlisted)
+        {
+            if (sector != kFreeSector)
+                return false;
+            m_fat.insert(m_fat.end(), m_sectorSize / 4, kFreeSector);
+            continue;
+        }
         if (sector >= m_sectors || !ReadSector(file, sector, bytes))
             return false;
         for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4)
@@ -218,21 +253,21 @@ bool CompoundFileDirectory::ReadDirectory(const ReadOnlyFile& file, std::uint32_
             if (entry.type != kUnused)
             {
                 // The name's length in bytes, its terminating zero included.
-                const std::uint16_t nameBytes = U16(raw + 0x40);
-                if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2 != 0)
-                    return false;
                 // Readers that go by the terminator and readers that go by
-                // the length must see the same name.
-                const std::size_t chars = nameBytes / 2u - 1;
-                for (std::size_t c = 0; c < chars; ++c)
+                // the length must see the same name; an entry whose name
+                // they would not is refused where it is reached (an entry
+                // no reader reaches may hold anything).
+                const std::uint16_t nameBytes = U16(raw + 0x40);
+                entry.nameWellFormed = nameBytes >= 2 && nameBytes <= 64 && nameBytes % 2 == 0;
+                const std::size_t chars = entry.nameWellFormed ? nameBytes / 2u - 1 : 0;
+                for (std::size_t c = 0; c < chars && entry.nameWellFormed; ++c)
                 {
                     const std::uint16_t unit = U16(raw + 2 * c);
-                    if (unit == 0)
-                        return false;
+                    entry.nameWellFormed = unit != 0;
                     entry.name += static_cast<wchar_t>(unit);
                 }
-                if (U16(raw + 2 * chars) != 0)
-                    return false;
+                if (entry.nameWellFormed && U16(raw + 2 * chars) != 0)
+                    entry.nameWellFormed = false;
                 entry.left = U32(raw + 0x44);
                 entry.right = U32(raw + 0x48);
                 entry.child = U32(raw + 0x4C);
@@ -273,7 +308,10 @@ bool CompoundFileDirectory::CheckTree()
             return false;
         seen[visit.id] = true;
         const Entry& entry = m_entries[visit.id];
-        if (entry.type != kStorage && entry.type != kStream)
+        // The root's name is never looked up, and some writers leave it
+        // without its terminator ("R", two bytes long): only the names
+        // below it must read alike.
+        if ((entry.type != kStorage && entry.type != kStream) || !entry.nameWellFormed)
             return false;
         // No stream, wanted or not, is longer than the file that holds it.
         if (entry.type == kStream && entry.size > m_fileLength)
@@ -320,7 +358,8 @@ CompoundFileDirectory::Lookup CompoundFileDirectory::FindStream(const std::wstri
     }
     else if (found->size >= kMiniStreamCutoff)
     {
-        if (!Chain(m_fat, found->start, m_sectors, CeilDiv(found->size, m_sectorSize), chain))
+        if (!Chain(m_fat, found->start, m_dataSectors, CeilDiv(found->size, m_sectorSize), chain) ||
+            !DataInFile(chain, found->size))
             return Lookup::Damaged;
     }
     storedName = found->name;

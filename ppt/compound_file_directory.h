@@ -43,6 +43,7 @@ private:
         std::uint32_t left = 0, right = 0, child = 0;
         std::uint32_t start = 0;
         std::uint64_t size = 0;
+        bool nameWellFormed = false;
     };
 
     bool ReadAllocationTable(const ReadOnlyFile& file, const unsigned char* header);
@@ -53,13 +54,17 @@ private:
     // or holds fewer than `needed` sectors.
     static bool Chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
                       std::uint64_t count, std::uint64_t needed, std::vector<std::uint32_t>& out);
+    // Whether the first `size` bytes of the data that `chain` holds all lie
+    // in the file.
+    bool DataInFile(const std::vector<std::uint32_t>& chain, std::uint64_t size) const;
     static bool TableHoldsTogether(const std::vector<std::uint32_t>& table);
     bool ReadSector(const ReadOnlyFile& file, std::uint32_t sector,
                     std::vector<unsigned char>& bytes) const;
 
     std::uint64_t m_fileLength = 0;
     std::uint32_t m_sectorSize = 0;
-    std::uint64_t m_sectors = 0; // whole sectors inside the file
+    std::uint64_t m_sectors = 0;     // whole sectors inside the file
+    std::uint64_t m_dataSectors = 0; // the same and a last one cut short
     std::vector<std::uint32_t> m_fat;
     std::vector<std::uint32_t> m_miniFat;
     std::vector<Entry> m_entries;

@@ -32,13 +32,18 @@
 #                          cut in half
 #   list_past_end.ppt      hidden_notes.ppt whose slide list's record length
 #                          points past the end of the stream
+#   poi_one_slide.ppt      one slide written by Apache POI (HSLF), summary
+#                          streams and all, as POI writes a deck
+#   root_named_r.ppt       the same with its root directory entry named "R",
+#                          two bytes long, as some writers of real decks leave it
 #
 # The decks are rewritten without their summary streams, which hold nothing
 # but LibreOffice's preview picture, to keep them small.
 #
 # Development tool only, never run by the build or the tests. Needs soffice
 # (libreoffice-impress), qpdf, pdfinfo (poppler-utils), python3, g++,
-# pkg-config and libgsf-1-dev. After regenerating, compare the printed figures
+# pkg-config, libgsf-1-dev, javac (default-jdk-headless) and Apache POI
+# (libapache-poi-java). After regenerating, compare the printed figures
 # with the table in tests/test_pages_exact_counters.cpp.
 set -euo pipefail
 
@@ -200,6 +205,15 @@ done
 "$work/ppt_variant" truncate "$out/hidden_notes.ppt" "$out/truncated.ppt"
 "$work/ppt_variant" list-past-end "$out/hidden_notes.ppt" "$out/list_past_end.ppt"
 
+# A deck as Apache POI writes one, and as other writers name its root.
+poi=/usr/share/java
+poi_cp=$poi/poi.jar:$poi/poi-scratchpad.jar:$poi/commons-collections4.jar:$poi/commons-math3.jar
+poi_cp=$poi_cp:$poi/commons-codec.jar:$poi/commons-compress.jar
+javac -d "$work" -cp "$poi_cp" "$repo/scripts/tools/PoiDeck.java"
+java -cp "$poi_cp:$work" PoiDeck "$out/poi_one_slide.ppt" 1
+python3 "$repo/scripts/tools/cfb_variant.py" root-named-r "$out/poi_one_slide.ppt" \
+    "$out/root_named_r.ppt"
+
 # --- What the reference tools say --------------------------------------------
 
 echo "PDF pages (pdfinfo, qpdf --show-npages):"
@@ -211,7 +225,8 @@ printf '  %-16s without password: %s, with user password: %s\n' encrypted.pdf \
     "$(pdf_pages "$out/encrypted.pdf")" "$(pdf_pages -upw secret "$out/encrypted.pdf")"
 
 echo "Slides as LibreOffice reads them:"
-for f in placeholders outline_flags hidden_notes second_edit truncated list_past_end; do
+for f in placeholders outline_flags hidden_notes second_edit truncated list_past_end \
+    poi_one_slide root_named_r; do
     printf '  %-18s %s\n' "$f.ppt" "$(lo_slides "$out/$f.ppt")"
 done
 ls -l "$out"

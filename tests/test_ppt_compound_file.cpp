@@ -66,6 +66,19 @@ std::vector<DeckCase> DeckCases()
                                    {"\x05SummaryInformation", std::string(300, 's'), false}});
     // The name's terminator, 19 characters in.
     const std::size_t terminator = document + 2 * 19;
+    // The directory's sector (after the one of the allocation table), its
+    // root entry first; the short-sector table's after it.
+    constexpr std::size_t kRoot = 0x200 * 2, kMiniFat = 0x200 * 3;
+    // A presentation stream held in whole sectors, the last of the file:
+    // its last sector cut short after the data, as some writers leave it.
+    hostile::PptStreams padded = two;
+    padded.document.resize(5000, '\0');
+    const std::string large = hostile::MakeDeck(padded);
+    const std::size_t lastSectorLeft = 512 - 5000 % 512;
+    // The header counts two sectors of the allocation table and lists one.
+    const std::string twoTableSectors = With32(deck, 0x2C, 2);
+    // An entry past the three in use, that no link reaches.
+    const std::size_t unreached = kRoot + 3 * 0x80;
     return {
         {"a sound deck", deck, true, 2, ""},
         {"twenty thousand edits sharing one directory",
@@ -112,6 +125,28 @@ std::vector<DeckCase> DeckCases()
         {"file cut inside the presentation", deck.substr(0, deck.size() - 700), false, 0, kDamaged},
         {"sector size not that of its version", With32(deck, 0x1C, 0x000CFFFE), false, 0, kDamaged},
         {"no sector allocation table", With32(deck, 0x2C, 0), false, 0, kDamaged},
+        // What real writers leave, which the readers read alike.
+        {"POI's one-slide deck", ReadTestData("exact/poi_one_slide.ppt"), true, 1, ""},
+        {"the root named \"R\", without its terminator, as in POI's test decks",
+         ReadTestData("exact/root_named_r.ppt"), true, 1, ""},
+        {"the root's name unterminated", With16(deck, kRoot + 0x40, 2), true, 2, ""},
+        {"a presentation in whole sectors", large, true, 2, ""},
+        {"the last sector cut short after the presentation's data",
+         large.substr(0, large.size() - lastSectorLeft), true, 2, ""},
+        {"the last sector cut short inside the presentation's data",
+         large.substr(0, large.size() - lastSectorLeft - 1), false, 0, kDamaged},
+        {"a sector of the allocation table counted and listed as free", twoTableSectors, true, 2,
+         ""},
+        {"a free sector of the allocation table listed before one in use",
+         With32(With32(twoTableSectors, 0x4C, 0xFFFFFFFF), 0x50, 0), false, 0, kDamaged},
+        {"an unused short-sector allocation entry naming no sector",
+         With32(deck, kMiniFat + 0x1FC, 0x12345), true, 2, ""},
+        {"an entry no link reaches, its name garbage",
+         With16(With16(deck, unreached + 0x42, 2), unreached + 0x40, 0x7777), true, 2, ""},
+        {"an entry a link reaches, its name garbage",
+         With16(With16(With32(deck, document + kRight, 3), unreached + 0x42, 2), unreached + 0x40,
+                0x7777),
+         false, 0, kDamaged},
         {"root entry no root", With32(deck, 0x200 * 2 + 0x40, 0x0001000C), false, 0, kDamaged},
     };
 }
