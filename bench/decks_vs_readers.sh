@@ -73,11 +73,13 @@ def ours(path):
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                          errors="replace")
     os.unlink(link)
+    # Why a deck is not counted exactly: "PATH: REASON; its pages are estimated".
+    reason = out.stderr.strip().rsplit(": ", 1)[-1].split(";")[0] if out.stderr.strip() else ""
     for line in out.stdout.splitlines()[1:]:
         cells = line.split(",")
         if cells and cells[0] == "PPT":
-            return cells[1], cells[-1]
-    return "?", out.stderr.strip() or "not counted"
+            return cells[1], cells[-1], reason
+    return "?", "not counted", reason
 
 decks = sorted(os.path.join(d, n) for d, _, names in os.walk(tree) for n in names
                if n.lower().endswith((".ppt", ".pps", ".pot")))
@@ -85,16 +87,18 @@ both = exact = 0
 misses = []
 for path in decks:
     streams = olefile_whole(path)
-    whole = streams is not None and gsf_whole(path, streams)
-    pages, counted = ours(path)
+    # Only files with a presentation stream at the top are decks to count.
+    whole = streams is not None and "PowerPoint Document" in streams and gsf_whole(path, streams)
+    pages, counted, reason = ours(path)
     if whole:
         both += 1
         if counted == "exact":
             exact += 1
-        elif "PowerPoint Document" in streams:
-            misses.append((path, pages, counted))
-print("%d decks under %s; %d read whole by olefile and libgsf, %d of those counted exactly"
+        else:
+            misses.append((path, pages, counted, reason))
+print("%d files under %s; %d decks read whole by olefile and libgsf, %d of those counted exactly"
       % (len(decks), tree, both, exact))
-for path, pages, counted in misses:
-    print("  not exact: %s (%s, %s)" % (os.path.relpath(path, tree), pages, counted))
+for path, pages, counted, reason in misses:
+    print("  not exact: %s (%s pages, %s: %s)" % (os.path.relpath(path, tree), pages, counted,
+                                                   reason))
 EOF

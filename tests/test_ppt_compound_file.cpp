@@ -77,8 +77,12 @@ std::vector<DeckCase> DeckCases()
     const std::size_t lastSectorLeft = 512 - 5000 % 512;
     // The header counts two sectors of the allocation table and lists one.
     const std::string twoTableSectors = With32(deck, 0x2C, 2);
-    // An entry past the three in use, that no link reaches.
+    // An entry past the three in use, a stream with a name of 0x7777 bytes,
+    // that no link reaches; then reached as the presentation's sibling.
     const std::size_t unreached = kRoot + 3 * 0x80;
+    std::string garbageName = With16(deck, unreached + 0x42, 2);
+    garbageName = With16(garbageName, unreached + 0x40, 0x7777);
+    const std::string garbageNameReached = With32(garbageName, document + kRight, 3);
     return {
         {"a sound deck", deck, true, 2, ""},
         {"twenty thousand edits sharing one directory",
@@ -141,12 +145,8 @@ std::vector<DeckCase> DeckCases()
          With32(With32(twoTableSectors, 0x4C, 0xFFFFFFFF), 0x50, 0), false, 0, kDamaged},
         {"an unused short-sector allocation entry naming no sector",
          With32(deck, kMiniFat + 0x1FC, 0x12345), true, 2, ""},
-        {"an entry no link reaches, its name garbage",
-         With16(With16(deck, unreached + 0x42, 2), unreached + 0x40, 0x7777), true, 2, ""},
-        {"an entry a link reaches, its name garbage",
-         With16(With16(With32(deck, document + kRight, 3), unreached + 0x42, 2), unreached + 0x40,
-                0x7777),
-         false, 0, kDamaged},
+        {"an entry no link reaches, its name garbage", garbageName, true, 2, ""},
+        {"an entry a link reaches, its name garbage", garbageNameReached, false, 0, kDamaged},
         {"root entry no root", With32(deck, 0x200 * 2 + 0x40, 0x0001000C), false, 0, kDamaged},
     };
 }
