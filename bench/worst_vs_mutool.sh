@@ -13,7 +13,8 @@
 # highest peak RSS, are listed with both programs' figures and page counts.
 # A file's figures include each program's start-up, measured on a one-page
 # file and taken off before files are ranked: the lists rank what reading
-# the file costs us beyond what it costs mutool. Last, unless --no-total, the tree as a whole:
+# the file costs us beyond what it costs mutool. The files that rank worst
+# are timed five times more, and keep the least of each figure. Last, unless --no-total, the tree as a whole:
 # `leaftally-cli --exact --csv --jobs 1 TREE` against one `mutool run` over
 # every file, CPU and peak RSS of each.
 #
@@ -82,20 +83,24 @@ def our_pages(csv):
 
 files = sorted(os.path.join(d, n) for d, _, names in os.walk(tree) for n in names
                if n.lower().endswith(".pdf"))
-rows = []
 alone = os.path.join(work, "alone")
-for path in files:
+
+def measure(path, runs=1):
+    """Both programs on the file `path` alone, the least of `runs` runs."""
     os.makedirs(alone, exist_ok=True)
     link = os.path.join(alone, "file.pdf")
     try:
         os.link(path, link)
     except OSError:
         subprocess.run(["cp", path, link], check=True)
-    ours = timed([cli, "--exact", "--csv", "--jobs", "1", "--no-progress", alone])
-    theirs = timed(["mutool", "run", script, path])
+    ours = [timed([cli, "--exact", "--csv", "--jobs", "1", "--no-progress", alone])
+            for _ in range(runs)]
+    theirs = [timed(["mutool", "run", script, path]) for _ in range(runs)]
     os.unlink(link)
-    rows.append((path, ours[0], ours[1], our_pages(ours[2]), theirs[0], theirs[1],
-                 theirs[2].strip() or "?"))
+    return (path, min(r[0] for r in ours), min(r[1] for r in ours), our_pages(ours[0][2]),
+            min(r[0] for r in theirs), min(r[1] for r in theirs), theirs[0][2].strip() or "?")
+
+rows = [measure(path) for path in files]
 
 def ratio(a, b):
     return a / max(b, 0.001)
@@ -120,17 +125,27 @@ base = [min(timed([cli, "--exact", "--csv", "--jobs", "1", "--no-progress", tiny
             for _ in range(5)) for i in (0, 1)]
 mbase = [min(timed(["mutool", "run", script, os.path.join(tiny, "tiny.pdf")])[i]
              for _ in range(5)) for i in (0, 1)]
+# One run of a few milliseconds is as much noise as cost on a busy machine:
+# the files that rank worst on one run are timed five times more, and keep
+# the least of each figure.
+cpu_rank = lambda r: ((r[1] - base[0]) - (r[4] - mbase[0]), r[1])
+rss_rank = lambda r: ((r[2] - base[1]) - (r[5] - mbase[1]), r[2])
+again = {r[0] for key in (cpu_rank, rss_rank) for r in sorted(rows, key=key, reverse=True)[:3 * top]}
+rows = [measure(r[0], 5) if r[0] in again else r for r in rows]
 print("%d PDFs under %s" % (len(rows), tree))
 print("start-up (a small one-page file): ours %.3f s, %.1f MiB; mutool %.3f s, %.1f MiB"
       % (base[0], base[1], mbase[0], mbase[1]))
 show("Worst by CPU beyond start-up, against mutool's (each file a process of its own):",
-     lambda r: ((r[1] - base[0]) - (r[4] - mbase[0]), r[1]))
-show("Worst by peak RSS beyond start-up, against mutool's:",
-     lambda r: ((r[2] - base[1]) - (r[5] - mbase[1]), r[2]))
+     cpu_rank)
+show("Worst by peak RSS beyond start-up, against mutool's:", rss_rank)
 over_cpu = [r for r in rows if r[1] - base[0] > r[4] - mbase[0] + 0.002]
 over_rss = [r for r in rows if r[2] - base[1] > r[5] - mbase[1] + 1.0]
 print("\nfiles costing more CPU than mutool beyond start-up (by 2 ms or more): %d; "
       "more peak RSS (by 1 MiB or more): %d" % (len(over_cpu), len(over_rss)))
+differ = [r for r in rows if r[3] != r[6]]
+print("files whose page counts differ from mutool's: %d" % len(differ))
+for r in differ[:10]:
+    print("  %s: ours %s, mutool %s" % (os.path.relpath(r[0], tree), r[3], r[6]))
 print("largest peak RSS of ours: %.1f MiB (mutool's: %.1f MiB)"
       % (max((r[2] for r in rows), default=0), max((r[5] for r in rows), default=0)))
 print("sum of per-file CPU: ours %.2f s, mutool %.2f s" % (sum(r[1] for r in rows),
