@@ -14,7 +14,8 @@
 # A file's figures include each program's start-up, measured on a one-page
 # file and taken off before files are ranked: the lists rank what reading
 # the file costs us beyond what it costs mutool. The files that rank worst
-# are timed five times more, and keep the least of each figure. Last, unless --no-total, the tree as a whole:
+# are timed five times more, beside the small file, and keep the least of
+# each figure. Last, unless --no-total, the tree as a whole:
 # `leaftally-cli --exact --csv --jobs 1 TREE` against one `mutool run` over
 # every file, CPU and peak RSS of each.
 #
@@ -85,20 +86,32 @@ files = sorted(os.path.join(d, n) for d, _, names in os.walk(tree) for n in name
                if n.lower().endswith(".pdf"))
 alone = os.path.join(work, "alone")
 
-def measure(path, runs=1):
-    """Both programs on the file `path` alone, the least of `runs` runs."""
+def measure(path, runs=1, tiny_file=None):
+    """Both programs on the file `path` alone, the least of `runs` runs; with
+    `tiny_file`, each run times that file too, and the row keeps the least
+    of those as its own start-up figures (the load of a busy machine comes
+    and goes: a file is held to the start-up measured beside it)."""
     os.makedirs(alone, exist_ok=True)
     link = os.path.join(alone, "file.pdf")
     try:
         os.link(path, link)
     except OSError:
         subprocess.run(["cp", path, link], check=True)
-    ours = [timed([cli, "--exact", "--csv", "--jobs", "1", "--no-progress", alone])
-            for _ in range(runs)]
-    theirs = [timed(["mutool", "run", script, path]) for _ in range(runs)]
+    ours, theirs, our_tiny, their_tiny = [], [], [], []
+    for _ in range(runs):
+        ours.append(timed([cli, "--exact", "--csv", "--jobs", "1", "--no-progress", alone]))
+        theirs.append(timed(["mutool", "run", script, path]))
+        if tiny_file:
+            our_tiny.append(timed([cli, "--exact", "--csv", "--jobs", "1", "--no-progress",
+                                   os.path.dirname(tiny_file)]))
+            their_tiny.append(timed(["mutool", "run", script, tiny_file]))
     os.unlink(link)
-    return (path, min(r[0] for r in ours), min(r[1] for r in ours), our_pages(ours[0][2]),
-            min(r[0] for r in theirs), min(r[1] for r in theirs), theirs[0][2].strip() or "?")
+    row = [path, min(r[0] for r in ours), min(r[1] for r in ours), our_pages(ours[0][2]),
+           min(r[0] for r in theirs), min(r[1] for r in theirs), theirs[0][2].strip() or "?"]
+    if tiny_file:
+        row += [min(r[0] for r in our_tiny), min(r[1] for r in our_tiny),
+                min(r[0] for r in their_tiny), min(r[1] for r in their_tiny)]
+    return tuple(row)
 
 rows = [measure(path) for path in files]
 
@@ -106,13 +119,16 @@ def ratio(a, b):
     return a / max(b, 0.001)
 
 def show(title, key):
+    # Each program's figures, then what it spent beyond its start-up.
     print("\n" + title)
-    print("%8s %8s %6s | %8s %8s %6s | %6s %6s  %s" % ("ours s", "mutool s", "ratio", "ours MiB",
-          "mutool", "ratio", "ours", "mutool", "file"))
-    for path, cpu, rss, pages, mcpu, mrss, mpages in sorted(rows, key=key, reverse=True)[:top]:
-        print("%8.3f %8.3f %6.2f | %8.1f %8.1f %6.2f | %6s %6s  %s" % (
-            cpu, mcpu, ratio(cpu, mcpu), rss, mrss, rss / mrss, pages, mpages,
-            os.path.relpath(path, tree)))
+    print("%8s %8s %6s | %8s %8s %6s | %8s %8s | %6s %6s  %s" % (
+        "ours s", "mutool s", "ratio", "ours MiB", "mutool", "ratio", "ours+ ms", "mutool+",
+        "ours", "mutool", "file"))
+    for r in sorted(rows, key=key, reverse=True)[:top]:
+        path, cpu, rss, pages, mcpu, mrss, mpages = r[:7]
+        print("%8.3f %8.3f %6.2f | %8.1f %8.1f %6.2f | %8.1f %8.1f | %6s %6s  %s" % (
+            cpu, mcpu, ratio(cpu, mcpu), rss, mrss, rss / mrss, 1000 * (cpu - r[7]),
+            1000 * (mcpu - r[9]), pages, mpages, os.path.relpath(path, tree)))
 
 # What each program costs to start and count a small one-page file that
 # has its objects in an object stream (so that both have inflated a stream
@@ -125,21 +141,24 @@ base = [min(timed([cli, "--exact", "--csv", "--jobs", "1", "--no-progress", tiny
             for _ in range(5)) for i in (0, 1)]
 mbase = [min(timed(["mutool", "run", script, os.path.join(tiny, "tiny.pdf")])[i]
              for _ in range(5)) for i in (0, 1)]
+# Each row's start-up figures: the ones measured at first, for all.
+rows = [r + (base[0], base[1], mbase[0], mbase[1]) for r in rows]
+cpu_rank = lambda r: ((r[1] - r[7]) - (r[4] - r[9]), r[1])
+rss_rank = lambda r: ((r[2] - r[8]) - (r[5] - r[10]), r[2])
 # One run of a few milliseconds is as much noise as cost on a busy machine:
-# the files that rank worst on one run are timed five times more, and keep
-# the least of each figure.
-cpu_rank = lambda r: ((r[1] - base[0]) - (r[4] - mbase[0]), r[1])
-rss_rank = lambda r: ((r[2] - base[1]) - (r[5] - mbase[1]), r[2])
+# the files that rank worst on one run are timed five times more, each time
+# beside the small file, and keep the least of each figure.
 again = {r[0] for key in (cpu_rank, rss_rank) for r in sorted(rows, key=key, reverse=True)[:3 * top]}
-rows = [measure(r[0], 5) if r[0] in again else r for r in rows]
+tiny_file = os.path.join(tiny, "tiny.pdf")
+rows = [measure(r[0], 5, tiny_file) if r[0] in again else r for r in rows]
 print("%d PDFs under %s" % (len(rows), tree))
 print("start-up (a small one-page file): ours %.3f s, %.1f MiB; mutool %.3f s, %.1f MiB"
       % (base[0], base[1], mbase[0], mbase[1]))
 show("Worst by CPU beyond start-up, against mutool's (each file a process of its own):",
      cpu_rank)
 show("Worst by peak RSS beyond start-up, against mutool's:", rss_rank)
-over_cpu = [r for r in rows if r[1] - base[0] > r[4] - mbase[0] + 0.002]
-over_rss = [r for r in rows if r[2] - base[1] > r[5] - mbase[1] + 1.0]
+over_cpu = [r for r in rows if cpu_rank(r)[0] > 0.002]
+over_rss = [r for r in rows if rss_rank(r)[0] > 1.0]
 print("\nfiles costing more CPU than mutool beyond start-up (by 2 ms or more): %d; "
       "more peak RSS (by 1 MiB or more): %d" % (len(over_cpu), len(over_rss)))
 differ = [r for r in rows if r[3] != r[6]]
