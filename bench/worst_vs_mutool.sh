@@ -97,6 +97,10 @@ def measure(path, runs=1, tiny_file=None):
         os.link(path, link)
     except OSError:
         subprocess.run(["cp", path, link], check=True)
+    # Both read the file from the page cache: read once before either runs.
+    with open(path, "rb") as f:
+        while f.read(1 << 20):
+            pass
     ours, theirs, our_tiny, their_tiny = [], [], [], []
     for _ in range(runs):
         ours.append(timed([cli, "--exact", "--csv", "--jobs", "1", "--no-progress", alone]))
