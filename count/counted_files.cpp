@@ -76,6 +76,7 @@ void CountedFiles::Clear()
     std::vector<std::string>().swap(m_notes);
     m_sizes = PageSizeTally();
     m_estimated = 0;
+    m_othersNeedingALook = 0;
     m_totalPages = 0;
     m_totalKb = 0;
     m_exact = false;
@@ -112,6 +113,7 @@ void CountedFiles::Add(const CountedFile& counted)
         }
         else if (!outcome->doubt.empty())
         {
+            entry.flags |= kCountedDoubtful;
             note = outcome->doubt;
         }
         if (outcome->readError != 0)
@@ -131,6 +133,8 @@ void CountedFiles::Add(const CountedFile& counted)
         m_notes.push_back(std::move(note));
         entry.note = static_cast<std::uint32_t>(m_notes.size());
     }
+    if (entry.NeedsALook() && (entry.flags & kCountedEstimate) == 0)
+        ++m_othersNeedingALook;
     m_totalPages += file.pages;
     m_totalKb += file.kb;
     m_entries.push_back(entry);

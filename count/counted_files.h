@@ -22,6 +22,8 @@ enum CountedFileFlags : std::uint8_t
     kCountedEstimate = 2,   // an exact count had to estimate them
     kCountedUnreadable = 4, // it could not be read to its end
     kCountedChanged = 8,    // it grew or shrank while it was counted
+    kCountedDoubtful = 16,  // its figure may not be right (a document's
+                            // metadata that is missing or may be stale)
 };
 
 // One counted file as the index of the report holds it: the figures that a
@@ -42,7 +44,8 @@ struct CountedFileEntry
 
     bool NeedsALook() const
     {
-        return (flags & (kCountedEstimate | kCountedUnreadable | kCountedChanged)) != 0;
+        return (flags &
+                (kCountedEstimate | kCountedUnreadable | kCountedChanged | kCountedDoubtful)) != 0;
     }
 };
 
@@ -87,6 +90,12 @@ public:
     // exact count had to estimate.
     const PageSizeTally& Sizes() const { return m_sizes; }
     std::uint32_t Estimated() const { return m_estimated; }
+    // The report says how each file was counted (an exact count, or one that
+    // takes any of the newer formats).
+    bool Counted() const { return m_counted; }
+    // The files that need a look for another reason than an exact count's
+    // estimate: unreadable, changed while counted, or of a doubtful figure.
+    std::uint32_t OthersNeedingALook() const { return m_othersNeedingALook; }
     // Pages, kilobytes and files of every row, for a table's totals.
     std::uint64_t TotalPages() const { return m_totalPages; }
     std::uint64_t TotalKb() const { return m_totalKb; }
@@ -118,6 +127,7 @@ private:
     bool m_counted = false;
     PageSizeTally m_sizes;
     std::uint32_t m_estimated = 0;
+    std::uint32_t m_othersNeedingALook = 0;
     std::uint64_t m_totalPages = 0;
     std::uint64_t m_totalKb = 0;
     // A file and its row kept from file to file, whose path keeps its room.

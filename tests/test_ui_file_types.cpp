@@ -162,3 +162,28 @@ TEST(FileTypes, ChosenFormatsWithFilesGetALineAndTheReportTheirRows)
     EXPECT_EQ(wxWindow::FindWindowById(FormatLineId(FileKind::Pptx), frame.Get()), nullptr);
     EXPECT_EQ(frame->GetClientSize().y, before.y);
 }
+
+TEST(FileTypes, AFileWhosePagesAreInDoubtIsSaidToNeedALook)
+{
+    TempTree tree;
+    AddTree(tree);
+    // Its metadata holds no page count: its 0 pages are no count.
+    tree.AddFile("letters/no_count.docx", formatfiles::Docx(-1, "Microsoft Office Word"));
+    FrameFixture frame;
+    ChooseTypes(frame.Get(), wxID_OK, {FileKind::Ppt, FileKind::Pdf, FileKind::Docx});
+    ChooseFolder(frame.Get(), tree.Root());
+    ChooseMenu(frame.Get(), idMenuCalculate);
+    wxWindow* line = wxWindow::FindWindowById(ID_NEEDS_A_LOOK_RESULT, frame.Get());
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->IsShown());
+    EXPECT_EQ(LabelText(frame.Get(), ID_NEEDS_A_LOOK_RESULT),
+              "1 file needs a look: see Show files");
+    const wxRect whole(frame->GetClientSize());
+    EXPECT_TRUE(
+        whole.Contains(wxRect(frame->ScreenToClient(line->GetScreenPosition()), line->GetSize())));
+
+    // The same count of PPT and PDF only is the window as it always was.
+    ChooseTypes(frame.Get(), wxID_OK, DefaultFormats());
+    ChooseMenu(frame.Get(), idMenuCalculate);
+    EXPECT_FALSE(line->IsShown());
+}

@@ -205,10 +205,13 @@ void leaftallyFrame::BuildLayout()
     // them the window is laid out as it always was.
     m_sizesLabel = new wxStaticText(m_panel, ID_SIZES_RESULT, wxEmptyString);
     m_estimatedLabel = new wxStaticText(m_panel, ID_ESTIMATED_RESULT, wxEmptyString);
+    m_needsALookLabel = new wxStaticText(m_panel, ID_NEEDS_A_LOOK_RESULT, wxEmptyString);
     m_sizesLabel->Hide();
     m_estimatedLabel->Hide();
+    m_needsALookLabel->Hide();
     sizer->Add(m_sizesLabel, 0, wxALL, kRowBorder);
     sizer->Add(m_estimatedLabel, 0, wxALL, kRowBorder);
+    sizer->Add(m_needsALookLabel, 0, wxALL, kRowBorder);
     m_panel->SetSizer(sizer);
 
     SetMinSize(ClientToWindowSize(sizer->GetMinSize()));
@@ -390,6 +393,16 @@ void leaftallyFrame::ShowExactLines()
                                       "%lu files estimated: see Show files", estimated),
                              estimated));
     }
+    // A count that says how each file was counted says too when a file was
+    // not read to its end or its figure is in doubt (a document's metadata
+    // holds no page count), so that no such file passes unseen.
+    const unsigned long others = m_files.OthersNeedingALook();
+    m_needsALookLabel->Show(m_reportReady && m_files.Counted() && others > 0);
+    if (m_needsALookLabel->IsShown())
+        m_needsALookLabel->SetLabel(
+            wxString::Format(wxPLURAL("%lu file needs a look: see Show files",
+                                      "%lu files need a look: see Show files", others),
+                             others));
     GrowToFitResults();
 }
 
@@ -486,6 +499,11 @@ void leaftallyFrame::GrowToFitResults()
         m_sizesLabel->InvalidateBestSize();
         m_estimatedLabel->InvalidateBestSize();
         needed = std::max(needed, m_estimatedLabel->GetBestSize().x + 2 * kRowBorder);
+    }
+    if (m_needsALookLabel->IsShown())
+    {
+        m_needsALookLabel->InvalidateBestSize();
+        needed = std::max(needed, m_needsALookLabel->GetBestSize().x + 2 * kRowBorder);
     }
     // The lines of an exact count make the window taller; without them it
     // has the height it was made with.

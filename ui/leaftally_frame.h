@@ -114,6 +114,10 @@ private:
     // The pages by size and the files estimated, of an exact count only.
     wxStaticText* m_sizesLabel = nullptr;
     wxStaticText* m_estimatedLabel = nullptr;
+    // The files that need a look for another reason (unreadable, changed,
+    // a doubtful figure), of a count whose report says how each file was
+    // counted.
+    wxStaticText* m_needsALookLabel = nullptr;
     wxString m_sizesText;
     bool m_exact = false;
     // Child of the frame, destroyed with it; null while it is closed.

@@ -23,6 +23,7 @@ enum
     ID_FILES_NEEDS_A_LOOK = 6015,
     ID_FILES_TOTALS = 6016,
     idMenuFileTypes = 6017,
+    ID_NEEDS_A_LOOK_RESULT = 6018,
     // The result lines of the formats beyond PPT and PDF, in the order of
     // kAllKinds (pages/file_kind.h), and the File types dialog's boxes.
     ID_FORMAT_RESULT_FIRST = 6020,
