@@ -47,6 +47,9 @@ fi
 
 [ -n "$dir" ] || dir=$(mktemp -d /var/tmp/leaftally-fresh.XXXXXX)
 mkdir -p "$dir"
+# The chroot's / as an installed system has it: mktemp makes it 0700, which
+# would keep the tests that run as another user out of everything.
+chmod 755 "$dir"
 mounted=()
 cleanup() {
   local i
