@@ -188,6 +188,8 @@ expected=(
   /usr/share/man/man1/leaftally-cli.1.gz
   "/usr/share/doc/$package/copyright"
   "/usr/share/doc/$package/changelog.gz"
+  "/usr/share/doc/$package/README.md.gz"
+  "/usr/share/doc/$package/guide.md.gz"
 )
 for size in 16 32 48 64 128; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$id.png")

@@ -30,8 +30,10 @@ expected=(
   bin/leaftally
   bin/leaftally-cli
   "share/applications/$id.desktop"
+  share/doc/leaftally/README.md.gz
   share/doc/leaftally/changelog.gz
   share/doc/leaftally/copyright
+  share/doc/leaftally/guide.md.gz
   "share/icons/hicolor/scalable/apps/$id.svg"
   share/man/man1/leaftally-cli.1.gz
   share/man/man1/leaftally.1.gz
