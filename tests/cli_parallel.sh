@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's recipe for an archive too big for one count: the list split
+# The user guide's recipe for an archive too big for one count: the list split
 # over jobs by GNU parallel, each job's CSV report added up by --sum, here
 # with every job on this machine (--sshlogin :). The sum must be what one
 # count of the whole list says, in every format, names with newlines and

@@ -11,7 +11,7 @@ target_compile_definitions(leaftally_cli_tests PRIVATE
 add_dependencies(leaftally_cli_tests leaftally-cli)
 gtest_discover_tests(leaftally_cli_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60)
 
-# The README's recipe for counting a list split over jobs with GNU parallel.
+# The user guide's recipe for counting a list split over jobs with GNU parallel.
 add_test(NAME Cli.ParallelJobsReportsAddUpToOneCount
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli_parallel.sh $<TARGET_FILE:leaftally-cli>
                  ${LEAFTALLY_TEST_DATA_DIR})

@@ -139,13 +139,14 @@ def check_options(cli, source):
     for name in sorted(man_names - listed_names):
         fault(f"{MAN_PAGE}: OPTIONS has an entry for {name}, which leaftally-cli --help does not list")
 
-    # Every entry shows its option at work.
+    # Every entry shows its option at work: given to leaftally-cli, which may
+    # stand at the end of a pipe.
     for heading, named, body in entries:
         commands = [
-            line.strip()
+            line[line.index("leaftally-cli") :]
             for block in re.findall(r"^```(?:sh|console)\n(.*?)^```", body, re.M | re.S)
             for line in block.splitlines()
-            if re.match(r"(\$ )?leaftally-cli\b", line.strip())
+            if "leaftally-cli" in line
         ]
         if named and not any(
             re.search(r"(?<![\w-])" + re.escape(n) + r"(?![\w-])", c) for c in commands for n in named

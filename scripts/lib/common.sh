@@ -6,7 +6,7 @@
 # desktop entry and the AppStream metadata, xgettext, the Windows resource
 # compiler, lintian for the .deb, the character maps that a test makes an
 # 8-bit locale from, pdfinfo, whose page sizes the samples' are held to, and
-# GNU parallel, with which the README splits a count over jobs.
+# GNU parallel, with which the user guide splits a count over jobs.
 LEAFTALLY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev nlohmann-json3-dev
                           libqpdf-dev libdeflate-dev libgsf-1-dev libminizip-dev libexpat1-dev)
 LEAFTALLY_DEB_PACKAGES=(dpkg-dev file)
