@@ -48,6 +48,7 @@ public:
             const PageOutcome& outcome = *counted.outcome;
             if (!file.sizes.Empty())
                 m_sizes[static_cast<std::size_t>(file.kind)].Add(file.sizes);
+            m_colours[static_cast<std::size_t>(file.kind)].Add(file.colours.Tally(file.pages));
             if (!outcome.fallbackReason.empty())
                 m_console.Problem(file.path, wxString::FromUTF8(outcome.fallbackReason) +
                                                  "; its pages are estimated");
@@ -92,17 +93,24 @@ public:
 
     bool StopRequested() const override { return m_result.stopped; }
 
-    // Gives `totals` the sizes read of each type's pages.
+    // Gives `totals` the sizes read of each type's pages, and the pages by
+    // colour.
     void TakeSizes(CountTotals& totals) const
     {
         totals.pptSizes = m_sizes[static_cast<std::size_t>(FileKind::Ppt)];
         totals.pdfSizes = m_sizes[static_cast<std::size_t>(FileKind::Pdf)];
         for (CountTotals::Format& format : totals.formats)
             format.sizes = m_sizes[static_cast<std::size_t>(format.kind)];
+        totals.pptColours = m_colours[static_cast<std::size_t>(FileKind::Ppt)];
+        totals.pdfColours = m_colours[static_cast<std::size_t>(FileKind::Pdf)];
+        for (CountTotals::Format& format : totals.formats)
+            format.colours = m_colours[static_cast<std::size_t>(format.kind)];
     }
 
     // The sizes read of each kind's pages.
     PageSizeTally m_sizes[kKindCount];
+    // Each kind's pages by colour (those not read of unknown colour).
+    ColourTally m_colours[kKindCount];
     // --formats was given: a file named is skipped for being of none of them.
     bool m_formatsNamed = false;
 
@@ -180,6 +188,7 @@ CountTotals TotalsOf(const wxDirTraverserCounter& c, const FormatList& formats)
     t.pdfLine = FormatPdfLine(c);
     t.allLine = FormatAllLine(c);
     for (const FileKind kind : formats.empty() ? DefaultFormats() : formats)
-        t.formats.push_back({kind, c.TotalsOf(kind), PageSizeTally(), FormatKindLine(c, kind)});
+        t.formats.push_back(
+            {kind, c.TotalsOf(kind), PageSizeTally(), FormatKindLine(c, kind), ColourTally()});
     return t;
 }

@@ -24,6 +24,9 @@ struct CountTotals
     // The sizes read of the pages of each type; the other pages are of
     // unknown size.
     PageSizeTally pptSizes, pdfSizes;
+    // The pages of each type by colour, when asked for; pages of a file an
+    // exact count did not read count as unknown.
+    ColourTally pptColours, pdfColours;
     wxString pptLine, pdfLine, allLine;
     // Each format counted, in the order asked for (PPT and PDF by default):
     // its counters, the sizes read of its pages (for PPT and PDF, those
@@ -34,6 +37,8 @@ struct CountTotals
         KindTotals totals;
         PageSizeTally sizes;
         wxString line;
+        // Its pages by colour, when asked for.
+        ColourTally colours;
     };
     std::vector<Format> formats;
 };

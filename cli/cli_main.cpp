@@ -280,11 +280,12 @@ int main(int argc, char** argv)
     bool anyFiles = false;
     if (options.format == OutputFormat::Csv)
     {
-        output.Write(CsvHeader(columns.exact, columns.sizes));
-        sink = [&output, &columns](const FileResult& file)
+        output.Write(CsvHeader(columns.exact, columns.sizes, options.colour));
+        sink = [&output, &columns, &options](const FileResult& file)
         {
-            return output.Add([&](std::string& out)
-                              { AppendCsvRow(out, file, columns.exact, columns.sizes); });
+            return output.Add(
+                [&](std::string& out)
+                { AppendCsvRow(out, file, columns.exact, columns.sizes, options.colour); });
         };
     }
     else if (options.format == OutputFormat::Json)
@@ -296,20 +297,23 @@ int main(int argc, char** argv)
         else
             output.Write(JsonHeadOfPaths(options.paths,
                                          options.filesFromGiven ? &options.filesFrom : nullptr));
-        sink = [&output, &columns, &anyFiles](const FileResult& file)
+        sink = [&output, &columns, &options, &anyFiles](const FileResult& file)
         {
             const bool first = !anyFiles;
             anyFiles = true;
-            return output.Add([&](std::string& out)
-                              { AppendJsonFile(out, file, columns.exact, first, columns.sizes); });
+            return output.Add(
+                [&](std::string& out) {
+                    AppendJsonFile(out, file, columns.exact, first, columns.sizes, options.colour);
+                });
         };
     }
     else if (options.format == OutputFormat::JsonLines)
     {
-        sink = [&output, &columns](const FileResult& file)
+        sink = [&output, &columns, &options](const FileResult& file)
         {
-            return output.Add([&](std::string& out)
-                              { AppendJsonLine(out, file, columns.exact, columns.sizes); });
+            return output.Add(
+                [&](std::string& out)
+                { AppendJsonLine(out, file, columns.exact, columns.sizes, options.colour); });
         };
     }
     else
@@ -333,9 +337,9 @@ int main(int argc, char** argv)
     }
     else if (oneFolder)
     {
-        count =
-            CountTree(options.paths[0], options.jobs, PageCounterFor(options.exact, options.sizes),
-                      console, sink, options.formats);
+        count = CountTree(options.paths[0], options.jobs,
+                          PageCounterFor(options.exact, options.sizes, options.colour), console,
+                          sink, options.formats);
     }
     else
     {
@@ -351,8 +355,9 @@ int main(int argc, char** argv)
             }
             return options.filesFromGiven && names.Next(path);
         };
-        count = CountPaths(next, options.jobs, PageCounterFor(options.exact, options.sizes),
-                           console, sink, options.formats);
+        count = CountPaths(next, options.jobs,
+                           PageCounterFor(options.exact, options.sizes, options.colour), console,
+                           sink, options.formats);
         if (options.filesFromGiven && list.Error() != 0)
         {
             count.incomplete = true;
@@ -368,11 +373,12 @@ int main(int argc, char** argv)
     if (!summed)
         return kExitUsage;
     if (options.format == OutputFormat::Lines)
-        output.Write(ReportLines(count, columns.sizes));
+        output.Write(ReportLines(count, columns.sizes, options.colour));
     else if (options.format == OutputFormat::Json)
-        output.Write(JsonTail(count.totals, anyFiles, !count.incomplete, columns.sizes));
+        output.Write(
+            JsonTail(count.totals, anyFiles, !count.incomplete, columns.sizes, options.colour));
     else if (options.format == OutputFormat::JsonLines)
-        output.Write(JsonLinesTail(count.totals, !count.incomplete, columns.sizes));
+        output.Write(JsonLinesTail(count.totals, !count.incomplete, columns.sizes, options.colour));
     else
         output.Write(std::string());
     if (output.Failed())

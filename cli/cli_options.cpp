@@ -115,6 +115,8 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
         {wxCMD_LINE_SWITCH, nullptr, "sizes",
          "with --exact: count the pages by paper size too (A4, Letter, ...)", wxCMD_LINE_VAL_NONE,
          0},
+        {wxCMD_LINE_SWITCH, nullptr, "colour",
+         "with --exact: tell colour pages from black-and-white ones", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_OPTION, nullptr, "formats",
          "count the formats of LIST, comma-separated (ppt, pdf, pptx, pptm, ppsx, potx, odp, tif, "
          "tiff, docx, docm, odt; all for every one; default: ppt,pdf)",
@@ -190,7 +192,7 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     if (options.sum)
     {
         // The reports' columns say how they were counted.
-        for (const char* option : {"files-from", "null", "exact", "sizes"})
+        for (const char* option : {"files-from", "null", "exact", "sizes", "colour"})
         {
             if (parser.Found(option))
             {
@@ -282,6 +284,13 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
     {
         ComplainOfUsage("--sizes needs --exact: the raw-byte estimate does not read the pages, "
                         "so it cannot know their sizes");
+        return ParseOutcome::UsageError;
+    }
+    options.colour = parser.Found("colour");
+    if (options.colour && !options.exact)
+    {
+        ComplainOfUsage("--colour needs --exact: the raw-byte estimate does not read the pages, "
+                        "so it cannot know what they paint");
         return ParseOutcome::UsageError;
     }
     return ParseOutcome::Run;

@@ -41,6 +41,9 @@ struct CliOptions
     bool exact = false;
     // Count the pages by paper size too (with `exact` only).
     bool sizes = false;
+    // Tell colour pages from black-and-white ones (with `exact` only).
+    bool colour = false;
+
     // The formats counted, in the order of their result lines; empty means
     // PPT and PDF, as without --formats.
     FormatList formats;

@@ -213,10 +213,35 @@ void AppendPathArray(std::string& out, const char* key, const std::vector<wxStri
     out += "],\n";
 }
 
-// Appends the totals of one type; `sizes` when pages by size are asked for.
+// Appends the member "colour" of a JSON line: {"colour":N,"mono":N,"unknown":N}.
+void AppendColoursOnOneLine(std::string& out, const ColourTally& colours)
+{
+    out += ",\"colour\":{\"colour\":";
+    AppendDecimal(out, colours.colour);
+    out += ",\"mono\":";
+    AppendDecimal(out, colours.mono);
+    out += ",\"unknown\":";
+    AppendDecimal(out, colours.unknown);
+    out += '}';
+}
+
+// Appends the member "colour": {"colour": N, "mono": N, "unknown": N}.
+void AppendColours(std::string& out, const ColourTally& colours)
+{
+    out += ",\n      \"colour\": {\"colour\": ";
+    AppendDecimal(out, colours.colour);
+    out += ", \"mono\": ";
+    AppendDecimal(out, colours.mono);
+    out += ", \"unknown\": ";
+    AppendDecimal(out, colours.unknown);
+    out += '}';
+}
+
+// Appends the totals of one type; `sizes` when pages by size are asked for,
+// `colours` when pages by colour are.
 void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::uint64_t pages,
                   std::uint64_t kb, const PageSizeTally* sizes, bool last,
-                  const std::uint64_t* hidden = nullptr)
+                  const std::uint64_t* hidden = nullptr, const ColourTally* colours = nullptr)
 {
     out += "    \"";
     out += name;
@@ -236,6 +261,8 @@ void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::
         out += ",\n      \"sizes\": ";
         AppendSizes(out, "      ", *sizes);
     }
+    if (colours != nullptr)
+        AppendColours(out, *colours);
     out += last ? "\n    }\n" : "\n    },\n";
 }
 } // namespace
@@ -254,7 +281,7 @@ const PageSizeTally& SizesOf(const CountTotals& t, const CountTotals::Format& fo
 }
 } // namespace
 
-std::string ReportLines(const CliCount& count, bool sizes)
+std::string ReportLines(const CliCount& count, bool sizes, bool colour)
 {
     std::string text;
     // A line per format counted, in the order asked for (PPT, then PDF, by
@@ -270,6 +297,13 @@ std::string ReportLines(const CliCount& count, bool sizes)
     text += '\n';
     if (sizes)
         text += SizesLine(all.UpTo(static_cast<std::uint32_t>(count.totals.pages)));
+    if (colour)
+    {
+        ColourTally colours;
+        for (const CountTotals::Format& format : count.totals.formats)
+            colours.Add(format.colours);
+        text += ColourLine(colours);
+    }
     return text;
 }
 
@@ -302,7 +336,7 @@ std::string JsonHeadOfReports(const std::vector<wxString>& reports)
     return text;
 }
 
-void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool sizes)
+void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool sizes, bool colour)
 {
     out += "{\"type\":\"";
     out += FileTypeName(file.kind);
@@ -328,15 +362,21 @@ void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool s
         out += ",\"sizes\":";
         AppendSizesOnOneLine(out, file.sizes.UpTo(file.pages));
     }
+    if (colour)
+    {
+        AppendColoursOnOneLine(out, file.colours.Tally(file.pages));
+        out += ",\"colour_pages\":";
+        AppendJsonString(out, file.colours.Ranges());
+    }
     out += "}\n";
 }
 
-std::string JsonLinesTail(const CountTotals& t, bool complete, bool sizes)
+std::string JsonLinesTail(const CountTotals& t, bool complete, bool sizes, bool colour)
 {
     std::string text = "{\"totals\":{";
     const auto add = [&](const char* name, std::uint32_t files, std::uint64_t pages,
-                         std::uint64_t kb, const PageSizeTally& tally, bool last,
-                         const std::uint64_t* hidden = nullptr)
+                         std::uint64_t kb, const PageSizeTally& tally, const ColourTally& colours,
+                         bool last, const std::uint64_t* hidden = nullptr)
     {
         text += '"';
         text += name;
@@ -356,22 +396,28 @@ std::string JsonLinesTail(const CountTotals& t, bool complete, bool sizes)
             text += ",\"sizes\":";
             AppendSizesOnOneLine(text, tally);
         }
+        if (colour)
+            AppendColoursOnOneLine(text, colours);
         text += last ? "}" : "},";
     };
     PageSizeTally all;
+    ColourTally allColours;
     for (const CountTotals::Format& format : t.formats)
     {
         all.Add(SizesOf(t, format));
+        allColours.Add(format.colours);
         add(FileTypeName(format.kind), format.totals.files, format.totals.pages, format.totals.kb,
-            SizesOf(t, format).UpTo(static_cast<std::uint32_t>(format.totals.pages)), false,
-            HasHiddenPages(format.kind) ? &format.totals.hidden : nullptr);
+            SizesOf(t, format).UpTo(static_cast<std::uint32_t>(format.totals.pages)),
+            format.colours, false, HasHiddenPages(format.kind) ? &format.totals.hidden : nullptr);
     }
-    add("All", t.files, t.pages, t.kb, all.UpTo(static_cast<std::uint32_t>(t.pages)), true);
+    add("All", t.files, t.pages, t.kb, all.UpTo(static_cast<std::uint32_t>(t.pages)), allColours,
+        true);
     text += complete ? "},\"complete\":true}\n" : "},\"complete\":false}\n";
     return text;
 }
 
-void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first, bool sizes)
+void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first, bool sizes,
+                    bool colour)
 {
     // The record up to its path's bytes, made on the stack and appended in
     // one go: a dozen appends of a few bytes each took longer than the path.
@@ -410,24 +456,34 @@ void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool f
         out += ",\n      \"sizes\": ";
         AppendSizes(out, "      ", file.sizes.UpTo(file.pages));
     }
+    if (colour)
+    {
+        AppendColours(out, file.colours.Tally(file.pages));
+        out += ",\n      \"colour_pages\": ";
+        AppendJsonString(out, file.colours.Ranges());
+    }
     out += "\n    }";
 }
 
-std::string JsonTail(const CountTotals& t, bool anyFiles, bool complete, bool sizes)
+std::string JsonTail(const CountTotals& t, bool anyFiles, bool complete, bool sizes, bool colour)
 {
     std::string text = anyFiles ? "\n  ],\n  \"totals\": {\n" : "],\n  \"totals\": {\n";
     PageSizeTally all;
+    ColourTally allColours;
     for (const CountTotals::Format& format : t.formats)
     {
         all.Add(SizesOf(t, format));
+        allColours.Add(format.colours);
         const PageSizeTally own =
             SizesOf(t, format).UpTo(static_cast<std::uint32_t>(format.totals.pages));
         AppendTotals(text, FileTypeName(format.kind), format.totals.files, format.totals.pages,
                      format.totals.kb, sizes ? &own : nullptr, false,
-                     HasHiddenPages(format.kind) ? &format.totals.hidden : nullptr);
+                     HasHiddenPages(format.kind) ? &format.totals.hidden : nullptr,
+                     colour ? &format.colours : nullptr);
     }
     const PageSizeTally every = all.UpTo(static_cast<std::uint32_t>(t.pages));
-    AppendTotals(text, "All", t.files, t.pages, t.kb, sizes ? &every : nullptr, true);
+    AppendTotals(text, "All", t.files, t.pages, t.kb, sizes ? &every : nullptr, true, nullptr,
+                 colour ? &allColours : nullptr);
     text += complete ? "  },\n  \"complete\": true\n}\n" : "  },\n  \"complete\": false\n}\n";
     return text;
 }

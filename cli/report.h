@@ -15,8 +15,8 @@ struct CountTotals;
 // The result lines, exactly as the window shows them, one per line: one per
 // format counted (PPT and PDF by default), then "All files";
 // with `sizes`, then the line "Pages by size: A4 12, A3 2" of every file
-// (SizesLine()).
-std::string ReportLines(const CliCount& count, bool sizes = false);
+// (SizesLine()); with `colour`, then the line ColourLine() gives.
+std::string ReportLines(const CliCount& count, bool sizes = false, bool colour = false);
 
 // CSV is written as the files are counted, with CsvHeader() and
 // AppendCsvRow() of count/report_rows.h.
@@ -30,7 +30,9 @@ std::string ReportLines(const CliCount& count, bool sizes = false);
 // its bad bytes replaced by U+FFFD, flagged ("path_not_utf8",
 // "folder_not_utf8") and given whole in base64 ("path_bytes",
 // "folder_bytes"). With `sizes`, each file and each of the totals has a
-// "sizes" object too: pages by size name, most first.
+// "sizes" object too: pages by size name, most first. With `colour`, each
+// file and each of the totals has "colour": {"colour", "mono", "unknown"},
+// and each file "colour_pages", its colour pages as ranges ("3,7,12-14").
 //
 // The document's start, up to the opening of "files".
 std::string JsonHead(const wxString& folder);
@@ -42,13 +44,16 @@ std::string JsonHeadOfPaths(const std::vector<wxString>& paths, const wxString* 
 std::string JsonHeadOfReports(const std::vector<wxString>& reports);
 // Appends the record of `file` to `out`; `first` for the document's first.
 void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool first,
-                    bool sizes = false);
+                    bool sizes = false, bool colour = false);
 // The document's end: "files" closed (`anyFiles` when a record was written),
 // the totals and "complete".
-std::string JsonTail(const CountTotals& totals, bool anyFiles, bool complete, bool sizes = false);
+std::string JsonTail(const CountTotals& totals, bool anyFiles, bool complete, bool sizes = false,
+                     bool colour = false);
 
 // JSON Lines, written as the files are counted: one object a line per file,
 // with the members of a "files" record of the JSON document, then one line
 // {"totals": {...}, "complete": true}. A line ends in LF.
-void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool sizes = false);
-std::string JsonLinesTail(const CountTotals& totals, bool complete, bool sizes = false);
+void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool sizes = false,
+                    bool colour = false);
+std::string JsonLinesTail(const CountTotals& totals, bool complete, bool sizes = false,
+                          bool colour = false);

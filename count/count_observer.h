@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "pages/file_kind.h"
+#include "scan/page_colours.h"
 #include "scan/page_sizes.h"
 
 // Where a page-counting pass stands when it is about to count a matching
@@ -44,6 +45,9 @@ struct PageOutcome
     // pages), or a doubt about the figure read; empty otherwise.
     std::string unreadReason;
     std::string doubt;
+    // The colour of each page an exact count read, when asked for; the pages
+    // it does not hold are of unknown colour.
+    PageColours colours;
 };
 
 // A matching file that a pass has counted.

@@ -17,9 +17,10 @@
 // needs them. On Windows, where the programs are linked statically, they are
 // part of the program.
 
-// What CountPagesExact(kind, file, path, sizes) gives (pages/exact_page_count.h).
+// What CountPagesExact(kind, file, path, sizes, colour) gives
+// (pages/exact_page_count.h).
 using ExactCountFn = ExactPageCount (*)(FileKind kind, const ReadOnlyFile& file,
-                                        const wxString& path, bool sizes);
+                                        const wxString& path, bool sizes, bool colour);
 
 // The exact count, or null with `problem` set to why --exact cannot count
 // where the program is installed. The module is loaded by the first call and

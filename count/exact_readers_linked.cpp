@@ -4,9 +4,10 @@
 
 namespace
 {
-ExactPageCount Count(FileKind kind, const ReadOnlyFile& file, const wxString& path, bool sizes)
+ExactPageCount Count(FileKind kind, const ReadOnlyFile& file, const wxString& path, bool sizes,
+                     bool colour)
 {
-    return CountPagesExact(kind, file, path, sizes);
+    return CountPagesExact(kind, file, path, sizes, colour);
 }
 } // namespace
 

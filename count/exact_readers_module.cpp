@@ -5,9 +5,10 @@
 
 namespace
 {
-ExactPageCount Count(FileKind kind, const ReadOnlyFile& file, const wxString& path, bool sizes)
+ExactPageCount Count(FileKind kind, const ReadOnlyFile& file, const wxString& path, bool sizes,
+                     bool colour)
 {
-    return CountPagesExact(kind, file, path, sizes);
+    return CountPagesExact(kind, file, path, sizes, colour);
 }
 
 const ExactReadersEntry kEntry{LEAFTALLY_BUILD_ID, sizeof(ExactPageCount), sizeof(ReadOnlyFile),

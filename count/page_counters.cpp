@@ -12,7 +12,7 @@ namespace
 // estimate, with the reason it had to do. A forged page count must not come
 // through the fallback either: the estimate gives no PDF more pages than the
 // page objects it holds, and says so where that lowered it.
-PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes)
+PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes, bool colour)
 {
     // The newer formats have one reading, with or without --exact.
     if (IsNewerFormat(file.kind))
@@ -23,7 +23,7 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes)
     ExactPageCount exact;
     std::string problem;
     if (const ExactCountFn count = ExactReaders(problem))
-        exact = count(file.kind, file.file, file.path, sizes);
+        exact = count(file.kind, file.file, file.path, sizes, colour);
     else
         exact.reason = problem;
     if (exact.exact)
@@ -33,6 +33,8 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes)
         outcome.exact = true;
         if (sizes)
             outcome.sizes = std::move(exact.sizes);
+        if (colour)
+            outcome.colours = std::move(exact.colours);
         return outcome;
     }
     PageOutcome estimate;
@@ -88,11 +90,12 @@ PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes)
 }
 } // namespace
 
-PageCounterFn PageCounterFor(bool exact, bool sizes)
+PageCounterFn PageCounterFor(bool exact, bool sizes, bool colour)
 {
     if (!exact)
         return PageCounterFn(EstimatePages);
-    return [sizes](PageJob& file, ReadBlock& buffer) { return ExactPages(file, buffer, sizes); };
+    return [sizes, colour](PageJob& file, ReadBlock& buffer)
+    { return ExactPages(file, buffer, sizes, colour); };
 }
 
 bool ExactCountsAvailable(std::string& problem)

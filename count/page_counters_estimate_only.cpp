@@ -4,7 +4,7 @@
 
 #include <thread>
 
-PageCounterFn PageCounterFor(bool, bool)
+PageCounterFn PageCounterFor(bool, bool, bool)
 {
     return PageCounterFn(EstimatePages);
 }

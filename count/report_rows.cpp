@@ -28,6 +28,10 @@ void SetFileResult(FileResult& file, const CountedFile& counted)
         file.sizes = outcome->sizes;
     else if (!file.sizes.Empty())
         file.sizes = PageSizeTally();
+    if (file.exact && !counted.outcome->colours.Empty())
+        file.colours = counted.outcome->colours;
+    else if (!file.colours.Empty())
+        file.colours = PageColours();
 }
 
 std::string PathBytes(const wxString& path)
@@ -84,11 +88,13 @@ std::string CsvField(const std::string& field)
     return quoted;
 }
 
-std::string CsvHeader(bool exact, bool sizes)
+std::string CsvHeader(bool exact, bool sizes, bool colour)
 {
     std::string header = exact ? "type,pages,kilobytes,path,counted" : "type,pages,kilobytes,path";
     if (sizes)
         header += ",sizes";
+    if (colour)
+        header += ",colour_pages,mono_pages,colour_page_list";
     return header + "\r\n";
 }
 
@@ -106,6 +112,15 @@ std::string SizesLine(const PageSizeTally& sizes)
     }
     if (sizes.Empty())
         text += " none";
+    return text + "\n";
+}
+
+std::string ColourLine(const ColourTally& colours)
+{
+    std::string text = "Colour pages: " + std::to_string(colours.colour) +
+                       ", black and white: " + std::to_string(colours.mono);
+    if (colours.unknown != 0)
+        text += ", unknown: " + std::to_string(colours.unknown);
     return text + "\n";
 }
 
@@ -164,7 +179,7 @@ void AppendDecimal(std::string& out, std::uint64_t value)
     out.append(digits, static_cast<std::size_t>(PutDecimal(digits, value) - digits));
 }
 
-void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool sizes)
+void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool sizes, bool colour)
 {
     // The row up to its path, made on the stack and appended at once: the
     // type name of up to four letters, two numbers of up to 20 digits, the
@@ -200,6 +215,16 @@ void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool siz
     {
         out += ',';
         out += CsvField(SizesField(file.sizes.UpTo(file.pages)));
+    }
+    if (colour)
+    {
+        const ColourTally tally = file.colours.Tally(file.pages);
+        out += ',';
+        AppendDecimal(out, tally.colour);
+        out += ',';
+        AppendDecimal(out, tally.mono);
+        out += ',';
+        out += CsvField(file.colours.Ranges());
     }
     out += "\r\n";
 }

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include "pages/file_kind.h"
+#include "scan/page_colours.h"
 #include "scan/page_sizes.h"
 
 // One matching file of a count, with what was found for it: a row of the
@@ -27,6 +28,9 @@ struct FileResult
     // The sizes read of its pages; those it does not hold are of unknown
     // size.
     PageSizeTally sizes;
+    // The colour of its pages, when asked for; those it does not hold are of
+    // unknown colour.
+    PageColours colours;
 };
 
 struct CountedFile;
@@ -63,10 +67,13 @@ wxString PathFromBytes(const std::string& bytes);
 // then a row per counted file in the walk's order. Paths are written as the
 // system's bytes; fields that hold a comma, a double quote, CR or LF are
 // quoted, with quotes doubled. Rows end in CRLF. With `sizes`, a last column
-// "sizes" gives the file's pages by size (SizesField()).
-std::string CsvHeader(bool exact, bool sizes = false);
+// "sizes" gives the file's pages by size (SizesField()). With `colour`, three
+// last columns: "colour_pages" and "mono_pages" (numbers) and
+// "colour_page_list", the colour pages as ranges ("3,7,12-14").
+std::string CsvHeader(bool exact, bool sizes = false, bool colour = false);
 // Appends the row of `file` to `out`.
-void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool sizes = false);
+void AppendCsvRow(std::string& out, const FileResult& file, bool exact, bool sizes = false,
+                  bool colour = false);
 
 // "Pages by size: " and the sizes of `sizes` as "A4 12, A3 2", in the
 // reports' order, with a line end; "Pages by size: none" when it is empty.
@@ -75,6 +82,10 @@ std::string SizesLine(const PageSizeTally& sizes);
 // The path a CSV path cell names, as the count reached it: the "./" put
 // before one that would start like a spreadsheet formula taken off again.
 std::string PathOfCsvCell(const std::string& cell);
+
+// "Colour pages: 12, black and white: 100", with ", unknown: 3" where some
+// pages are of unknown colour, and a line end.
+std::string ColourLine(const ColourTally& colours);
 
 // Pages by size as one field, in the reports' order: "A4:10;A3:2". The
 // names hold neither of the separators.

@@ -1,13 +1,24 @@
 #include "pages/exact_page_count.h"
 
-ExactPageCount CountPagesExact(FileKind kind, const wxString& path, bool sizes)
+namespace
+{
+// A deck's slides are of unknown colour; its sizes are split so.
+ExactPageCount SlidesOfUnknownColour(ExactPageCount counted, bool colour)
+{
+    if (colour)
+        counted.sizes = SizesOfColour(counted.sizes, PageColour::Unknown);
+    return counted;
+}
+} // namespace
+
+ExactPageCount CountPagesExact(FileKind kind, const wxString& path, bool sizes, bool colour)
 {
     switch (kind)
     {
     case FileKind::Ppt:
-        return CountPptSlidesExact(path);
+        return SlidesOfUnknownColour(CountPptSlidesExact(path), colour);
     case FileKind::Pdf:
-        return CountPdfPagesExact(path, sizes);
+        return CountPdfPagesExact(path, sizes, colour);
     default:
         break;
     }
@@ -17,10 +28,10 @@ ExactPageCount CountPagesExact(FileKind kind, const wxString& path, bool sizes)
 }
 
 ExactPageCount CountPagesExact(FileKind kind, const ReadOnlyFile& file, const wxString& path,
-                               bool sizes)
+                               bool sizes, bool colour)
 {
     if (kind != FileKind::Ppt && kind != FileKind::Pdf)
-        return CountPagesExact(kind, path, sizes);
+        return CountPagesExact(kind, path, sizes, colour);
     int error = 0;
     ReadOnlyFile copy = file.Duplicate(error);
     if (!copy.IsOpen())
@@ -30,6 +41,7 @@ ExactPageCount CountPagesExact(FileKind kind, const ReadOnlyFile& file, const wx
         unread.readError = error;
         return unread;
     }
-    return kind == FileKind::Ppt ? CountPptSlidesExact(std::move(copy), path)
-                                 : CountPdfPagesExact(std::move(copy), path, sizes);
+    return kind == FileKind::Ppt
+               ? SlidesOfUnknownColour(CountPptSlidesExact(std::move(copy), path), colour)
+               : CountPdfPagesExact(std::move(copy), path, sizes, colour);
 }

@@ -36,6 +36,14 @@ public:
     // Whether a decoder asked for more than was left.
     bool Exceeded() const { return m_exceeded; }
 
+    // Starts the budget again with `bytes`, for a second reading of the
+    // same file that has a bound of its own.
+    void Renew(std::uint64_t bytes)
+    {
+        m_left = bytes;
+        m_exceeded = false;
+    }
+
     // Takes `bytes` from the budget of the calling thread, if it has one.
     // Throws std::length_error when they are more than it has left; from
     // then on every charge, however small, throws too.

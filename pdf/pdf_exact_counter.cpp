@@ -20,6 +20,7 @@
 #include "files/read_only_file.h"
 #include "pdf/pdf_decode_bound.h"
 #include "pdf/pdf_file_source.h"
+#include "pdf/pdf_page_colours.h"
 #include "pdf/pdf_page_sizes.h"
 #include "pdf/pdf_page_tree.h"
 #include "pdf/pdf_quick_count.h"
@@ -655,8 +656,21 @@ void AddQpdfSizesOfSamePages(const std::shared_ptr<PdfFileSource>& source,
     }
 }
 
-ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDecodeBudget& budget,
-                            bool sizes)
+// Reads the colour of each page of the file `counted` counted, through
+// qpdf (with its repair after `repair`), with a decode budget of its own:
+// what the count decoded is not held against it.
+void AddPageColours(const std::shared_ptr<PdfFileSource>& source, bool repair, bool sizes,
+                    PdfDecodeBudget& budget, ExactPageCount& counted)
+{
+    if (!counted.exact)
+        return;
+    budget.Renew(kPdfColourDecodeBudget);
+    ReadPdfPageColours(source, repair, counted.pages, budget, counted.colours,
+                       sizes ? &counted.sizes : nullptr);
+}
+
+ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, PdfDecodeBudget& budget,
+                            bool sizes, bool colour)
 {
     const std::int64_t length = file.Length();
     if (length < 0)
@@ -685,6 +699,8 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
             counted.sizes = std::move(quickSizes);
         else if (sizes)
             AddQpdfSizesOfSamePages(source, budget, counted);
+        if (colour)
+            AddPageColours(source, false, sizes, budget, counted);
         return counted;
     }
     // What the quick reading could not decode within the budget, qpdf
@@ -698,9 +714,13 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     // per object and leads qpdf to those too. qpdf may still repair what the
     // section gets wrong.
     bool damaged = false;
-    const ExactPageCount asItStands = CountWithQpdf(source, false, budget, sizes, damaged);
+    ExactPageCount asItStands = CountWithQpdf(source, false, budget, sizes, damaged);
     if (!damaged || budget.Exceeded())
+    {
+        if (colour)
+            AddPageColours(source, false, sizes, budget, asItStands);
         return asItStands;
+    }
     // What a repair finds in a file cut short is no more than was there:
     // its pages are an upper bound, however well qpdf reads the rest.
     const bool cutShort = ending == Ending::NoEof;
@@ -723,6 +743,8 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
     case Rebuild::LeftToQpdf:
         break;
     case Rebuild::NothingFound:
+        if (colour)
+            AddPageColours(source, false, sizes, budget, asItStands);
         return asItStands;
     }
     ExactPageCount repaired = CountWithQpdf(source, true, budget, sizes, damaged);
@@ -738,11 +760,13 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, const PdfDe
         repaired.reason = kCutShort;
         repaired.sizes = PageSizeTally();
     }
+    else if (colour)
+        AddPageColours(source, true, sizes, budget, repaired);
     return repaired;
 }
 } // namespace
 
-ExactPageCount CountPdfPagesExact(const wxString& path, bool sizes)
+ExactPageCount CountPdfPagesExact(const wxString& path, bool sizes, bool colour)
 {
     std::string reason;
     int error = 0;
@@ -753,16 +777,16 @@ ExactPageCount CountPdfPagesExact(const wxString& path, bool sizes)
         unread.readError = error != 0 ? error : kNotRegularFileError;
         return unread;
     }
-    return CountPdfPagesExact(std::move(file), path, sizes);
+    return CountPdfPagesExact(std::move(file), path, sizes, colour);
 }
 
-ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path, bool sizes)
+ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path, bool sizes, bool colour)
 {
     InstallBoundedPdfDecoders();
     PdfDecodeBudget budget(kDecodeBudget);
     try
     {
-        return CountOpenPdf(std::move(file), path, budget, sizes);
+        return CountOpenPdf(std::move(file), path, budget, sizes, colour);
     }
     catch (const QPDFExc& e)
     {

@@ -15,12 +15,15 @@
 // objects, or would make qpdf decode or keep more than a bound allows ("too
 // large to read exactly"). Work and memory are bounded by the file's size.
 //
-// With `sizes`, an exact count also gives the pages' sizes (pdf_page_sizes.h).
+// With `sizes`, an exact count also gives the pages' sizes (pdf_page_sizes.h);
+// with `colour`, the colour of each page (pdf_page_colours.h), and the sizes
+// split by colour when both are asked for.
 //
 // Prints nothing, throws nothing, and may run on several threads at once for
 // different files.
-ExactPageCount CountPdfPagesExact(const wxString& path, bool sizes = false);
+ExactPageCount CountPdfPagesExact(const wxString& path, bool sizes = false, bool colour = false);
 
 // The same, read through `file`, already open on `path` (which names it in
 // what qpdf says and is not opened again).
-ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path, bool sizes = false);
+ExactPageCount CountPdfPagesExact(ReadOnlyFile file, const wxString& path, bool sizes = false,
+                                  bool colour = false);

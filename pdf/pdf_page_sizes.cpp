@@ -295,7 +295,7 @@ bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uin
     return true;
 }
 
-void QpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, PageSizeTally& sizes)
+bool QpdfEachPage(QPDFObjectHandle root, std::uint32_t pages, const QpdfPageVisit& each)
 {
     // As above: the path's nodes, each with its kids and the next to go.
     struct Level
@@ -304,20 +304,23 @@ void QpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, PageSizeTally& si
         int count = 0;
         int next = 0;
         Inherited boxes;
+        QPDFObjectHandle resources;
     };
-    PageSizeTally found;
     std::uint64_t leaves = 0;
     std::set<QPDFObjGen> intermediate;
     std::vector<Level> path;
     // False where the walk ends: more leaves than pages, or an intermediate
     // node met again (the tree loops or lists it twice, and the count came
-    // some other way).
-    const auto visit = [&](QPDFObjectHandle node, Inherited boxes)
+    // some other way), or `each` asked to stop.
+    const auto visit = [&](QPDFObjectHandle node, Inherited boxes, QPDFObjectHandle resources)
     {
         if (!node.isDictionary())
             return true;
         ReadQpdfBox(node, "/MediaBox", boxes.media);
         ReadQpdfBox(node, "/CropBox", boxes.crop);
+        QPDFObjectHandle own = node.getKey("/Resources");
+        if (own.isDictionary())
+            resources = own;
         QPDFObjectHandle kids = node.getKey("/Kids");
         if (!kids.isArray())
         {
@@ -327,16 +330,15 @@ void QpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, PageSizeTally& si
             double userUnit = 1;
             if (!unit.isNull())
                 userUnit = unit.isNumber() ? unit.getNumericValue() : 0;
-            found.Add(SizeName(boxes, userUnit));
-            return true;
+            return each(node, SizeName(boxes, userUnit), resources);
         }
         if (node.isIndirect() && !intermediate.insert(node.getObjGen()).second)
             return false;
-        path.push_back({kids, kids.getArrayNItems(), 0, boxes});
+        path.push_back({kids, kids.getArrayNItems(), 0, boxes, resources});
         return true;
     };
-    if (!visit(root, Inherited()))
-        return;
+    if (!visit(root, Inherited(), QPDFObjectHandle::newNull()))
+        return false;
     while (!path.empty())
     {
         Level& top = path.back();
@@ -347,9 +349,21 @@ void QpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, PageSizeTally& si
         }
         QPDFObjectHandle kid = top.kids.getArrayItem(top.next++);
         const Inherited boxes = top.boxes;
-        if (!visit(kid, boxes))
-            return;
+        const QPDFObjectHandle resources = top.resources;
+        if (!visit(kid, boxes, resources))
+            return false;
     }
-    if (leaves == pages)
+    return leaves == pages;
+}
+
+void QpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, PageSizeTally& sizes)
+{
+    PageSizeTally found;
+    if (QpdfEachPage(root, pages,
+                     [&found](QPDFObjectHandle, const std::string& size, QPDFObjectHandle)
+                     {
+                         found.Add(size);
+                         return true;
+                     }))
         sizes.Add(found);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -44,3 +45,14 @@ extern const PdfKeptKeys kPdfPageSizeKeys;
 // nothing when the walk finds other than `pages` pages. Throws what qpdf
 // throws.
 void QpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, PageSizeTally& sizes);
+
+// Called for each page of that walk in order, with the name of its size and
+// the /Resources it has or inherits (a null where none does); false stops
+// the walk.
+using QpdfPageVisit =
+    std::function<bool(QPDFObjectHandle page, const std::string& size, QPDFObjectHandle resources)>;
+
+// The walk of QpdfPageSizes(), handing each page to `each`. True when it
+// walked the whole tree and found exactly `pages` pages. Throws what qpdf
+// throws.
+bool QpdfEachPage(QPDFObjectHandle root, std::uint32_t pages, const QpdfPageVisit& each);

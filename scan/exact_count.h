@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "scan/page_colours.h"
 #include "scan/page_sizes.h"
 
 // The outcome of an exact count: either the figure the document's own
@@ -26,4 +27,7 @@ struct ExactPageCount
     // The sizes read of the pages, when they were asked for; pages it does
     // not hold count as of unknown size.
     PageSizeTally sizes;
+    // The colour of each page, when it was asked for; pages it does not
+    // hold are of unknown colour.
+    PageColours colours;
 };

@@ -7,6 +7,7 @@ add_executable(leaftally_exact_tests
   test_pdf_file_source.cpp
   test_pdf_object.cpp
   test_ppt_compound_file.cpp
+  test_pdf_page_colours.cpp
   test_pdf_page_sizes.cpp
   test_ppt_streams.cpp
 )

@@ -442,10 +442,13 @@ class ExactCounts(unittest.TestCase):
     def test_exact_counts_match_this_machines_build(self):
         data = os.path.abspath(ARGS.data)
         # With --sizes, the pages by size too; with --formats all, the newer
-        # formats' samples (tests/data/formats) as well.
+        # formats' samples (tests/data/formats) as well; with --colour, the
+        # pages by colour.
         for extra, last in (([], "counted"), (["--sizes"], "sizes"),
                             (["--formats", "all"], "counted"),
-                            (["--formats", "all", "--sizes"], "sizes")):
+                            (["--formats", "all", "--sizes"], "sizes"),
+                            (["--colour"], "colour_page_list"),
+                            (["--sizes", "--colour"], "colour_page_list")):
             with self.subTest(extra=extra):
                 host = subprocess.run(
                     [ARGS.host_cli, "--exact", *extra, "--csv", "--no-progress", data],

@@ -1,0 +1,1254 @@
+// Colour and black-and-white pages from the content streams.
+#include "pdf/pdf_page_colours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "pdf/pdf_decode_bound.h"
+#include "pdf/pdf_page_sizes.h"
+#include "pdf/pdf_quick_count.h"
+
+namespace
+{
+// Forms, patterns and glyph procedures nested deeper than this are not
+// read: no honest page nests them more than a few levels, and a form that
+// draws itself would go on for ever.
+constexpr int kMaxNesting = 16;
+// Saved graphics states beyond this are not kept: a `q` past it saves
+// nothing and its `Q` restores nothing.
+constexpr std::size_t kMaxSavedStates = 256;
+// Operands an operator takes at most (the components of a colour, a
+// pattern's name aside): DeviceN allows 32 colourants.
+constexpr std::size_t kMaxOperands = 32;
+// Image samples looked at, at most, per image: a larger image is looked at
+// at every n-th pixel.
+constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 20;
+
+// What painting with a colour shows.
+enum class Shows : std::uint8_t
+{
+    Neutral, // black, white or a grey
+    Colour,
+    Nothing, // Separation /None, or a tint that leaves the paper white
+    Unsure,  // not read: decides nothing, but leaves the page unknown
+};
+
+// A colour space, as far as neutrality goes.
+struct Space
+{
+    enum class Kind
+    {
+        Gray,
+        Rgb,
+        Cmyk,
+        Lab,
+        Indexed,
+        Separation,
+        DeviceN,
+        Pattern,
+        Unknown,
+    };
+    // The part a colourant plays in Separation and DeviceN spaces.
+    enum class Ink : std::uint8_t
+    {
+        Black, // /Black, /All: neutral whatever its tint
+        None,  // paints nothing
+        Cyan,
+        Magenta,
+        Yellow,
+        Spot,
+    };
+    Kind kind = Kind::Gray;
+    std::size_t components = 1;
+    std::vector<Ink> inks;       // Separation (one) and DeviceN
+    std::shared_ptr<Space> base; // Indexed; Pattern (uncoloured), may be null
+    std::string lookup;          // Indexed: the palette's bytes
+    int highest = 0;             // Indexed: the highest index
+};
+
+using SpacePtr = std::shared_ptr<const Space>;
+
+SpacePtr DeviceSpace(Space::Kind kind, std::size_t components)
+{
+    auto space = std::make_shared<Space>();
+    space->kind = kind;
+    space->components = components;
+    return space;
+}
+
+const SpacePtr& GraySpace()
+{
+    static const SpacePtr gray = DeviceSpace(Space::Kind::Gray, 1);
+    return gray;
+}
+
+Space::Ink InkOf(const std::string& name)
+{
+    if (name == "/Black" || name == "/All")
+        return Space::Ink::Black;
+    if (name == "/None")
+        return Space::Ink::None;
+    if (name == "/Cyan")
+        return Space::Ink::Cyan;
+    if (name == "/Magenta")
+        return Space::Ink::Magenta;
+    if (name == "/Yellow")
+        return Space::Ink::Yellow;
+    return Space::Ink::Spot;
+}
+
+// Whether a handle names no object: never set, or a null.
+bool Unset(QPDFObjectHandle object)
+{
+    return !object.isInitialized() || object.isNull();
+}
+
+bool Within(double a, double b)
+{
+    return std::fabs(a - b) <= kPdfColourTolerance;
+}
+
+// What `values` (as many as the space has components) show in `space`.
+Shows ShowsIn(const Space& space, const double* values)
+{
+    const auto spread3 = [](double a, double b, double c) {
+        return std::max({a, b, c}) - std::min({a, b, c});
+    };
+    switch (space.kind)
+    {
+    case Space::Kind::Gray:
+        return Shows::Neutral;
+    case Space::Kind::Rgb:
+    case Space::Kind::Cmyk:
+        return spread3(values[0], values[1], values[2]) <= kPdfColourTolerance ? Shows::Neutral
+                                                                               : Shows::Colour;
+    case Space::Kind::Lab:
+        // a* and b* run to about ±100 for the most saturated colours.
+        return std::hypot(values[1], values[2]) <= kPdfColourTolerance * 100 ? Shows::Neutral
+                                                                             : Shows::Colour;
+    case Space::Kind::Indexed:
+    {
+        if (!space.base)
+            return Shows::Unsure;
+        const double index = std::round(values[0]);
+        const int entry =
+            std::isfinite(index) ? static_cast<int>(std::min(std::max(index, 0.0), 255.0)) : 0;
+        const std::size_t n = space.base->components;
+        const std::size_t at = static_cast<std::size_t>(std::min(entry, space.highest)) * n;
+        if (n > kMaxOperands || at + n > space.lookup.size())
+            return Shows::Unsure;
+        double base[kMaxOperands];
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            base[i] = static_cast<unsigned char>(space.lookup[at + i]) / 255.0;
+            // A Lab palette spans 0-100 and about ±100.
+            if (space.base->kind == Space::Kind::Lab)
+                base[i] = i == 0 ? base[i] * 100 : base[i] * 200 - 100;
+        }
+        return ShowsIn(*space.base, base);
+    }
+    case Space::Kind::Separation:
+    case Space::Kind::DeviceN:
+    {
+        // Process inks as CMYK (a DeviceN of the four is CMYK); any spot
+        // ink that is not blank is colour.
+        double cmy[3] = {0, 0, 0};
+        bool paints = false;
+        for (std::size_t i = 0; i < space.inks.size() && i < kMaxOperands; ++i)
+        {
+            const double tint = values[i];
+            const bool blank = Within(tint, 0);
+            switch (space.inks[i])
+            {
+            case Space::Ink::None:
+                break;
+            case Space::Ink::Black:
+                paints = true;
+                break;
+            case Space::Ink::Cyan:
+            case Space::Ink::Magenta:
+            case Space::Ink::Yellow:
+                cmy[static_cast<int>(space.inks[i]) - static_cast<int>(Space::Ink::Cyan)] = tint;
+                paints = true;
+                break;
+            case Space::Ink::Spot:
+                if (!blank)
+                    return Shows::Colour;
+                paints = true;
+                break;
+            }
+        }
+        if (!paints)
+            return Shows::Nothing;
+        return spread3(cmy[0], cmy[1], cmy[2]) <= kPdfColourTolerance ? Shows::Neutral
+                                                                      : Shows::Colour;
+    }
+    case Space::Kind::Pattern:
+    case Space::Kind::Unknown:
+        break;
+    }
+    return Shows::Unsure;
+}
+
+// What the initial colour of `space` shows, as `cs` sets it: black, or
+// the full tint of a Separation or DeviceN colourant, or index 0.
+Shows InitialShows(const Space& space)
+{
+    double values[kMaxOperands];
+    const double initial =
+        space.kind == Space::Kind::Separation || space.kind == Space::Kind::DeviceN ? 1.0 : 0.0;
+    std::fill(values, values + kMaxOperands, initial);
+    if (space.kind == Space::Kind::Cmyk)
+        values[3] = 1;
+    return ShowsIn(space, values);
+}
+
+// What a colour shows once painted, combined over several paints: colour
+// wins, then unsure.
+void Merge(Shows& into, Shows found)
+{
+    if (found == Shows::Colour || (found == Shows::Unsure && into != Shows::Colour))
+        into = found;
+}
+
+// The current colour of fills or strokes.
+struct Paint
+{
+    SpacePtr space = GraySpace();
+    Shows shows = Shows::Neutral;
+    // With a Pattern space, the pattern set by `scn` and what an uncoloured
+    // one is painted in.
+    QPDFObjectHandle pattern;
+    Shows patternTint = Shows::Neutral;
+};
+
+struct GraphicsState
+{
+    Paint fill;
+    Paint stroke;
+    int renderMode = 0;
+    QPDFObjectHandle type3; // the font set by Tf, when it is a Type 3 font
+};
+
+class ColourReader
+{
+public:
+    ColourReader(QPDF& pdf, const PdfDecodeBudget& budget) : m_pdf(pdf), m_budget(budget) {}
+
+    // What the page `page` with `resources` shows.
+    PageColour ReadPage(QPDFObjectHandle page, QPDFObjectHandle resources)
+    {
+        if (m_outOfBudget)
+            return PageColour::Unknown;
+        Shows shows = Shows::Nothing;
+        try
+        {
+            GraphicsState state;
+            Merge(shows, RunContents(page.getKey("/Contents"), resources, state, 0));
+            if (shows != Shows::Colour)
+                Merge(shows, ReadAnnotations(page));
+        }
+        catch (const std::exception&)
+        {
+            shows = Shows::Unsure;
+        }
+        if (m_budget.Exceeded())
+            m_outOfBudget = true;
+        if (shows == Shows::Colour)
+            return PageColour::Colour;
+        if (shows == Shows::Unsure || m_outOfBudget)
+            return PageColour::Unknown;
+        return PageColour::Mono;
+    }
+
+private:
+    // A content stream, or an array of them read as one.
+    Shows RunContents(QPDFObjectHandle contents, QPDFObjectHandle resources, GraphicsState& state,
+                      int depth)
+    {
+        std::string bytes;
+        if (contents.isStream())
+            bytes = Decoded(contents);
+        else if (contents.isArray())
+        {
+            const int n = contents.getArrayNItems();
+            for (int i = 0; i < n; ++i)
+            {
+                QPDFObjectHandle part = contents.getArrayItem(i);
+                if (!part.isStream())
+                    continue;
+                bytes += Decoded(part);
+                // Streams of one page's array end at token boundaries.
+                bytes += '\n';
+            }
+        }
+        return Run(bytes, resources, state, depth);
+    }
+
+    // The decoded data of a stream; with `lossy`, DCT decoded too.
+    std::string Decoded(QPDFObjectHandle stream, bool lossy = false)
+    {
+        std::shared_ptr<Buffer> data =
+            stream.getStreamData(lossy ? qpdf_dl_all : qpdf_dl_generalized);
+        if (!data)
+            return std::string();
+        return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    }
+
+    Shows ReadAnnotations(QPDFObjectHandle page)
+    {
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        if (!annots.isArray())
+            return Shows::Nothing;
+        Shows shows = Shows::Nothing;
+        const int n = annots.getArrayNItems();
+        for (int i = 0; i < n && shows != Shows::Colour; ++i)
+        {
+            QPDFObjectHandle annot = annots.getArrayItem(i);
+            if (!annot.isDictionary())
+                continue;
+            // Only what prints: the Print flag set, the Hidden flag not.
+            QPDFObjectHandle flags = annot.getKey("/F");
+            const long long f = flags.isInteger() ? flags.getIntValue() : 0;
+            if ((f & 4) == 0 || (f & 2) != 0)
+                continue;
+            QPDFObjectHandle ap = annot.getKey("/AP");
+            if (!ap.isDictionary())
+                continue;
+            QPDFObjectHandle normal = ap.getKey("/N");
+            if (normal.isDictionary() && !normal.isStream())
+            {
+                QPDFObjectHandle as = annot.getKey("/AS");
+                normal = as.isName() ? normal.getKey(as.getName()) : QPDFObjectHandle::newNull();
+            }
+            if (!normal.isStream())
+                continue;
+            GraphicsState state;
+            Merge(shows, RunForm(normal, QPDFObjectHandle::newNull(), state, 0));
+        }
+        return shows;
+    }
+
+    // A form XObject (or an appearance), drawn in `state`.
+    Shows RunForm(QPDFObjectHandle form, QPDFObjectHandle outer, const GraphicsState& state,
+                  int depth)
+    {
+        if (depth >= kMaxNesting)
+            return Shows::Unsure;
+        const auto key = std::make_tuple(form.getObjGen(), state.fill.shows, state.stroke.shows,
+                                         Unset(state.type3));
+        const bool cacheable =
+            form.isIndirect() && Unset(state.fill.pattern) && Unset(state.stroke.pattern);
+        if (cacheable)
+        {
+            const auto cached = m_forms.find(key);
+            if (cached != m_forms.end())
+                return cached->second;
+        }
+        QPDFObjectHandle dict = form.getDict();
+        QPDFObjectHandle resources = dict.getKey("/Resources");
+        if (!resources.isDictionary())
+            resources = outer;
+        GraphicsState inner = state;
+        const Shows shows = Run(Decoded(form), resources, inner, depth + 1);
+        if (cacheable)
+            m_forms[key] = shows;
+        return shows;
+    }
+
+    // What painting with `paint` shows, patterns read.
+    Shows PaintShows(const Paint& paint, QPDFObjectHandle resources, int depth)
+    {
+        if (paint.space->kind != Space::Kind::Pattern)
+            return paint.shows;
+        return PatternShows(paint.pattern, paint.patternTint, resources, depth);
+    }
+
+    Shows PatternShows(QPDFObjectHandle pattern, Shows tint, QPDFObjectHandle resources, int depth)
+    {
+        if (!pattern.isDictionary() && !pattern.isStream())
+            return Shows::Unsure;
+        QPDFObjectHandle dict = pattern.isStream() ? pattern.getDict() : pattern;
+        QPDFObjectHandle type = dict.getKey("/PatternType");
+        if (type.isInteger() && type.getIntValue() == 2)
+            return ShadingShows(dict.getKey("/Shading"), resources);
+        if (!pattern.isStream())
+            return Shows::Unsure;
+        QPDFObjectHandle paintType = dict.getKey("/PaintType");
+        // An uncoloured pattern paints the tint it is given; its own colour
+        // operators are ignored.
+        GraphicsState inner;
+        if (paintType.isInteger() && paintType.getIntValue() == 2)
+        {
+            inner.fill.shows = tint;
+            inner.stroke.shows = tint;
+            inner.fill.space = DeviceSpace(Space::Kind::Unknown, 1);
+            Shows shows = RunForm(pattern, resources, inner, depth);
+            return shows == Shows::Colour && tint != Shows::Colour ? Shows::Neutral : shows;
+        }
+        return RunForm(pattern, resources, inner, depth);
+    }
+
+    // A shading: neutral in a neutral space; in another, by its function's
+    // values at points across its domain.
+    Shows ShadingShows(QPDFObjectHandle shading, QPDFObjectHandle resources)
+    {
+        if (!shading.isDictionary() && !shading.isStream())
+            return Shows::Unsure;
+        QPDFObjectHandle dict = shading.isStream() ? shading.getDict() : shading;
+        const SpacePtr space = ParseSpace(dict.getKey("/ColorSpace"), resources, 0);
+        if (space->kind == Space::Kind::Gray)
+            return Shows::Neutral;
+        QPDFObjectHandle function = dict.getKey("/Function");
+        if (function.isNull())
+            return Shows::Unsure;
+        Shows shows = Shows::Nothing;
+        constexpr int kPoints = 9;
+        for (int i = 0; i < kPoints && shows != Shows::Colour; ++i)
+        {
+            double out[kMaxOperands];
+            std::size_t n = 0;
+            if (!EvalFunctions(function, static_cast<double>(i) / (kPoints - 1), out, n, 0) ||
+                n < space->components)
+                return Shows::Unsure;
+            Merge(shows, ShowsIn(*space, out));
+        }
+        return shows;
+    }
+
+    // Evaluates a function of one input (or an array of them, one output
+    // each) at `t`, a share of its domain. Exponential and stitching
+    // functions only.
+    bool EvalFunctions(QPDFObjectHandle function, double t, double* out, std::size_t& n, int depth)
+    {
+        if (function.isArray())
+        {
+            n = 0;
+            const int count = function.getArrayNItems();
+            for (int i = 0; i < count && n < kMaxOperands; ++i)
+            {
+                double one[kMaxOperands];
+                std::size_t got = 0;
+                if (!EvalFunction(function.getArrayItem(i), t, one, got, depth) || got == 0)
+                    return false;
+                out[n++] = one[0];
+            }
+            return true;
+        }
+        return EvalFunction(function, t, out, n, depth);
+    }
+
+    bool EvalFunction(QPDFObjectHandle function, double t, double* out, std::size_t& n, int depth)
+    {
+        if (depth >= kMaxNesting || (!function.isDictionary() && !function.isStream()))
+            return false;
+        QPDFObjectHandle dict = function.isStream() ? function.getDict() : function;
+        QPDFObjectHandle type = dict.getKey("/FunctionType");
+        if (!type.isInteger())
+            return false;
+        const auto numbers = [](QPDFObjectHandle array, std::vector<double>& values)
+        {
+            values.clear();
+            if (!array.isArray())
+                return false;
+            const int count = array.getArrayNItems();
+            for (int i = 0; i < count && values.size() < kMaxOperands; ++i)
+            {
+                QPDFObjectHandle item = array.getArrayItem(i);
+                if (!item.isNumber())
+                    return false;
+                values.push_back(item.getNumericValue());
+            }
+            return true;
+        };
+        if (type.getIntValue() == 2)
+        {
+            std::vector<double> c0{0}, c1{1};
+            if (dict.hasKey("/C0") && !numbers(dict.getKey("/C0"), c0))
+                return false;
+            if (dict.hasKey("/C1") && !numbers(dict.getKey("/C1"), c1))
+                return false;
+            if (c0.size() != c1.size() || c0.empty())
+                return false;
+            QPDFObjectHandle exponent = dict.getKey("/N");
+            const double e = exponent.isNumber() ? exponent.getNumericValue() : 1;
+            const double x = std::pow(t, e);
+            if (!std::isfinite(x))
+                return false;
+            n = c0.size();
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = c0[i] + x * (c1[i] - c0[i]);
+            return true;
+        }
+        if (type.getIntValue() == 3)
+        {
+            // Stitching: the sub-function whose part of the domain holds t,
+            // over its own part.
+            QPDFObjectHandle functions = dict.getKey("/Functions");
+            std::vector<double> bounds;
+            if (!functions.isArray() || !numbers(dict.getKey("/Bounds"), bounds))
+                return false;
+            std::vector<double> domain;
+            if (!numbers(dict.getKey("/Domain"), domain) || domain.size() < 2)
+                domain = {0, 1};
+            const double x = domain[0] + t * (domain[1] - domain[0]);
+            std::size_t k = 0;
+            while (k < bounds.size() && x >= bounds[k])
+                ++k;
+            const int count = functions.getArrayNItems();
+            if (count == 0)
+                return false;
+            const double low = k == 0 ? domain[0] : bounds[k - 1];
+            const double high = k < bounds.size() ? bounds[k] : domain[1];
+            const double local = high > low ? (x - low) / (high - low) : 0;
+            return EvalFunction(
+                functions.getArrayItem(std::min<int>(static_cast<int>(k), count - 1)),
+                std::min(std::max(local, 0.0), 1.0), out, n, depth + 1);
+        }
+        return false;
+    }
+
+    // The colour space an operand or a key names: a device space's name, a
+    // name in the resources' /ColorSpace, or an array.
+    SpacePtr ParseSpace(QPDFObjectHandle object, QPDFObjectHandle resources, int depth)
+    {
+        if (depth >= 4)
+            return DeviceSpace(Space::Kind::Unknown, 1);
+        if (object.isName())
+        {
+            const std::string name = object.getName();
+            if (name == "/DeviceGray" || name == "/G" || name == "/CalGray")
+                return GraySpace();
+            if (name == "/DeviceRGB" || name == "/RGB" || name == "/CalRGB")
+                return DeviceSpace(Space::Kind::Rgb, 3);
+            if (name == "/DeviceCMYK" || name == "/CMYK")
+                return DeviceSpace(Space::Kind::Cmyk, 4);
+            if (name == "/Pattern")
+                return DeviceSpace(Space::Kind::Pattern, 0);
+            if (resources.isDictionary())
+            {
+                QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
+                if (spaces.isDictionary() && spaces.hasKey(name))
+                    return ParseSpace(spaces.getKey(name), QPDFObjectHandle::newNull(), depth + 1);
+            }
+            return DeviceSpace(Space::Kind::Unknown, 1);
+        }
+        if (!object.isArray() || object.getArrayNItems() < 1)
+            return DeviceSpace(Space::Kind::Unknown, 1);
+        const auto cached = m_spaces.find(object.getObjGen());
+        if (object.isIndirect() && cached != m_spaces.end())
+            return cached->second;
+        const SpacePtr space = ParseSpaceArray(object, resources, depth);
+        if (object.isIndirect())
+            m_spaces[object.getObjGen()] = space;
+        return space;
+    }
+
+    SpacePtr ParseSpaceArray(QPDFObjectHandle array, QPDFObjectHandle resources, int depth)
+    {
+        QPDFObjectHandle family = array.getArrayItem(0);
+        const std::string name = family.isName() ? family.getName() : std::string();
+        const int items = array.getArrayNItems();
+        if (name == "/CalGray" || name == "/DeviceGray")
+            return GraySpace();
+        if (name == "/CalRGB" || name == "/DeviceRGB")
+            return DeviceSpace(Space::Kind::Rgb, 3);
+        if (name == "/DeviceCMYK" || name == "/CalCMYK")
+            return DeviceSpace(Space::Kind::Cmyk, 4);
+        if (name == "/Lab")
+            return DeviceSpace(Space::Kind::Lab, 3);
+        if (name == "/ICCBased" && items >= 2)
+        {
+            QPDFObjectHandle profile = array.getArrayItem(1);
+            QPDFObjectHandle dict = profile.isStream() ? profile.getDict() : profile;
+            QPDFObjectHandle n = dict.isDictionary() ? dict.getKey("/N") : dict;
+            const long long components = n.isInteger() ? n.getIntValue() : 0;
+            if (components == 1)
+                return GraySpace();
+            if (components == 3)
+                return DeviceSpace(Space::Kind::Rgb, 3);
+            if (components == 4)
+                return DeviceSpace(Space::Kind::Cmyk, 4);
+            if (dict.isDictionary() && dict.hasKey("/Alternate"))
+                return ParseSpace(dict.getKey("/Alternate"), resources, depth + 1);
+            return DeviceSpace(Space::Kind::Unknown, 1);
+        }
+        if ((name == "/Indexed" || name == "/I") && items >= 4)
+        {
+            auto space = std::make_shared<Space>();
+            space->kind = Space::Kind::Indexed;
+            space->components = 1;
+            SpacePtr base = ParseSpace(array.getArrayItem(1), resources, depth + 1);
+            space->base = std::make_shared<Space>(*base);
+            QPDFObjectHandle highest = array.getArrayItem(2);
+            space->highest = highest.isInteger()
+                                 ? static_cast<int>(std::min<long long>(
+                                       std::max<long long>(highest.getIntValue(), 0), 255))
+                                 : 0;
+            QPDFObjectHandle lookup = array.getArrayItem(3);
+            if (lookup.isString())
+                space->lookup = lookup.getStringValue();
+            else if (lookup.isStream())
+                space->lookup = Decoded(lookup);
+            return space;
+        }
+        if (name == "/Separation" && items >= 2)
+        {
+            auto space = std::make_shared<Space>();
+            space->kind = Space::Kind::Separation;
+            QPDFObjectHandle ink = array.getArrayItem(1);
+            space->inks.push_back(ink.isName() ? InkOf(ink.getName()) : Space::Ink::Spot);
+            return space;
+        }
+        if (name == "/DeviceN" && items >= 2)
+        {
+            auto space = std::make_shared<Space>();
+            space->kind = Space::Kind::DeviceN;
+            QPDFObjectHandle inks = array.getArrayItem(1);
+            if (!inks.isArray())
+                return DeviceSpace(Space::Kind::Unknown, 1);
+            const int n = inks.getArrayNItems();
+            for (int i = 0; i < n && space->inks.size() < kMaxOperands; ++i)
+            {
+                QPDFObjectHandle ink = inks.getArrayItem(i);
+                space->inks.push_back(ink.isName() ? InkOf(ink.getName()) : Space::Ink::Spot);
+            }
+            space->components = space->inks.size();
+            return space;
+        }
+        if (name == "/Pattern")
+        {
+            auto space = std::make_shared<Space>();
+            space->kind = Space::Kind::Pattern;
+            space->components = 0;
+            if (items >= 2)
+                space->base = std::make_shared<Space>(
+                    *ParseSpace(array.getArrayItem(1), resources, depth + 1));
+            return space;
+        }
+        return DeviceSpace(Space::Kind::Unknown, 1);
+    }
+
+    QPDFObjectHandle Resource(QPDFObjectHandle resources, const char* category,
+                              const std::string& name)
+    {
+        if (!resources.isDictionary())
+            return QPDFObjectHandle::newNull();
+        QPDFObjectHandle group = resources.getKey(category);
+        if (!group.isDictionary())
+            return QPDFObjectHandle::newNull();
+        return group.getKey(name);
+    }
+
+    // Sets the colour of `paint` from the operands of sc, scn, SC or SCN.
+    void SetColour(Paint& paint, const std::vector<double>& numbers, const std::string& name,
+                   QPDFObjectHandle resources)
+    {
+        const Space& space = *paint.space;
+        if (space.kind == Space::Kind::Pattern)
+        {
+            paint.pattern = Resource(resources, "/Pattern", name);
+            paint.patternTint = Shows::Neutral;
+            if (space.base && numbers.size() >= space.base->components)
+                paint.patternTint =
+                    ShowsIn(*space.base, numbers.data() + numbers.size() - space.base->components);
+            return;
+        }
+        if (space.kind == Space::Kind::Unknown)
+        {
+            paint.shows = Shows::Unsure;
+            return;
+        }
+        if (numbers.size() < space.components)
+        {
+            paint.shows = Shows::Unsure;
+            return;
+        }
+        paint.shows = ShowsIn(space, numbers.data() + numbers.size() - space.components);
+    }
+
+    void SetSpace(Paint& paint, const std::string& name, QPDFObjectHandle resources)
+    {
+        paint.space = ParseSpace(QPDFObjectHandle::newName(name), resources, 0);
+        paint.pattern = QPDFObjectHandle();
+        paint.shows =
+            paint.space->kind == Space::Kind::Pattern ? Shows::Nothing : InitialShows(*paint.space);
+    }
+
+    void SetDevice(Paint& paint, Space::Kind kind, std::size_t components,
+                   const std::vector<double>& numbers)
+    {
+        paint.space = kind == Space::Kind::Gray ? GraySpace() : DeviceSpace(kind, components);
+        paint.pattern = QPDFObjectHandle();
+        paint.shows = numbers.size() < components
+                          ? Shows::Unsure
+                          : ShowsIn(*paint.space, numbers.data() + numbers.size() - components);
+    }
+
+    // An image XObject's dictionary and data, or an inline image's.
+    Shows ImageShows(QPDFObjectHandle image, const GraphicsState& state, QPDFObjectHandle resources,
+                     int depth)
+    {
+        QPDFObjectHandle dict = image.getDict();
+        QPDFObjectHandle mask = dict.getKey("/ImageMask");
+        if (mask.isBool() && mask.getBoolValue())
+            return PaintShows(state.fill, resources, depth);
+        const bool cacheable = image.isIndirect();
+        if (cacheable)
+        {
+            const auto cached = m_images.find(image.getObjGen());
+            if (cached != m_images.end())
+                return cached->second;
+        }
+        const Shows shows = DecodedImageShows(image, dict, resources);
+        if (cacheable)
+            m_images[image.getObjGen()] = shows;
+        return shows;
+    }
+
+    Shows DecodedImageShows(QPDFObjectHandle image, QPDFObjectHandle dict,
+                            QPDFObjectHandle resources)
+    {
+        const SpacePtr space = ParseSpace(dict.getKey("/ColorSpace"), resources, 0);
+        if (space->kind == Space::Kind::Gray)
+            return Shows::Neutral;
+        if (space->kind == Space::Kind::Separation)
+        {
+            const Space::Ink ink = space->inks.empty() ? Space::Ink::Spot : space->inks[0];
+            if (ink == Space::Ink::Black)
+                return Shows::Neutral;
+            if (ink == Space::Ink::None)
+                return Shows::Nothing;
+        }
+        if (space->kind == Space::Kind::Unknown || space->kind == Space::Kind::Pattern)
+            return Shows::Unsure;
+        // Filters decoded here; JBIG2 and CCITT images hold one bit a
+        // sample, and those in a colour space are not read.
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        std::vector<std::string> filters;
+        if (filter.isName())
+            filters.push_back(filter.getName());
+        else if (filter.isArray())
+            for (int i = 0; i < filter.getArrayNItems(); ++i)
+                if (filter.getArrayItem(i).isName())
+                    filters.push_back(filter.getArrayItem(i).getName());
+        for (const std::string& name : filters)
+            if (name == "/JPXDecode" || name == "/JBIG2Decode" || name == "/CCITTFaxDecode")
+                return Shows::Unsure;
+        QPDFObjectHandle width = dict.getKey("/Width");
+        QPDFObjectHandle height = dict.getKey("/Height");
+        QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
+        if (!width.isInteger() || !height.isInteger() || width.getIntValue() <= 0 ||
+            height.getIntValue() <= 0 || width.getIntValue() > (1 << 20) ||
+            height.getIntValue() > (1 << 20))
+            return Shows::Unsure;
+        const auto w = static_cast<std::uint64_t>(width.getIntValue());
+        const auto h = static_cast<std::uint64_t>(height.getIntValue());
+        std::uint64_t bpc = bits.isInteger() ? static_cast<std::uint64_t>(bits.getIntValue()) : 8;
+        const bool dct = std::find(filters.begin(), filters.end(), "/DCTDecode") != filters.end() ||
+                         std::find(filters.begin(), filters.end(), "/DCT") != filters.end();
+        if (dct)
+            bpc = 8;
+        if (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16)
+            return Shows::Unsure;
+        const std::size_t n = space->components;
+        const std::uint64_t rowBytes = (w * n * bpc + 7) / 8;
+        if (rowBytes * h > PdfDecodeBudget::Left())
+        {
+            m_outOfBudget = true;
+            return Shows::Unsure;
+        }
+        const std::string data = Decoded(image, true);
+        return SamplesShow(*space, data, w, h, bpc, rowBytes);
+    }
+
+    // Whether enough of an image's samples are beyond the tolerance.
+    Shows SamplesShow(const Space& space, const std::string& data, std::uint64_t w, std::uint64_t h,
+                      std::uint64_t bpc, std::uint64_t rowBytes)
+    {
+        const std::size_t n = space.components;
+        if (n == 0 || n > kMaxOperands || data.size() < rowBytes * h)
+            return Shows::Unsure;
+        const std::uint64_t pixels = w * h;
+        const std::uint64_t step = pixels > kMaxImagePixels ? pixels / kMaxImagePixels + 1 : 1;
+        const double most = static_cast<double>((1u << std::min<std::uint64_t>(bpc, 16)) - 1);
+        const auto sample = [&](std::uint64_t row, std::uint64_t index)
+        {
+            const auto* bytes =
+                reinterpret_cast<const unsigned char*>(data.data()) + row * rowBytes;
+            if (bpc == 8)
+                return bytes[index] / 255.0;
+            if (bpc == 16)
+                return (bytes[2 * index] << 8 | bytes[2 * index + 1]) / 65535.0;
+            const std::uint64_t bit = index * bpc;
+            const unsigned value = (bytes[bit / 8] >> (8 - bpc - bit % 8)) & ((1u << bpc) - 1);
+            return value / most;
+        };
+        std::uint64_t looked = 0;
+        std::uint64_t off = 0;
+        bool nothing = true;
+        double values[kMaxOperands];
+        for (std::uint64_t p = 0; p < pixels; p += step)
+        {
+            const std::uint64_t row = p / w;
+            const std::uint64_t column = p % w;
+            for (std::size_t c = 0; c < n; ++c)
+                values[c] = sample(row, column * n + c);
+            // Indexed samples are indices, not shares.
+            if (space.kind == Space::Kind::Indexed)
+                values[0] = std::round(values[0] * most);
+            else if (space.kind == Space::Kind::Lab)
+            {
+                values[0] *= 100;
+                values[1] = values[1] * 200 - 100;
+                values[2] = values[2] * 200 - 100;
+            }
+            const Shows shows = ShowsIn(space, values);
+            if (shows == Shows::Unsure)
+                return Shows::Unsure;
+            nothing &= shows == Shows::Nothing;
+            off += shows == Shows::Colour;
+            ++looked;
+        }
+        m_work += looked * n / 16;
+        if (nothing)
+            return Shows::Nothing;
+        return static_cast<double>(off) > kPdfColourImageShare * static_cast<double>(looked)
+                   ? Shows::Colour
+                   : Shows::Neutral;
+    }
+
+    // What a Type 3 font's glyphs show, drawn in `state`.
+    Shows Type3Shows(const GraphicsState& state, QPDFObjectHandle resources, int depth)
+    {
+        QPDFObjectHandle font = state.type3;
+        if (depth >= kMaxNesting)
+            return Shows::Unsure;
+        const auto key =
+            std::make_tuple(font.getObjGen(), state.fill.shows, state.stroke.shows, true);
+        const bool cacheable = font.isIndirect() && Unset(state.fill.pattern);
+        if (cacheable)
+        {
+            const auto cached = m_forms.find(key);
+            if (cached != m_forms.end())
+                return cached->second;
+        }
+        QPDFObjectHandle procs = font.getKey("/CharProcs");
+        QPDFObjectHandle own = font.getKey("/Resources");
+        if (own.isDictionary())
+            resources = own;
+        Shows shows = Shows::Nothing;
+        if (procs.isDictionary())
+            for (const std::string& glyph : procs.getKeys())
+            {
+                QPDFObjectHandle proc = procs.getKey(glyph);
+                if (!proc.isStream())
+                    continue;
+                GraphicsState inner = state;
+                inner.type3 = QPDFObjectHandle();
+                inner.renderMode = 0;
+                Merge(shows, Run(Decoded(proc), resources, inner, depth + 1));
+                if (shows == Shows::Colour)
+                    break;
+            }
+        if (cacheable)
+            m_forms[key] = shows;
+        return shows;
+    }
+
+    // Shows what text shown in `state` paints.
+    Shows TextShows(const GraphicsState& state, QPDFObjectHandle resources, int depth)
+    {
+        // Render modes 3 and 7 paint nothing; 0, 2, 4, 6 fill; 1, 2, 5, 6
+        // stroke.
+        const int mode = state.renderMode;
+        if (mode == 3 || mode == 7)
+            return Shows::Nothing;
+        if (!Unset(state.type3))
+            return Type3Shows(state, resources, depth);
+        Shows shows = Shows::Nothing;
+        if (mode == 0 || mode == 2 || mode == 4 || mode == 6)
+            Merge(shows, PaintShows(state.fill, resources, depth));
+        if (mode == 1 || mode == 2 || mode == 5 || mode == 6)
+            Merge(shows, PaintShows(state.stroke, resources, depth));
+        return shows;
+    }
+
+    // An inline image from its dictionary's text and its data.
+    Shows InlineImageShows(const std::string& dictText, const char* data, std::size_t size,
+                           const GraphicsState& state, QPDFObjectHandle resources, int depth)
+    {
+        QPDFObjectHandle parsed = QPDFObjectHandle::parse("<< " + dictText + " >>");
+        if (!parsed.isDictionary())
+            return Shows::Unsure;
+        static const char* const kLong[][2] = {
+            {"/W", "/Width"},        {"/H", "/Height"}, {"/BPC", "/BitsPerComponent"},
+            {"/CS", "/ColorSpace"},  {"/F", "/Filter"}, {"/IM", "/ImageMask"},
+            {"/DP", "/DecodeParms"}, {"/D", "/Decode"},
+        };
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        for (const std::string& key : parsed.getKeys())
+        {
+            std::string name = key;
+            for (const auto& pair : kLong)
+                if (key == pair[0])
+                    name = pair[1];
+            QPDFObjectHandle value = parsed.getKey(key);
+            if (name == "/Filter")
+            {
+                // Abbreviated filter names, as a stream's filters need them.
+                const auto expand = [](QPDFObjectHandle f)
+                {
+                    static const char* const kFilters[][2] = {
+                        {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"},
+                        {"/LZW", "/LZWDecode"},      {"/Fl", "/FlateDecode"},
+                        {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"},
+                        {"/DCT", "/DCTDecode"},
+                    };
+                    if (f.isName())
+                        for (const auto& pair : kFilters)
+                            if (f.getName() == pair[0])
+                                return QPDFObjectHandle::newName(pair[1]);
+                    return f;
+                };
+                if (value.isArray())
+                {
+                    QPDFObjectHandle array = QPDFObjectHandle::newArray();
+                    for (int i = 0; i < value.getArrayNItems(); ++i)
+                        array.appendItem(expand(value.getArrayItem(i)));
+                    value = array;
+                }
+                else
+                    value = expand(value);
+            }
+            if (name == "/ColorSpace" && value.isArray() && value.getArrayNItems() >= 1)
+            {
+                QPDFObjectHandle array = QPDFObjectHandle::newArray();
+                for (int i = 0; i < value.getArrayNItems(); ++i)
+                {
+                    QPDFObjectHandle item = value.getArrayItem(i);
+                    if (i == 0 && item.isName() && item.getName() == "/I")
+                        item = QPDFObjectHandle::newName("/Indexed");
+                    array.appendItem(item);
+                }
+                value = array;
+            }
+            dict.replaceKey(name, value);
+        }
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&m_pdf, std::string(data, size));
+        stream.replaceDict(dict);
+        return ImageShows(stream, state, resources, depth);
+    }
+
+    // Runs the content `bytes` with `resources` from `state`, and says what
+    // it paints. Stops at the first colour.
+    Shows Run(const std::string& bytes, QPDFObjectHandle resources, GraphicsState& state,
+              int depth);
+
+    QPDF& m_pdf;
+    const PdfDecodeBudget& m_budget;
+    std::uint64_t m_work = 0;
+    bool m_outOfBudget = false;
+    std::map<std::tuple<QPDFObjGen, Shows, Shows, bool>, Shows> m_forms;
+    std::map<QPDFObjGen, Shows> m_images;
+    std::map<QPDFObjGen, SpacePtr> m_spaces;
+};
+
+bool IsWhite(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool IsDelimiter(char c)
+{
+    return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0';
+}
+
+// Reads a number token as PDF writes it ("-.5", "12", "3.25"); false for
+// anything else.
+bool ParseNumber(const char* begin, const char* end, double& value)
+{
+    const char* p = begin;
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    double whole = 0;
+    bool digits = false;
+    while (p != end && *p >= '0' && *p <= '9')
+    {
+        whole = whole * 10 + (*p++ - '0');
+        digits = true;
+    }
+    if (p != end && *p == '.')
+    {
+        ++p;
+        double scale = 0.1;
+        while (p != end && *p >= '0' && *p <= '9')
+        {
+            whole += (*p++ - '0') * scale;
+            scale /= 10;
+            digits = true;
+        }
+    }
+    if (!digits || p != end)
+        return false;
+    value = negative ? -whole : whole;
+    return true;
+}
+
+Shows ColourReader::Run(const std::string& bytes, QPDFObjectHandle resources, GraphicsState& state,
+                        int depth)
+{
+    Shows shows = Shows::Nothing;
+    std::vector<GraphicsState> saved;
+    std::vector<double> numbers;
+    std::string name;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    const auto paint = [&](bool fill, bool stroke)
+    {
+        if (fill)
+            Merge(shows, PaintShows(state.fill, resources, depth));
+        if (stroke)
+            Merge(shows, PaintShows(state.stroke, resources, depth));
+    };
+    while (p != end && shows != Shows::Colour)
+    {
+        if (++m_work > kPdfColourWorkBudget)
+        {
+            m_outOfBudget = true;
+            return Merge(shows, Shows::Unsure), shows;
+        }
+        const char c = *p;
+        if (IsWhite(c))
+        {
+            ++p;
+            continue;
+        }
+        if (c == '%')
+        {
+            while (p != end && *p != '\n' && *p != '\r')
+                ++p;
+            continue;
+        }
+        if (c == '(')
+        {
+            int nesting = 0;
+            for (; p != end; ++p)
+            {
+                if (*p == '\\')
+                {
+                    if (end - p > 1)
+                        ++p;
+                    continue;
+                }
+                if (*p == '(')
+                    ++nesting;
+                else if (*p == ')' && --nesting == 0)
+                {
+                    ++p;
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}')
+        {
+            if (c == '<' && end - p > 1 && p[1] != '<')
+            {
+                const char* close = static_cast<const char*>(std::memchr(p, '>', end - p));
+                p = close != nullptr ? close + 1 : end;
+                continue;
+            }
+            p += (c == '<' || c == '>') && end - p > 1 && p[1] == c ? 2 : 1;
+            continue;
+        }
+        const char* const start = p;
+        if (c == '/')
+            ++p;
+        while (p != end && !IsWhite(*p) && !IsDelimiter(*p))
+            ++p;
+        if (p == start)
+        {
+            // A lone delimiter no token starts with (a stray ')').
+            ++p;
+            continue;
+        }
+        if (c == '/')
+        {
+            name.assign(start, p);
+            continue;
+        }
+        double value = 0;
+        if (ParseNumber(start, p, value))
+        {
+            if (numbers.size() == kMaxOperands)
+                numbers.erase(numbers.begin());
+            numbers.push_back(value);
+            continue;
+        }
+        const std::string op(start, p);
+        if (op == "q")
+        {
+            if (saved.size() < kMaxSavedStates)
+                saved.push_back(state);
+        }
+        else if (op == "Q")
+        {
+            if (!saved.empty())
+            {
+                state = std::move(saved.back());
+                saved.pop_back();
+            }
+        }
+        else if (op == "g")
+            SetDevice(state.fill, Space::Kind::Gray, 1, numbers);
+        else if (op == "G")
+            SetDevice(state.stroke, Space::Kind::Gray, 1, numbers);
+        else if (op == "rg")
+            SetDevice(state.fill, Space::Kind::Rgb, 3, numbers);
+        else if (op == "RG")
+            SetDevice(state.stroke, Space::Kind::Rgb, 3, numbers);
+        else if (op == "k")
+            SetDevice(state.fill, Space::Kind::Cmyk, 4, numbers);
+        else if (op == "K")
+            SetDevice(state.stroke, Space::Kind::Cmyk, 4, numbers);
+        else if (op == "cs")
+            SetSpace(state.fill, name, resources);
+        else if (op == "CS")
+            SetSpace(state.stroke, name, resources);
+        else if (op == "sc" || op == "scn")
+            SetColour(state.fill, numbers, name, resources);
+        else if (op == "SC" || op == "SCN")
+            SetColour(state.stroke, numbers, name, resources);
+        else if (op == "f" || op == "F" || op == "f*")
+            paint(true, false);
+        else if (op == "S" || op == "s")
+            paint(false, true);
+        else if (op == "B" || op == "B*" || op == "b" || op == "b*")
+            paint(true, true);
+        else if (op == "Tr")
+            state.renderMode = numbers.empty() ? 0 : static_cast<int>(numbers.back());
+        else if (op == "Tf")
+        {
+            QPDFObjectHandle font = Resource(resources, "/Font", name);
+            state.type3 = font.isDictionary() && font.getKey("/Subtype").isNameAndEquals("/Type3")
+                              ? font
+                              : QPDFObjectHandle();
+        }
+        else if (op == "Tj" || op == "TJ" || op == "'" || op == "\"")
+            Merge(shows, TextShows(state, resources, depth));
+        else if (op == "sh")
+            Merge(shows, ShadingShows(Resource(resources, "/Shading", name), resources));
+        else if (op == "Do")
+        {
+            QPDFObjectHandle object = Resource(resources, "/XObject", name);
+            if (object.isStream())
+            {
+                QPDFObjectHandle subtype = object.getDict().getKey("/Subtype");
+                if (subtype.isNameAndEquals("/Image"))
+                    Merge(shows, ImageShows(object, state, resources, depth));
+                else if (subtype.isNameAndEquals("/Form"))
+                    Merge(shows, RunForm(object, resources, state, depth));
+            }
+        }
+        else if (op == "BI")
+        {
+            // The dictionary runs to "ID" and one white-space byte; the data
+            // to "EI" between white space (or the end).
+            const char* const dictStart = p;
+            const char* id = nullptr;
+            for (const char* s = p; end - s >= 2; ++s)
+                if (s[0] == 'I' && s[1] == 'D' && (s == p || IsWhite(s[-1])) &&
+                    (end - s == 2 || IsWhite(s[2])))
+                {
+                    id = s;
+                    break;
+                }
+            if (id == nullptr)
+                return Merge(shows, Shows::Unsure), shows;
+            const char* const data = std::min(id + 3, end);
+            const char* ei = nullptr;
+            for (const char* s = data; end - s >= 2; ++s)
+                if (s[0] == 'E' && s[1] == 'I' && (s == data || IsWhite(s[-1])) &&
+                    (end - s == 2 || IsWhite(s[2]) || IsDelimiter(s[2])))
+                {
+                    ei = s;
+                    break;
+                }
+            if (ei == nullptr)
+                return Merge(shows, Shows::Unsure), shows;
+            m_work += static_cast<std::uint64_t>(ei - dictStart) / 16;
+            const char* dataEnd = ei;
+            if (dataEnd != data && IsWhite(dataEnd[-1]))
+                --dataEnd;
+            Merge(shows, InlineImageShows(std::string(dictStart, id), data,
+                                          static_cast<std::size_t>(dataEnd - data), state,
+                                          resources, depth));
+            p = ei + 2;
+        }
+        // Everything else (paths, clips, text positioning, marked content,
+        // graphics state parameters) paints nothing itself. A soft mask set
+        // by `gs` only masks what is painted.
+        numbers.clear();
+        name.clear();
+    }
+    return shows;
+}
+} // namespace
+
+void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool repair,
+                        std::uint32_t pages, const PdfDecodeBudget& budget, PageColours& colours,
+                        PageSizeTally* sizes)
+{
+    PageColours found;
+    PageSizeTally bySize;
+    bool walked = false;
+    try
+    {
+        QPDF pdf;
+        SilenceQpdf(pdf);
+        pdf.setAttemptRecovery(repair);
+        source->seek(0, SEEK_SET);
+        pdf.processInputSource(source);
+        QPDFObjectHandle trailer = pdf.getTrailer();
+        QPDFObjectHandle catalog = trailer.isDictionary() ? trailer.getKey("/Root") : trailer;
+        QPDFObjectHandle root = catalog.isDictionary() ? catalog.getKey("/Pages") : catalog;
+        ColourReader reader(pdf, budget);
+        walked = root.isDictionary() &&
+                 QpdfEachPage(
+                     root, pages,
+                     [&](QPDFObjectHandle page, const std::string& size, QPDFObjectHandle resources)
+                     {
+                         const PageColour colour = reader.ReadPage(page, resources);
+                         found.Add(colour);
+                         bySize.Add(size + " " + PageColourName(colour));
+                         return true;
+                     });
+    }
+    catch (const std::exception&)
+    {
+        walked = false;
+    }
+    if (walked)
+        colours = std::move(found);
+    if (sizes == nullptr)
+        return;
+    if (walked)
+    {
+        *sizes = std::move(bySize);
+        return;
+    }
+    *sizes = SizesOfColour(*sizes, PageColour::Unknown);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <qpdf/InputSource.hh>
+
+#include "pdf/pdf_decode_bound.h"
+#include "scan/page_colours.h"
+#include "scan/page_sizes.h"
+
+// Colour and black-and-white pages of a PDF, read from the document's
+// structure without rendering it.
+//
+// A page is colour when anything it paints shows a colour that is not
+// neutral: a fill, a stroke, shown text (not in render modes 3 and 7, the
+// invisible text of scans made searchable), an image or an inline image, a
+// shading, in its content stream and everything that invokes (forms, tiling
+// and shading patterns, Type 3 glyph procedures, transparency groups) and in
+// the normal appearance of its annotations that print. What a soft mask
+// paints only masks, and shows no colour of its own.
+//
+// Neutral: DeviceGray and CalGray; RGB where R, G and B are within
+// kPdfColourTolerance of each other; CMYK where C, M and Y are; Lab where
+// the chroma is within it; ICCBased as the device space of its /N; Indexed
+// by the palette entries used; Separation /Black and /All (and /None, which
+// paints nothing); any other colourant (a spot colour) is colour unless its
+// tint is within the tolerance of 0; DeviceN by the same rules for each
+// colourant. An image in a neutral space is mono; one in a colour space is
+// decoded (Flate, LZW, run-length and the ASCII filters, DCT) and is colour
+// when more than kPdfColourImageShare of its samples are beyond the
+// tolerance. A JPEG 2000 image in a colour space is not decoded here, and
+// leaves its page unknown unless something else on it is colour.
+
+// How far apart, as a share of the full range, the components of a colour
+// may be and the colour still read as grey. Scans saved as RGB or JPEG hold
+// a little chroma in every sample; a pale highlight is further off.
+inline constexpr double kPdfColourTolerance = 0.06;
+// The share of an image's samples beyond the tolerance that makes it
+// colour: the fringes a JPEG puts around black print stay below it.
+inline constexpr double kPdfColourImageShare = 0.002;
+
+// Work a file's colour may cost: tokens of content streams read, and image
+// samples looked at (a sixteenth of a unit each). Past it, the page being
+// read and every page after are unknown.
+inline constexpr std::uint64_t kPdfColourWorkBudget = std::uint64_t{8} << 20;
+// What the colour reading may decode for one file, content streams and
+// images together, in bytes.
+inline constexpr std::uint64_t kPdfColourDecodeBudget = std::uint64_t{24} << 20;
+
+// Reads the colour of each of the `pages` pages of the PDF that `source`
+// holds, through qpdf (with its repair when `repair`), into `colours`. A
+// page tree that does not give exactly `pages` pages leaves every page
+// unknown. With `sizes`, its tally is replaced by the pages by size and
+// colour ("A4 colour", "A4 mono"), or, where the pages could not be walked,
+// each size taken as of unknown colour. Charges what it decodes to the
+// decode budget of the calling thread, `budget`, which the caller sets
+// afresh for it. Throws
+// nothing.
+void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool repair,
+                        std::uint32_t pages, const PdfDecodeBudget& budget, PageColours& colours,
+                        PageSizeTally* sizes);

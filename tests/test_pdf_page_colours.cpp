@@ -1,0 +1,430 @@
+// Colour and black-and-white pages, held to the rule of the classification
+// on one-page PDFs made for each case, and on the samples.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <qpdf/Pl_DCT.hh>
+#include <qpdf/Pl_String.hh>
+
+#include "pdf/pdf_exact_counter.h"
+#include "pdf/pdf_page_colours.h"
+#include "scan/page_colours.h"
+#include "tests/hostile_files.h"
+#include "tests/test_pages_util.h"
+
+namespace
+{
+using hostile::MakePdf;
+
+// A stream object of `data` with `dict`'s entries besides its /Length.
+std::string Stream(const std::string& data, const std::string& dict = "")
+{
+    return "<< /Length " + std::to_string(data.size()) + " " + dict + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+// A one-page PDF: the page (object 3) with `resources` and `pageExtra` in
+// its dictionary draws `content` (object 4); `objects` follow from 5 on.
+std::string OnePage(const std::string& content, const std::string& resources = "<< >>",
+                    const std::vector<std::string>& objects = {}, const std::string& pageExtra = "")
+{
+    std::vector<std::string> all = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources " + resources +
+            " /Contents 4 0 R " + pageExtra + " >>",
+        Stream(content),
+    };
+    all.insert(all.end(), objects.begin(), objects.end());
+    return MakePdf(all);
+}
+
+// `pixels` RGB pixels of `r g b`, `odd` of them `r2 g2 b2` instead.
+std::string RgbPixels(int pixels, const unsigned char (&rgb)[3], int odd = 0,
+                      const unsigned char (&rgb2)[3] = {0, 0, 0})
+{
+    std::string data;
+    for (int i = 0; i < pixels; ++i)
+        data.append(reinterpret_cast<const char*>(i < odd ? rgb2 : rgb), 3);
+    return data;
+}
+
+// `pixels` of `rgb`, as a baseline JPEG 16 pixels wide.
+std::string Jpeg(int pixels, const unsigned char (&rgb)[3])
+{
+    std::string out;
+    Pl_String sink("jpeg", nullptr, out);
+    Pl_DCT dct("dct", &sink, 16, static_cast<JDIMENSION>(pixels / 16), 3, JCS_RGB);
+    const std::string data = RgbPixels(pixels, rgb);
+    dct.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    dct.finish();
+    return out;
+}
+
+// An image XObject (object 5), `w` by `h`, named /Im.
+const char* const kImage = "<< /XObject << /Im 5 0 R >> >>";
+std::string Image(const std::string& data, int w, int h, const std::string& space,
+                  const std::string& extra = "")
+{
+    return Stream(data, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+                            std::to_string(h) + " /ColorSpace " + space + " /BitsPerComponent 8 " +
+                            extra);
+}
+
+// An ICC profile stream of `n` components; its bytes are never read.
+std::string Icc(int n)
+{
+    return Stream("profile", "/N " + std::to_string(n));
+}
+
+const unsigned char kGrey[3] = {128, 128, 128};
+const unsigned char kRed[3] = {200, 30, 30};
+// A scan's grey: a sample or two off from neutral.
+const unsigned char kScanGrey[3] = {120, 124, 118};
+
+class PdfPageColours : public PagesTempDir
+{
+protected:
+    // The colour of the one page of `pdf`.
+    PageColour ColourOf(const std::string& pdf)
+    {
+        const wxString path = WriteFile("case.pdf", pdf);
+        const ExactPageCount counted = CountPdfPagesExact(path, false, true);
+        EXPECT_TRUE(counted.exact) << counted.reason;
+        EXPECT_EQ(counted.colours.Pages(), 1u);
+        const ColourTally tally = counted.colours.Tally(1);
+        return tally.colour != 0 ? PageColour::Colour
+                                 : (tally.mono != 0 ? PageColour::Mono : PageColour::Unknown);
+    }
+};
+} // namespace
+
+// The table of the rule: each colour space, each kind of paint, and what
+// paints nothing.
+TEST_F(PdfPageColours, EachRuleOfTheClassification)
+{
+    const std::string box = " 0 0 50 50 re f";
+    const std::string lab = "<< /ColorSpace << /L [/Lab << /WhitePoint [0.95 1 1.09] >>] >> >>";
+    const std::string icc =
+        "<< /ColorSpace << /I1 [/ICCBased 5 0 R] /I3 [/ICCBased 6 0 R] /I4 [/ICCBased 7 0 R] >> >>";
+    const std::vector<std::string> iccs = {Icc(1), Icc(3), Icc(4)};
+    const std::string indexed = "<< /ColorSpace << /P [/Indexed /DeviceRGB 2 <000000 FF0000 "
+                                "808080>] >> >>";
+    const std::string spots =
+        "<< /ColorSpace << /K [/Separation /Black /DeviceCMYK 5 0 R] /A [/Separation /All "
+        "/DeviceCMYK 5 0 R] /S [/Separation /PANTONE#20185#20C /DeviceCMYK 5 0 R] /N "
+        "[/Separation /None /DeviceCMYK 5 0 R] /D [/DeviceN [/Cyan /Magenta /Yellow /Black] "
+        "/DeviceCMYK 5 0 R] /DS [/DeviceN [/Black /Gold] /DeviceCMYK 5 0 R] >> >>";
+    const std::vector<std::string> tintFunction = {
+        "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1 >>"};
+    const std::string font = "<< /Font << /F1 5 0 R >> >>";
+    const std::vector<std::string> helvetica = {
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    const std::string text = " BT /F1 12 Tf 10 10 Td (Hello) Tj ET";
+    const std::string form = "<< /XObject << /Fm 5 0 R >> >>";
+    const auto formOf = [](const std::string& content)
+    { return Stream(content, "/Type /XObject /Subtype /Form /BBox [0 0 50 50]"); };
+    const std::string axial = "<< /Shading << /Sh 5 0 R >> >>";
+    const auto shading = [](const std::string& space, const std::string& c0, const std::string& c1)
+    {
+        return "<< /ShadingType 2 /ColorSpace " + space +
+               " /Coords [0 0 50 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [" + c0 +
+               "] /C1 [" + c1 + "] /N 1 >> >>";
+    };
+    const std::string pattern = "<< /Pattern << /P1 5 0 R >> >>";
+    const auto annotation = [](int flags, const std::string& content)
+    {
+        return std::vector<std::string>{
+            "<< /Type /Annot /Subtype /Square /Rect [0 0 50 50] /F " + std::to_string(flags) +
+                " /AP << /N 6 0 R >> >>",
+            Stream(content, "/Type /XObject /Subtype /Form /BBox [0 0 50 50]")};
+    };
+    const auto pixels = RgbPixels(16 * 16, kGrey);
+
+    const struct
+    {
+        const char* what;
+        std::string pdf;
+        PageColour expected;
+    } cases[] = {
+        {"an empty page", OnePage(""), PageColour::Mono},
+        {"black fill", OnePage("0 g" + box), PageColour::Mono},
+        {"grey RGB fill", OnePage("0.5 0.5 0.5 rg" + box), PageColour::Mono},
+        {"RGB grey within the tolerance", OnePage("0.50 0.52 0.49 rg" + box), PageColour::Mono},
+        {"red fill", OnePage("1 0 0 rg" + box), PageColour::Colour},
+        {"pale yellow highlight", OnePage("1 1 0.8 rg" + box), PageColour::Colour},
+        {"red set but nothing painted", OnePage("1 0 0 rg 0 0 50 50 re n"), PageColour::Mono},
+        {"red fill, black stroke", OnePage("1 0 0 rg 0 G 0 0 m 50 50 l S"), PageColour::Mono},
+        {"red stroke", OnePage("1 0 0 RG 0 0 m 50 50 l S"), PageColour::Colour},
+        {"red restored away by Q", OnePage("q 1 0 0 rg Q" + box), PageColour::Mono},
+        {"CMYK black", OnePage("0 0 0 1 k" + box), PageColour::Mono},
+        {"CMYK rich black", OnePage("0.6 0.6 0.6 1 k" + box), PageColour::Mono},
+        {"CMYK magenta", OnePage("0 1 0 0 k" + box), PageColour::Colour},
+        {"DeviceRGB by cs", OnePage("/DeviceRGB cs 0 0 1 sc" + box), PageColour::Colour},
+        {"DeviceGray by cs", OnePage("/DeviceGray cs 0.3 sc" + box), PageColour::Mono},
+        {"Lab neutral", OnePage("/L cs 50 0 0 sc" + box, lab), PageColour::Mono},
+        {"Lab colour", OnePage("/L cs 50 40 10 sc" + box, lab), PageColour::Colour},
+        {"ICCBased gray", OnePage("/I1 cs 0.5 sc" + box, icc, iccs), PageColour::Mono},
+        {"ICCBased RGB grey", OnePage("/I3 cs 0.2 0.2 0.2 sc" + box, icc, iccs), PageColour::Mono},
+        {"ICCBased RGB red", OnePage("/I3 cs 1 0 0 sc" + box, icc, iccs), PageColour::Colour},
+        {"ICCBased CMYK cyan", OnePage("/I4 cs 1 0 0 0 sc" + box, icc, iccs), PageColour::Colour},
+        {"Indexed black entry", OnePage("/P cs 0 sc" + box, indexed), PageColour::Mono},
+        {"Indexed red entry", OnePage("/P cs 1 sc" + box, indexed), PageColour::Colour},
+        {"Indexed grey entry", OnePage("/P cs 2 sc" + box, indexed), PageColour::Mono},
+        {"Separation Black", OnePage("/K cs 1 sc" + box, spots, tintFunction), PageColour::Mono},
+        {"Separation All", OnePage("/A cs 1 sc" + box, spots, tintFunction), PageColour::Mono},
+        {"spot colour", OnePage("/S cs 0.5 sc" + box, spots, tintFunction), PageColour::Colour},
+        {"spot colour at tint 0", OnePage("/S cs 0 sc" + box, spots, tintFunction),
+         PageColour::Mono},
+        {"spot colour as set by cs", OnePage("/S cs" + box, spots, tintFunction),
+         PageColour::Colour},
+        {"Separation None", OnePage("/N cs 1 sc" + box, spots, tintFunction), PageColour::Mono},
+        {"DeviceN process black", OnePage("/D cs 0 0 0 1 sc" + box, spots, tintFunction),
+         PageColour::Mono},
+        {"DeviceN process cyan", OnePage("/D cs 1 0 0 0 sc" + box, spots, tintFunction),
+         PageColour::Colour},
+        {"DeviceN black and spot, spot unused", OnePage("/DS cs 1 0 sc" + box, spots, tintFunction),
+         PageColour::Mono},
+        {"DeviceN black and spot", OnePage("/DS cs 1 0.5 sc" + box, spots, tintFunction),
+         PageColour::Colour},
+        {"red text", OnePage("1 0 0 rg" + text, font, helvetica), PageColour::Colour},
+        {"black text", OnePage("0 g" + text, font, helvetica), PageColour::Mono},
+        {"invisible red text (mode 3)", OnePage("1 0 0 rg 3 Tr" + text, font, helvetica),
+         PageColour::Mono},
+        {"clipping red text (mode 7)", OnePage("1 0 0 rg 7 Tr" + text, font, helvetica),
+         PageColour::Mono},
+        {"red outlined text (mode 1)", OnePage("1 0 0 RG 1 Tr" + text, font, helvetica),
+         PageColour::Colour},
+        {"white on white", OnePage("1 g 0 0 595 842 re f 1 1 1 rg 10 10 5 5 re f"),
+         PageColour::Mono},
+        {"grey RGB image", OnePage("/Im Do", kImage, {Image(pixels, 16, 16, "/DeviceRGB")}),
+         PageColour::Mono},
+        {"red RGB image",
+         OnePage("/Im Do", kImage, {Image(RgbPixels(256, kRed), 16, 16, "/DeviceRGB")}),
+         PageColour::Colour},
+        {"scanned grey RGB image",
+         OnePage("/Im Do", kImage, {Image(RgbPixels(256, kScanGrey), 16, 16, "/DeviceRGB")}),
+         PageColour::Mono},
+        {"grey image with one red pixel in 4096",
+         OnePage("/Im Do", kImage, {Image(RgbPixels(4096, kGrey, 1, kRed), 64, 64, "/DeviceRGB")}),
+         PageColour::Mono},
+        {"grey image with a red stamp",
+         OnePage("/Im Do", kImage,
+                 {Image(RgbPixels(4096, kGrey, 200, kRed), 64, 64, "/DeviceRGB")}),
+         PageColour::Colour},
+        {"deflated red image",
+         OnePage("/Im Do", kImage,
+                 {Image(hostile::Deflate(RgbPixels(256, kRed)), 16, 16, "/DeviceRGB",
+                        "/Filter /FlateDecode")}),
+         PageColour::Colour},
+        {"JPEG grey image",
+         OnePage("/Im Do", kImage,
+                 {Image(Jpeg(256, kGrey), 16, 16, "/DeviceRGB", "/Filter /DCTDecode")}),
+         PageColour::Mono},
+        {"JPEG red image",
+         OnePage("/Im Do", kImage,
+                 {Image(Jpeg(256, kRed), 16, 16, "/DeviceRGB", "/Filter /DCTDecode")}),
+         PageColour::Colour},
+        {"gray image",
+         OnePage("/Im Do", kImage, {Image(std::string(256, '\x80'), 16, 16, "/DeviceGray")}),
+         PageColour::Mono},
+        {"JPEG 2000 image in RGB, not decoded",
+         OnePage("/Im Do", kImage, {Image("jp2", 16, 16, "/DeviceRGB", "/Filter /JPXDecode")}),
+         PageColour::Unknown},
+        {"image mask in red",
+         OnePage("1 0 0 rg /Im Do", kImage,
+                 {Stream(std::string(32, '\xff'), "/Subtype /Image /Width 16 /Height 16 "
+                                                  "/ImageMask true")}),
+         PageColour::Colour},
+        {"image mask in black",
+         OnePage("0 g /Im Do", kImage,
+                 {Stream(std::string(32, '\xff'), "/Subtype /Image /Width 16 /Height 16 "
+                                                  "/ImageMask true")}),
+         PageColour::Mono},
+        {"red inline image", OnePage("BI /W 2 /H 1 /CS /RGB /BPC 8 ID \xc8\x1e\x1e\xc8\x1e\x1e EI"),
+         PageColour::Colour},
+        {"grey inline image",
+         OnePage("BI /W 2 /H 1 /CS /RGB /BPC 8 ID \x80\x80\x80\x40\x40\x40 EI"), PageColour::Mono},
+        {"red hex inline image", OnePage("BI /W 1 /H 1 /CS /RGB /BPC 8 /F /AHx ID C81E1E> EI"),
+         PageColour::Colour},
+        {"form that paints red", OnePage("/Fm Do", form, {formOf("1 0 0 rg" + box)}),
+         PageColour::Colour},
+        {"form that paints in the colour it inherits",
+         OnePage("0 0 1 rg /Fm Do", form, {formOf(box)}), PageColour::Colour},
+        {"form that paints black", OnePage("1 0 0 rg /Fm Do", form, {formOf("0 g" + box)}),
+         PageColour::Mono},
+        {"form that draws itself",
+         OnePage("/Fm Do", form,
+                 {Stream("/Fm Do", "/Type /XObject /Subtype /Form /BBox [0 0 50 50] "
+                                   "/Resources << /XObject << /Fm 5 0 R >> >>")}),
+         PageColour::Unknown},
+        {"RGB shading from red to blue",
+         OnePage("/Sh sh", axial, {shading("/DeviceRGB", "1 0 0", "0 0 1")}), PageColour::Colour},
+        {"RGB shading from black to white",
+         OnePage("/Sh sh", axial, {shading("/DeviceRGB", "0 0 0", "1 1 1")}), PageColour::Mono},
+        {"gray shading", OnePage("/Sh sh", axial, {shading("/DeviceGray", "0", "1")}),
+         PageColour::Mono},
+        {"shading pattern in colour",
+         OnePage("/Pattern cs /P1 scn" + box, pattern,
+                 {"<< /PatternType 2 /Shading 6 0 R >>", shading("/DeviceRGB", "1 1 0", "0 1 1")}),
+         PageColour::Colour},
+        {"coloured tiling pattern",
+         OnePage("/Pattern cs /P1 scn" + box, pattern,
+                 {Stream("0 1 0 rg 0 0 5 5 re f", "/PatternType 1 /PaintType 1 /TilingType 1 "
+                                                  "/BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                                                  "/Resources << >>")}),
+         PageColour::Colour},
+        {"grey tiling pattern",
+         OnePage("/Pattern cs /P1 scn" + box, pattern,
+                 {Stream("0.5 g 0 0 5 5 re f", "/PatternType 1 /PaintType 1 /TilingType 1 "
+                                               "/BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                                               "/Resources << >>")}),
+         PageColour::Mono},
+        {"uncoloured tiling pattern painted red",
+         OnePage("/U cs 1 0 0 /P1 scn" + box,
+                 "<< /Pattern << /P1 5 0 R >> /ColorSpace << /U [/Pattern /DeviceRGB] >> >>",
+                 {Stream("0 0 5 5 re f", "/PatternType 1 /PaintType 2 /TilingType 1 "
+                                         "/BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                                         "/Resources << >>")}),
+         PageColour::Colour},
+        {"printing annotation in red",
+         OnePage("0 g" + box, "<< >>", annotation(4, "1 0 0 rg" + box), "/Annots [5 0 R]"),
+         PageColour::Colour},
+        {"annotation that does not print",
+         OnePage("0 g" + box, "<< >>", annotation(0, "1 0 0 rg" + box), "/Annots [5 0 R]"),
+         PageColour::Mono},
+        {"hidden annotation",
+         OnePage("0 g" + box, "<< >>", annotation(6, "1 0 0 rg" + box), "/Annots [5 0 R]"),
+         PageColour::Mono},
+        {"Type 3 glyph that paints red",
+         OnePage("0 g" + text, font,
+                 {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 0.1 "
+                  "0 0] /CharProcs << /a 6 0 R >> /Encoding << /Differences [72 /a] >> "
+                  "/FirstChar 72 /LastChar 72 /Widths [10] >>",
+                  Stream("10 0 d0 1 0 0 rg 0 0 10 10 re f")}),
+         PageColour::Colour},
+        {"Type 3 glyph in the text's black",
+         OnePage("0 g" + text, font,
+                 {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 0.1 "
+                  "0 0] /CharProcs << /a 6 0 R >> /Encoding << /Differences [72 /a] >> "
+                  "/FirstChar 72 /LastChar 72 /Widths [10] >>",
+                  Stream("10 0 0 0 10 10 d1 0 0 10 10 re f")}),
+         PageColour::Mono},
+        {"a colour space that is not there", OnePage("/Nowhere cs 1 sc" + box),
+         PageColour::Unknown},
+        {"colour in a string is no operator", OnePage("BT (1 0 0 rg 0 0 5 5 re f) Tj ET"),
+         PageColour::Mono},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(ColourOf(c.pdf)), static_cast<int>(c.expected)) << c.what;
+}
+
+// The page numbers and the tally of a file of several pages, and the sizes
+// split by colour.
+TEST_F(PdfPageColours, RangesAndSizesByColour)
+{
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    // Pages 3, 5, 6 and 7 are colour, the rest black.
+    const int pages = 8;
+    for (int i = 0; i < pages; ++i)
+    {
+        const bool colour = i == 2 || (i >= 4 && i <= 6);
+        const int page = static_cast<int>(objects.size()) + 1;
+        kids += std::to_string(page) + " 0 R ";
+        const std::string box = i == 7 ? "[0 0 612 792]" : "[0 0 595 842]";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(Stream(colour ? "1 0 0 rg 0 0 5 5 re f" : "0 g 0 0 5 5 re f"));
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    const wxString path = WriteFile("pages.pdf", MakePdf(objects));
+
+    const ExactPageCount counted = CountPdfPagesExact(path, true, true);
+    ASSERT_TRUE(counted.exact) << counted.reason;
+    EXPECT_EQ(counted.colours.Ranges(), "3,5-7");
+    const ColourTally tally = counted.colours.Tally(counted.pages);
+    EXPECT_EQ(tally.colour, 4u);
+    EXPECT_EQ(tally.mono, 4u);
+    EXPECT_EQ(tally.unknown, 0u);
+    PageSizeTally expected;
+    expected.Add("A4 colour", 4);
+    expected.Add("A4 mono", 3);
+    expected.Add("Letter mono", 1);
+    EXPECT_EQ(counted.sizes, expected);
+
+    // Without colour, the sizes are as ever and no colour is read.
+    const ExactPageCount plain = CountPdfPagesExact(path, true, false);
+    EXPECT_TRUE(plain.colours.Empty());
+    PageSizeTally sizes;
+    sizes.Add("A4", 7);
+    sizes.Add("Letter", 1);
+    EXPECT_EQ(plain.sizes, sizes);
+}
+
+// What is not counted exactly has no colour read: every page is unknown.
+TEST_F(PdfPageColours, PagesOfAFileNotReadAreUnknown)
+{
+    const ExactPageCount encrypted =
+        CountPdfPagesExact(LEAFTALLY_TEST_DATA_DIR "/exact/encrypted.pdf", false, true);
+    EXPECT_FALSE(encrypted.exact);
+    EXPECT_EQ(encrypted.colours.Tally(10).unknown, 10u);
+}
+
+// The samples: pages whose colour their content streams plainly show.
+TEST_F(PdfPageColours, Samples)
+{
+    const struct
+    {
+        const char* file;
+        const char* ranges;
+        std::uint64_t mono;
+    } samples[] = {
+        // Blue squares on every page.
+        {"/exact/deep_tree.pdf", "1-27", 0},
+        // A slide show's pages, each with a blue title bar.
+        {"/ten_pages.pdf", "1-10", 0},
+    };
+    for (const auto& sample : samples)
+    {
+        const ExactPageCount counted =
+            CountPdfPagesExact(std::string(LEAFTALLY_TEST_DATA_DIR) + sample.file, false, true);
+        ASSERT_TRUE(counted.exact) << sample.file;
+        EXPECT_EQ(counted.colours.Ranges(), sample.ranges) << sample.file;
+        EXPECT_EQ(counted.colours.Tally(counted.pages).mono, sample.mono) << sample.file;
+    }
+}
+
+// A content stream of millions of operators stops at the work budget, and
+// one that inflates past the decode budget is not read: the page is
+// unknown either way.
+TEST_F(PdfPageColours, LongContentIsUnknownPastTheBudget)
+{
+    const auto pdfOf = [](const std::string& content)
+    {
+        return MakePdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R >>",
+            Stream(hostile::Deflate(content), "/Filter /FlateDecode"),
+        });
+    };
+    std::string manyOperators;
+    while (manyOperators.size() < 20u << 20)
+        manyOperators += "n\n";
+    const std::string inflatesPast(40u << 20, ' ');
+    for (const std::string& content : {manyOperators, inflatesPast})
+    {
+        const ExactPageCount counted =
+            CountPdfPagesExact(WriteFile("long.pdf", pdfOf(content)), false, true);
+        ASSERT_TRUE(counted.exact);
+        EXPECT_EQ(counted.colours.Tally(1).unknown, 1u);
+    }
+    // The same operators, fewer, read to the end.
+    const ExactPageCount shorter = CountPdfPagesExact(
+        WriteFile("short.pdf", pdfOf(manyOperators.substr(0, 1u << 20))), false, true);
+    EXPECT_EQ(shorter.colours.Tally(1).mono, 1u);
+}
