@@ -12,8 +12,8 @@
 // (not exact, with a reason). With `sizes`, an exact count gives the pages'
 // sizes too (a deck gives its slide size whether asked or not: it costs
 // nothing). With `colour`, the colour of each page: a deck's slides are of
-// unknown colour, as their drawing is not read. Prints nothing, throws nothing, and may run on
-// several threads at once for different files.
+// unknown colour, as their drawing is not read. Prints nothing, throws
+// nothing, and may run on several threads at once for different files.
 ExactPageCount CountPagesExact(FileKind kind, const wxString& path, bool sizes = false,
                                bool colour = false);
 

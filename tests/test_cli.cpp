@@ -434,6 +434,11 @@ TEST(Cli, UsageErrorsExitWithTwoAndPrintNothing)
          "know their sizes",
          true},
         {{"--sizes", "--csv", tree.Root()}, "--sizes needs --exact", true},
+        {{"--colour", tree.Root()},
+         "--colour needs --exact: the raw-byte estimate does not read the pages, so it cannot "
+         "know what they paint",
+         true},
+        {{"--colour", "--json", tree.Root()}, "--colour needs --exact", true},
     };
     for (const auto& c : cases)
     {
@@ -1120,6 +1125,97 @@ TEST(Cli, SizesInEveryFormatAddUpToThePages)
     TempTree empty;
     EXPECT_EQ(Cli({"--exact", "--sizes", empty.Root()}).out,
               Cli({"--exact", empty.Root()}).out + "Pages by size: none\n");
+}
+
+// Pages by colour in every format: three columns of the CSV, an object and
+// the ranges of the JSON, a line after the totals; with --sizes, the sizes
+// split by colour. What is not read (a deck's slides, an encrypted file) is
+// of unknown colour, and the three always add up to the pages.
+TEST(Cli, ColourInEveryFormatAddsUpToThePages)
+{
+    TempTree tree;
+    tree.AddCopyOf("deep_tree.pdf", LEAFTALLY_TEST_DATA_DIR "/exact/deep_tree.pdf");
+    tree.AddCopyOf("deck.ppt", kFiveSlides);
+    tree.AddCopyOf("encrypted.pdf", LEAFTALLY_TEST_DATA_DIR "/exact/encrypted.pdf");
+    // Four pages: the second and third red, the others black.
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R 9 0 R] "
+                                        "/Count 4 >>"};
+    for (int page = 0; page < 4; ++page)
+    {
+        const std::string content =
+            page == 1 || page == 2 ? "1 0 0 rg 0 0 9 9 re f" : "0 g 0 0 9 9 re f";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                          std::to_string(objects.size() + 2) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                          content + "\nendstream");
+    }
+    tree.AddFile("mixed.pdf", hostile::MakePdf(objects));
+    const struct
+    {
+        const char* colour;
+        const char* mono;
+        const char* list;
+        const char* sizes;
+    } expected[] = {
+        {"27", "0", "1-27", "A4 colour:27"},
+        {"0", "0", "", "158x280 mm unknown:5"},
+        {"0", "0", "", "unknown:10"},
+        {"2", "2", "2-3", "A4 colour:2;A4 mono:2"},
+    };
+    const std::map<std::string, std::size_t> row = {
+        {"deep_tree.pdf", 0}, {"deck.ppt", 1}, {"encrypted.pdf", 2}, {"mixed.pdf", 3}};
+
+    const ProcessResult csv = Cli({"--exact", "--colour", "--sizes", "--csv", tree.Root()});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    const auto table = ParseCsvStrictly(csv.out);
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(table[0],
+              (std::vector<std::string>{"type", "pages", "kilobytes", "path", "counted", "sizes",
+                                        "colour_pages", "mono_pages", "colour_page_list"}));
+    for (std::size_t i = 1; i < table.size(); ++i)
+    {
+        const auto& e = expected[row.at(table[i][3].substr(table[i][3].rfind('/') + 1))];
+        EXPECT_EQ(table[i][5], e.sizes) << table[i][3];
+        EXPECT_EQ(table[i][6], e.colour) << table[i][3];
+        EXPECT_EQ(table[i][7], e.mono) << table[i][3];
+        EXPECT_EQ(table[i][8], e.list) << table[i][3];
+    }
+    // Without --sizes the colour columns come after "counted".
+    const auto plainTable =
+        ParseCsvStrictly(Cli({"--exact", "--colour", "--csv", tree.Root()}).out);
+    ASSERT_FALSE(plainTable.empty());
+    EXPECT_EQ(plainTable[0].size(), 8u);
+    EXPECT_EQ(plainTable[0][5], "colour_pages");
+
+    const ProcessResult json = Cli({"--exact", "--colour", "--json", "--jobs", "3", tree.Root()});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    const auto doc = nlohmann::ordered_json::parse(json.out);
+    for (const auto& file : doc["files"])
+    {
+        const std::string path = file["path"];
+        const auto& e = expected[row.at(path.substr(path.rfind('/') + 1))];
+        EXPECT_EQ(file["colour"]["colour"], std::stoi(e.colour)) << path;
+        EXPECT_EQ(file["colour"]["mono"], std::stoi(e.mono)) << path;
+        EXPECT_EQ(file["colour"]["colour"].get<int>() + file["colour"]["mono"].get<int>() +
+                      file["colour"]["unknown"].get<int>(),
+                  file["pages"].get<int>())
+            << path;
+        EXPECT_EQ(file["colour_pages"], e.list) << path;
+        EXPECT_FALSE(file.contains("sizes")) << path;
+    }
+    EXPECT_EQ(doc["totals"]["PPT"]["colour"].dump(), R"({"colour":0,"mono":0,"unknown":5})");
+    EXPECT_EQ(doc["totals"]["PDF"]["colour"].dump(), R"({"colour":29,"mono":2,"unknown":10})");
+    EXPECT_EQ(doc["totals"]["All"]["colour"].dump(), R"({"colour":29,"mono":2,"unknown":15})");
+
+    const std::string plain = Cli({"--exact", tree.Root()}).out;
+    EXPECT_EQ(Cli({"--exact", "--colour", tree.Root()}).out,
+              plain + "Colour pages: 29, black and white: 2, unknown: 15\n");
+    EXPECT_EQ(Cli({"--exact", "--colour", "--sizes", tree.Root()}).out,
+              plain + "Pages by size: A4 colour 29, unknown 10, 158x280 mm unknown 5, A4 mono 2\n"
+                      "Colour pages: 29, black and white: 2, unknown: 15\n");
+    // Without --colour nothing of it shows.
+    EXPECT_EQ(Cli({"--exact", "--json", tree.Root()}).out.find("colour"), std::string::npos);
 }
 
 TEST(Cli, ExactGivesNoFileMorePagesThanItHasPageObjects)
