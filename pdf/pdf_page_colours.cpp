@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -244,13 +246,16 @@ struct GraphicsState
 class ColourReader
 {
 public:
-    ColourReader(QPDF& pdf, const PdfDecodeBudget& budget) : m_pdf(pdf), m_budget(budget) {}
+    ColourReader(QPDF& pdf, PdfDecodeBudget& budget) : m_pdf(pdf), m_budget(budget) {}
 
     // What the page `page` with `resources` shows.
     PageColour ReadPage(QPDFObjectHandle page, QPDFObjectHandle resources)
     {
         if (m_outOfBudget)
             return PageColour::Unknown;
+        // Each page may decode as much as the budget holds; what it decodes
+        // counts as work, which is the file's bound.
+        m_budget.Renew(kPdfColourDecodeBudget);
         Shows shows = Shows::Nothing;
         try
         {
@@ -264,7 +269,14 @@ public:
             shows = Shows::Unsure;
         }
         if (m_budget.Exceeded())
-            m_outOfBudget = true;
+        {
+            // Decode() charged nothing of the stream that ran over.
+            m_work += kPdfColourDecodeBudget / 8;
+            if (m_work > kPdfColourWorkBudget)
+                m_outOfBudget = true;
+        }
+        // The walk goes on to the next page with a budget of its own.
+        m_budget.Renew(kPdfColourDecodeBudget);
         if (shows == Shows::Colour)
             return PageColour::Colour;
         if (shows == Shows::Unsure || m_outOfBudget)
@@ -277,10 +289,11 @@ private:
     Shows RunContents(QPDFObjectHandle contents, QPDFObjectHandle resources, GraphicsState& state,
                       int depth)
     {
-        std::string bytes;
         if (contents.isStream())
-            bytes = Decoded(contents);
-        else if (contents.isArray())
+            return Run(Decode(contents, Room(depth)), resources, state, depth);
+        std::string& bytes = Room(depth);
+        bytes.clear();
+        if (contents.isArray())
         {
             const int n = contents.getArrayNItems();
             for (int i = 0; i < n; ++i)
@@ -288,7 +301,7 @@ private:
                 QPDFObjectHandle part = contents.getArrayItem(i);
                 if (!part.isStream())
                     continue;
-                bytes += Decoded(part);
+                bytes += Decode(part, m_part);
                 // Streams of one page's array end at token boundaries.
                 bytes += '\n';
             }
@@ -296,14 +309,55 @@ private:
         return Run(bytes, resources, state, depth);
     }
 
-    // The decoded data of a stream; with `lossy`, DCT decoded too.
-    std::string Decoded(QPDFObjectHandle stream, bool lossy = false)
+    // The room the content run at `depth` is decoded into: kept from stream
+    // to stream, so that a page does not allocate its content's size anew
+    // for each stream it runs.
+    std::string& Room(int depth)
     {
-        std::shared_ptr<Buffer> data =
-            stream.getStreamData(lossy ? qpdf_dl_all : qpdf_dl_generalized);
-        if (!data)
-            return std::string();
-        return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        if (m_rooms.size() <= static_cast<std::size_t>(depth))
+            m_rooms.resize(static_cast<std::size_t>(depth) + 1);
+        return m_rooms[static_cast<std::size_t>(depth)];
+    }
+
+    // Decodes `stream` into `out` and returns it; with `lossy`, DCT too. A
+    // stream deflated and nothing else is inflated whole by libdeflate,
+    // several times faster than qpdf's pipeline; one it does not inflate
+    // cleanly is left to qpdf, which is more lenient. What is decoded counts
+    // as work too, an eighth of a unit a byte.
+    std::string& Decode(QPDFObjectHandle stream, std::string& out, bool lossy = false)
+    {
+        out.clear();
+        QPDFObjectHandle dict = stream.getDict();
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        if (filter.isArray() && filter.getArrayNItems() == 1)
+            filter = filter.getArrayItem(0);
+        QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+        const bool plainFlate =
+            (filter.isNameAndEquals("/FlateDecode") || filter.isNameAndEquals("/Fl")) &&
+            (parms.isNull() || (parms.isDictionary() && parms.getKeys().empty()));
+        bool inflated = false;
+        if (plainFlate)
+        {
+            m_raw.clear();
+            Pl_String raw("raw", nullptr, m_raw);
+            bool attempted = false;
+            inflated = stream.pipeStreamData(&raw, &attempted, 0, qpdf_dl_none, true) &&
+                       m_inflater.Inflate(m_raw, out);
+        }
+        if (!inflated)
+        {
+            out.clear();
+            Pl_String decoded("decoded", nullptr, out);
+            bool filtered = false;
+            // A stream whose filters qpdf cannot undo comes as it is stored,
+            // which is no content.
+            if (!stream.pipeStreamData(&decoded, &filtered, 0,
+                                       lossy ? qpdf_dl_all : qpdf_dl_generalized, true) ||
+                (!filtered && !filter.isNull()))
+                throw std::runtime_error("stream not decoded");
+        }
+        m_work += out.size() / 8;
+        return out;
     }
 
     Shows ReadAnnotations(QPDFObjectHandle page)
@@ -361,7 +415,7 @@ private:
         if (!resources.isDictionary())
             resources = outer;
         GraphicsState inner = state;
-        const Shows shows = Run(Decoded(form), resources, inner, depth + 1);
+        const Shows shows = Run(Decode(form, Room(depth + 1)), resources, inner, depth + 1);
         if (cacheable)
             m_forms[key] = shows;
         return shows;
@@ -600,7 +654,7 @@ private:
             if (lookup.isString())
                 space->lookup = lookup.getStringValue();
             else if (lookup.isStream())
-                space->lookup = Decoded(lookup);
+                space->lookup = Decode(lookup, m_part);
             return space;
         }
         if (name == "/Separation" && items >= 2)
@@ -769,7 +823,7 @@ private:
             m_outOfBudget = true;
             return Shows::Unsure;
         }
-        const std::string data = Decoded(image, true);
+        const std::string& data = Decode(image, m_image, true);
         return SamplesShow(*space, data, w, h, bpc, rowBytes);
     }
 
@@ -858,7 +912,7 @@ private:
                 GraphicsState inner = state;
                 inner.type3 = QPDFObjectHandle();
                 inner.renderMode = 0;
-                Merge(shows, Run(Decoded(proc), resources, inner, depth + 1));
+                Merge(shows, Run(Decode(proc, Room(depth + 1)), resources, inner, depth + 1));
                 if (shows == Shows::Colour)
                     break;
             }
@@ -957,22 +1011,58 @@ private:
               int depth);
 
     QPDF& m_pdf;
-    const PdfDecodeBudget& m_budget;
+    PdfDecodeBudget& m_budget;
     std::uint64_t m_work = 0;
     bool m_outOfBudget = false;
     std::map<std::tuple<QPDFObjGen, Shows, Shows, bool>, Shows> m_forms;
     std::map<QPDFObjGen, Shows> m_images;
     std::map<QPDFObjGen, SpacePtr> m_spaces;
+    std::vector<std::string> m_rooms;
+    std::string m_part;
+    std::string m_image;
+    std::string m_raw;
+    WholeStreamInflater m_inflater;
 };
+
+constexpr std::uint32_t Op(const char* name)
+{
+    std::uint32_t key = 0;
+    for (int i = 0; name[i] != '\0'; ++i)
+        key |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    return key;
+}
+
+std::uint32_t OperatorKey(const char* begin, const char* end)
+{
+    std::uint32_t key = 0;
+    for (int i = 0; begin + i != end; ++i)
+        key |= static_cast<std::uint32_t>(static_cast<unsigned char>(begin[i])) << (8 * i);
+    return key;
+}
+
+// The classes of the bytes of a content stream.
+struct ByteClasses
+{
+    bool white[256] = {};
+    bool delimiter[256] = {};
+    ByteClasses()
+    {
+        for (unsigned char c : {' ', '\n', '\r', '\t', '\f', '\0'})
+            white[c] = true;
+        for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+            delimiter[c] = true;
+    }
+};
+const ByteClasses kBytes;
 
 bool IsWhite(char c)
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+    return kBytes.white[static_cast<unsigned char>(c)];
 }
 
 bool IsDelimiter(char c)
 {
-    return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0';
+    return kBytes.delimiter[static_cast<unsigned char>(c)];
 }
 
 // Reads a number token as PDF writes it ("-.5", "12", "3.25"); false for
@@ -1098,13 +1188,14 @@ Shows ColourReader::Run(const std::string& bytes, QPDFObjectHandle resources, Gr
             numbers.push_back(value);
             continue;
         }
-        const std::string op(start, p);
-        if (op == "q")
+        // Operators of up to three characters, packed into one number.
+        const std::uint32_t op = p - start <= 3 ? OperatorKey(start, p) : 0;
+        if (op == Op("q"))
         {
             if (saved.size() < kMaxSavedStates)
                 saved.push_back(state);
         }
-        else if (op == "Q")
+        else if (op == Op("Q"))
         {
             if (!saved.empty())
             {
@@ -1112,46 +1203,46 @@ Shows ColourReader::Run(const std::string& bytes, QPDFObjectHandle resources, Gr
                 saved.pop_back();
             }
         }
-        else if (op == "g")
+        else if (op == Op("g"))
             SetDevice(state.fill, Space::Kind::Gray, 1, numbers);
-        else if (op == "G")
+        else if (op == Op("G"))
             SetDevice(state.stroke, Space::Kind::Gray, 1, numbers);
-        else if (op == "rg")
+        else if (op == Op("rg"))
             SetDevice(state.fill, Space::Kind::Rgb, 3, numbers);
-        else if (op == "RG")
+        else if (op == Op("RG"))
             SetDevice(state.stroke, Space::Kind::Rgb, 3, numbers);
-        else if (op == "k")
+        else if (op == Op("k"))
             SetDevice(state.fill, Space::Kind::Cmyk, 4, numbers);
-        else if (op == "K")
+        else if (op == Op("K"))
             SetDevice(state.stroke, Space::Kind::Cmyk, 4, numbers);
-        else if (op == "cs")
+        else if (op == Op("cs"))
             SetSpace(state.fill, name, resources);
-        else if (op == "CS")
+        else if (op == Op("CS"))
             SetSpace(state.stroke, name, resources);
-        else if (op == "sc" || op == "scn")
+        else if (op == Op("sc") || op == Op("scn"))
             SetColour(state.fill, numbers, name, resources);
-        else if (op == "SC" || op == "SCN")
+        else if (op == Op("SC") || op == Op("SCN"))
             SetColour(state.stroke, numbers, name, resources);
-        else if (op == "f" || op == "F" || op == "f*")
+        else if (op == Op("f") || op == Op("F") || op == Op("f*"))
             paint(true, false);
-        else if (op == "S" || op == "s")
+        else if (op == Op("S") || op == Op("s"))
             paint(false, true);
-        else if (op == "B" || op == "B*" || op == "b" || op == "b*")
+        else if (op == Op("B") || op == Op("B*") || op == Op("b") || op == Op("b*"))
             paint(true, true);
-        else if (op == "Tr")
+        else if (op == Op("Tr"))
             state.renderMode = numbers.empty() ? 0 : static_cast<int>(numbers.back());
-        else if (op == "Tf")
+        else if (op == Op("Tf"))
         {
             QPDFObjectHandle font = Resource(resources, "/Font", name);
             state.type3 = font.isDictionary() && font.getKey("/Subtype").isNameAndEquals("/Type3")
                               ? font
                               : QPDFObjectHandle();
         }
-        else if (op == "Tj" || op == "TJ" || op == "'" || op == "\"")
+        else if (op == Op("Tj") || op == Op("TJ") || op == Op("'") || op == Op("\""))
             Merge(shows, TextShows(state, resources, depth));
-        else if (op == "sh")
+        else if (op == Op("sh"))
             Merge(shows, ShadingShows(Resource(resources, "/Shading", name), resources));
-        else if (op == "Do")
+        else if (op == Op("Do"))
         {
             QPDFObjectHandle object = Resource(resources, "/XObject", name);
             if (object.isStream())
@@ -1163,7 +1254,7 @@ Shows ColourReader::Run(const std::string& bytes, QPDFObjectHandle resources, Gr
                     Merge(shows, RunForm(object, resources, state, depth));
             }
         }
-        else if (op == "BI")
+        else if (op == Op("BI"))
         {
             // The dictionary runs to "ID" and one white-space byte; the data
             // to "EI" between white space (or the end).
@@ -1209,7 +1300,7 @@ Shows ColourReader::Run(const std::string& bytes, QPDFObjectHandle resources, Gr
 } // namespace
 
 void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool repair,
-                        std::uint32_t pages, const PdfDecodeBudget& budget, PageColours& colours,
+                        std::uint32_t pages, PdfDecodeBudget& budget, PageColours& colours,
                         PageSizeTally* sizes)
 {
     PageColours found;

@@ -40,12 +40,13 @@ inline constexpr double kPdfColourTolerance = 0.06;
 // colour: the fringes a JPEG puts around black print stay below it.
 inline constexpr double kPdfColourImageShare = 0.002;
 
-// Work a file's colour may cost: tokens of content streams read, and image
-// samples looked at (a sixteenth of a unit each). Past it, the page being
-// read and every page after are unknown.
+// Work a file's colour may cost: tokens of content streams read, bytes
+// decoded (an eighth of a unit each) and image samples looked at (a
+// sixteenth each). Past it, the page being read and every page after are
+// unknown.
 inline constexpr std::uint64_t kPdfColourWorkBudget = std::uint64_t{8} << 20;
-// What the colour reading may decode for one file, content streams and
-// images together, in bytes.
+// What the colour reading may decode for one page, content streams and
+// images together, in bytes: a page that needs more is unknown.
 inline constexpr std::uint64_t kPdfColourDecodeBudget = std::uint64_t{24} << 20;
 
 // Reads the colour of each of the `pages` pages of the PDF that `source`
@@ -58,5 +59,5 @@ inline constexpr std::uint64_t kPdfColourDecodeBudget = std::uint64_t{24} << 20;
 // afresh for it. Throws
 // nothing.
 void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool repair,
-                        std::uint32_t pages, const PdfDecodeBudget& budget, PageColours& colours,
+                        std::uint32_t pages, PdfDecodeBudget& budget, PageColours& colours,
                         PageSizeTally* sizes);
