@@ -378,18 +378,55 @@ private:
             if ((f & 4) == 0 || (f & 2) != 0)
                 continue;
             QPDFObjectHandle ap = annot.getKey("/AP");
-            if (!ap.isDictionary())
-                continue;
-            QPDFObjectHandle normal = ap.getKey("/N");
+            QPDFObjectHandle normal =
+                ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle::newNull();
             if (normal.isDictionary() && !normal.isStream())
             {
                 QPDFObjectHandle as = annot.getKey("/AS");
                 normal = as.isName() ? normal.getKey(as.getName()) : QPDFObjectHandle::newNull();
             }
             if (!normal.isStream())
+            {
+                // A form field without an appearance is drawn by viewers from
+                // its border and background colours.
+                Merge(shows, FieldColours(annot));
                 continue;
+            }
             GraphicsState state;
             Merge(shows, RunForm(normal, QPDFObjectHandle::newNull(), state, 0));
+        }
+        return shows;
+    }
+
+    // What a viewer paints for a form field that has no appearance of its
+    // own: its /MK border (/BC) and background (/BG), each a gray, an RGB or
+    // a CMYK colour by its number of components.
+    Shows FieldColours(QPDFObjectHandle annot)
+    {
+        if (!annot.getKey("/Subtype").isNameAndEquals("/Widget"))
+            return Shows::Nothing;
+        QPDFObjectHandle mk = annot.getKey("/MK");
+        if (!mk.isDictionary())
+            return Shows::Nothing;
+        Shows shows = Shows::Nothing;
+        for (const char* key : {"/BC", "/BG"})
+        {
+            QPDFObjectHandle colour = mk.getKey(key);
+            if (!colour.isArray())
+                continue;
+            const int n = colour.getArrayNItems();
+            double values[4] = {0, 0, 0, 0};
+            for (int i = 0; i < n && i < 4; ++i)
+            {
+                QPDFObjectHandle value = colour.getArrayItem(i);
+                values[i] = value.isNumber() ? value.getNumericValue() : 0;
+            }
+            if (n == 1)
+                Merge(shows, Shows::Neutral);
+            else if (n == 3)
+                Merge(shows, ShowsIn(Space{Space::Kind::Rgb, 3, {}, nullptr, {}, 0}, values));
+            else if (n == 4)
+                Merge(shows, ShowsIn(Space{Space::Kind::Cmyk, 4, {}, nullptr, {}, 0}, values));
         }
         return shows;
     }
@@ -1306,6 +1343,7 @@ void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool repair,
     PageColours found;
     PageSizeTally bySize;
     bool walked = false;
+    bool gaveUp = false;
     try
     {
         QPDF pdf;
@@ -1331,8 +1369,11 @@ void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool repair,
     catch (const std::exception&)
     {
         walked = false;
+        gaveUp = true;
     }
-    if (walked)
+    // The pages walked before qpdf gave up are the tree's first pages; a
+    // tree that gave other than `pages` pages numbers none of them surely.
+    if (walked || gaveUp)
         colours = std::move(found);
     if (sizes == nullptr)
         return;

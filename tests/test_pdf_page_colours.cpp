@@ -299,6 +299,18 @@ TEST_F(PdfPageColours, EachRuleOfTheClassification)
         {"hidden annotation",
          OnePage("0 g" + box, "<< >>", annotation(6, "1 0 0 rg" + box), "/Annots [5 0 R]"),
          PageColour::Mono},
+        {"form field with no appearance and a red border",
+         OnePage("", "<< >>",
+                 {"<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [0 0 50 20] /F 4 /MK << /BC "
+                  "[1 0 0] /BG [1 1 1] >> >>"},
+                 "/Annots [5 0 R]"),
+         PageColour::Colour},
+        {"form field with no appearance and a grey border",
+         OnePage("", "<< >>",
+                 {"<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [0 0 50 20] /F 4 /MK << /BC "
+                  "[0.5] /BG [1 1 1] >> >>"},
+                 "/Annots [5 0 R]"),
+         PageColour::Mono},
         {"Type 3 glyph that paints red",
          OnePage("0 g" + text, font,
                  {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 0.1 "
