@@ -33,9 +33,9 @@ constexpr std::size_t kMaxSavedStates = 256;
 // Operands an operator takes at most (the components of a colour, a
 // pattern's name aside): DeviceN allows 32 colourants.
 constexpr std::size_t kMaxOperands = 32;
-// Image samples looked at, at most, per image: a larger image is looked at
-// at every n-th pixel.
-constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 20;
+// Blocks an image is judged in across its longer side: a page-sized scan
+// judged about as a page rendered at 72 to 100 dpi.
+constexpr std::uint64_t kImageBlocksAcross = 1024;
 
 // What painting with a colour shows.
 enum class Shows : std::uint8_t
@@ -871,51 +871,84 @@ private:
         const std::size_t n = space.components;
         if (n == 0 || n > kMaxOperands || data.size() < rowBytes * h)
             return Shows::Unsure;
-        const std::uint64_t pixels = w * h;
-        const std::uint64_t step = pixels > kMaxImagePixels ? pixels / kMaxImagePixels + 1 : 1;
+        // Samples are judged in blocks, averaged, as a page rendered at a
+        // low resolution shows them: the noise of a scan averages out, a
+        // stamp or a coloured word stays.
+        const Space& judged =
+            space.kind == Space::Kind::Indexed && space.base ? *space.base : space;
+        const std::size_t m = judged.components;
+        if (m == 0 || m > kMaxOperands)
+            return Shows::Unsure;
+        const std::uint64_t block = std::max<std::uint64_t>(
+            1, (std::max(w, h) + kImageBlocksAcross - 1) / kImageBlocksAcross);
+        const std::uint64_t across = (w + block - 1) / block;
+        const std::uint64_t down = (h + block - 1) / block;
         const double most = static_cast<double>((1u << std::min<std::uint64_t>(bpc, 16)) - 1);
-        const auto sample = [&](std::uint64_t row, std::uint64_t index)
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(data.data());
+        const auto sample = [&](const unsigned char* row, std::uint64_t index)
         {
-            const auto* bytes =
-                reinterpret_cast<const unsigned char*>(data.data()) + row * rowBytes;
             if (bpc == 8)
-                return bytes[index] / 255.0;
+                return row[index] / 255.0;
             if (bpc == 16)
-                return (bytes[2 * index] << 8 | bytes[2 * index + 1]) / 65535.0;
+                return (row[2 * index] << 8 | row[2 * index + 1]) / 65535.0;
             const std::uint64_t bit = index * bpc;
-            const unsigned value = (bytes[bit / 8] >> (8 - bpc - bit % 8)) & ((1u << bpc) - 1);
+            const unsigned value = (row[bit / 8] >> (8 - bpc - bit % 8)) & ((1u << bpc) - 1);
             return value / most;
         };
-        std::uint64_t looked = 0;
-        std::uint64_t off = 0;
+        std::vector<double> sums(static_cast<std::size_t>(across) * m);
+        std::vector<std::uint32_t> counts(static_cast<std::size_t>(across));
+        std::uint64_t colourBlocks = 0;
         bool nothing = true;
         double values[kMaxOperands];
-        for (std::uint64_t p = 0; p < pixels; p += step)
+        for (std::uint64_t top = 0; top < h; top += block)
         {
-            const std::uint64_t row = p / w;
-            const std::uint64_t column = p % w;
-            for (std::size_t c = 0; c < n; ++c)
-                values[c] = sample(row, column * n + c);
-            // Indexed samples are indices, not shares.
-            if (space.kind == Space::Kind::Indexed)
-                values[0] = std::round(values[0] * most);
-            else if (space.kind == Space::Kind::Lab)
+            std::fill(sums.begin(), sums.end(), 0.0);
+            std::fill(counts.begin(), counts.end(), 0u);
+            for (std::uint64_t y = top; y < std::min(h, top + block); ++y)
             {
-                values[0] *= 100;
-                values[1] = values[1] * 200 - 100;
-                values[2] = values[2] * 200 - 100;
+                const unsigned char* const row = bytes + y * rowBytes;
+                for (std::uint64_t x = 0; x < w; ++x)
+                {
+                    double* const sum = &sums[static_cast<std::size_t>(x / block * m)];
+                    if (space.kind == Space::Kind::Indexed)
+                    {
+                        // An index picks its palette entry, in the base space.
+                        const auto entry = static_cast<std::size_t>(std::min(
+                            static_cast<double>(space.highest), std::round(sample(row, x) * most)));
+                        if ((entry + 1) * m > space.lookup.size())
+                            return Shows::Unsure;
+                        for (std::size_t c = 0; c < m; ++c)
+                            sum[c] +=
+                                static_cast<unsigned char>(space.lookup[entry * m + c]) / 255.0;
+                    }
+                    else
+                        for (std::size_t c = 0; c < n; ++c)
+                            sum[c] += sample(row, x * n + c);
+                    ++counts[static_cast<std::size_t>(x / block)];
+                }
             }
-            const Shows shows = ShowsIn(space, values);
-            if (shows == Shows::Unsure)
-                return Shows::Unsure;
-            nothing &= shows == Shows::Nothing;
-            off += shows == Shows::Colour;
-            ++looked;
+            for (std::uint64_t b = 0; b < across; ++b)
+            {
+                const double count = counts[static_cast<std::size_t>(b)];
+                for (std::size_t c = 0; c < m; ++c)
+                    values[c] = sums[static_cast<std::size_t>(b * m + c)] / count;
+                if (judged.kind == Space::Kind::Lab)
+                {
+                    values[0] *= 100;
+                    values[1] = values[1] * 200 - 100;
+                    values[2] = values[2] * 200 - 100;
+                }
+                const Shows shows = ShowsIn(judged, values);
+                if (shows == Shows::Unsure)
+                    return Shows::Unsure;
+                nothing &= shows == Shows::Nothing;
+                colourBlocks += shows == Shows::Colour;
+            }
         }
-        m_work += looked * n / 16;
+        m_work += w * h * n / 16;
         if (nothing)
             return Shows::Nothing;
-        return static_cast<double>(off) > kPdfColourImageShare * static_cast<double>(looked)
+        return colourBlocks >= std::min<std::uint64_t>(kPdfColourImageBlocks, across * down)
                    ? Shows::Colour
                    : Shows::Neutral;
     }

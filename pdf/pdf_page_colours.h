@@ -27,18 +27,20 @@
 // paints nothing); any other colourant (a spot colour) is colour unless its
 // tint is within the tolerance of 0; DeviceN by the same rules for each
 // colourant. An image in a neutral space is mono; one in a colour space is
-// decoded (Flate, LZW, run-length and the ASCII filters, DCT) and is colour
-// when more than kPdfColourImageShare of its samples are beyond the
-// tolerance. A JPEG 2000 image in a colour space is not decoded here, and
+// decoded (Flate, LZW, run-length and the ASCII filters, DCT) and judged by
+// kPdfColourImageBlocks. A JPEG 2000 image in a colour space is not decoded here, and
 // leaves its page unknown unless something else on it is colour.
 
 // How far apart, as a share of the full range, the components of a colour
 // may be and the colour still read as grey. Scans saved as RGB or JPEG hold
 // a little chroma in every sample; a pale highlight is further off.
 inline constexpr double kPdfColourTolerance = 0.06;
-// The share of an image's samples beyond the tolerance that makes it
-// colour: the fringes a JPEG puts around black print stay below it.
-inline constexpr double kPdfColourImageShare = 0.002;
+// An image is judged in blocks of its samples, averaged, about 1,024 across
+// its longer side, as a page rendered at a low resolution shows it: it is
+// colour where this many blocks (or all, in a smaller image) are beyond the
+// tolerance. The noise of a scan averages out; a stamp, a coloured word or a
+// logo stays.
+inline constexpr std::uint64_t kPdfColourImageBlocks = 3;
 
 // Work a file's colour may cost: tokens of content streams read, bytes
 // decoded (an eighth of a unit each) and image samples looked at (a
