@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include <zlib.h>
@@ -856,4 +857,98 @@ std::string PdfOldSectionOffByOne(std::string pdf)
     return pdf;
 }
 
+namespace
+{
+std::string ColourStream(const std::string& data, const std::string& dict = "")
+{
+    return "<< /Length " + std::to_string(data.size()) + " " + dict + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+// A page tree of `pages` pages (objects 3 on), each with `page(i)`'s
+// dictionary entries, then `objects`.
+std::string ColourPages(int pages, const std::function<std::string(int)>& page,
+                        const std::vector<std::string>& objects)
+{
+    std::vector<std::string> all = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int i = 0; i < pages; ++i)
+    {
+        kids += std::to_string(3 + i) + " 0 R ";
+        all.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 99 99] " + page(i) + " >>");
+    }
+    all[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    all.insert(all.end(), objects.begin(), objects.end());
+    return MakePdf(all);
+}
+} // namespace
+
+std::string PdfColourManyOperators(int pages, int operators)
+{
+    std::string content;
+    for (int i = 0; i < operators; ++i)
+        content += "0 0 1 1 re f\n";
+    const std::string stream = std::to_string(3 + pages);
+    return ColourPages(pages, [&](int) { return "/Contents " + stream + " 0 R"; },
+                       {ColourStream(Deflate(content), "/Filter /FlateDecode")});
+}
+
+std::string PdfColourFormFanOut(int depth, int width)
+{
+    // Forms from object 4 on: each draws the next `width` times; the last
+    // draws itself.
+    std::vector<std::string> objects = {ColourStream("/F0 Do /Self Do")};
+    for (int level = 0; level < depth; ++level)
+    {
+        const int self = 5 + level;
+        const int next = level + 1 < depth ? self + 1 : self;
+        std::string draws;
+        for (int i = 0; i < width; ++i)
+            draws += "0.5 g /F0 Do ";
+        objects.push_back(ColourStream(
+            draws, "/Subtype /Form /BBox [0 0 9 9] /Resources << /XObject << /F0 " +
+                       std::to_string(next) + " 0 R /Self " + std::to_string(self) + " 0 R >> >>"));
+    }
+    return ColourPages(
+        1,
+        [](int) {
+            return std::string(
+                "/Contents 4 0 R /Resources << /XObject << /F0 5 0 R /Self 5 0 R >> >>");
+        },
+        objects);
+}
+
+std::string PdfColourImageBombs(int pages, int side, std::uint64_t inflated)
+{
+    std::vector<std::string> objects = {ColourStream("/Im Do")};
+    const std::string bomb = DeflatedZeros(inflated);
+    for (int i = 0; i < pages; ++i)
+        objects.push_back(ColourStream(bomb, "/Subtype /Image /Width " + std::to_string(side) +
+                                                 " /Height " + std::to_string(side) +
+                                                 " /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                                                 "/Filter /FlateDecode"));
+    const int content = 3 + pages;
+    return ColourPages(
+        pages,
+        [&](int i)
+        {
+            return "/Contents " + std::to_string(content) + " 0 R /Resources << /XObject << /Im " +
+                   std::to_string(content + 1 + i) + " 0 R >> >>";
+        },
+        objects);
+}
+
+std::string PdfColourRecursiveType3(int glyphs)
+{
+    std::string procs;
+    for (int i = 0; i < glyphs; ++i)
+        procs += "/g" + std::to_string(i) + " 6 0 R ";
+    return ColourPages(
+        1, [](int) { return std::string("/Contents 4 0 R /Resources << /Font << /T 5 0 R >> >>"); },
+        {ColourStream("BT /T 9 Tf (a) Tj ET"),
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 9 9] /FontMatrix [1 0 0 1 0 0] "
+         "/CharProcs << " +
+             procs + ">> /Resources << /Font << /T 5 0 R >> >> >>",
+         ColourStream("9 0 d0 BT /T 9 Tf (ab) Tj ET")});
+}
 } // namespace hostile

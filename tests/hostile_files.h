@@ -143,6 +143,19 @@ std::string PdfOldSectionOffByOne(std::string pdf);
 // root (and, with `catalogUpdated`, the catalogue) a second page.
 std::string PdfOldTableOffByOne(bool catalogUpdated);
 
+// Hostile to --colour. `pages` pages that all draw one content stream of
+// `operators` fills (deflated), so that each page costs the whole stream.
+std::string PdfColourManyOperators(int pages, int operators);
+// A page drawing a form that draws the next `width` times, `depth` deep,
+// and a form that draws itself.
+std::string PdfColourFormFanOut(int depth, int width);
+// `pages` pages that each draw their own image of `side` by `side` RGB
+// samples whose data inflates to `inflated` bytes of zeros.
+std::string PdfColourImageBombs(int pages, int side, std::uint64_t inflated);
+// A Type 3 font of `glyphs` glyphs, each of which shows text in the font
+// itself.
+std::string PdfColourRecursiveType3(int glyphs);
+
 // The two streams of a presentation of `slides` slides whose current edit
 // is the last of a chain of `edits` UserEditAtoms that all name one persist
 // directory of `entries` entries.

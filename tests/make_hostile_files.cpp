@@ -95,6 +95,10 @@ int main(int argc, char** argv)
         {"old_table_off_by_one.pdf", hostile::PdfOldTableOffByOne(true)},
         {"xref_table_in_front.pdf", hostile::PdfTableInFrontOfXrefStream(15000000, false)},
         {"xref_hybrid_table.pdf", hostile::PdfTableInFrontOfXrefStream(15000000, true)},
+        {"colour_many_operators.pdf", hostile::PdfColourManyOperators(2000, 200000)},
+        {"colour_form_fan_out.pdf", hostile::PdfColourFormFanOut(16, 10)},
+        {"colour_image_bombs.pdf", hostile::PdfColourImageBombs(200, 2000, std::uint64_t{1} << 30)},
+        {"colour_recursive_type3.pdf", hostile::PdfColourRecursiveType3(1000)},
     };
     bool ok = true;
     for (const Pdf& pdf : pdfs)

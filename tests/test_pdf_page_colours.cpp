@@ -440,3 +440,35 @@ TEST_F(PdfPageColours, LongContentIsUnknownPastTheBudget)
         WriteFile("short.pdf", pdfOf(manyOperators.substr(0, 1u << 20))), false, true);
     EXPECT_EQ(shorter.colours.Tally(1).mono, 1u);
 }
+
+// The files made to stall or bloat the colour reading: what goes past a
+// budget or nests without end is unknown, what comes before it is read.
+TEST_F(PdfPageColours, HostileFilesEndUnknown)
+{
+    const struct
+    {
+        const char* what;
+        std::string pdf;
+        std::uint32_t pages;
+        std::uint64_t unknownAtLeast;
+    } cases[] = {
+        {"one long stream drawn by every page", hostile::PdfColourManyOperators(100, 200000), 100,
+         90},
+        {"forms ten wide and sixteen deep, the last drawing itself",
+         hostile::PdfColourFormFanOut(16, 10), 1, 1},
+        {"image data that inflates to a gigabyte", hostile::PdfColourImageBombs(3, 2000, 1u << 30),
+         3, 3},
+        {"a Type 3 font whose glyphs show its own text", hostile::PdfColourRecursiveType3(200), 1,
+         1},
+    };
+    for (const auto& c : cases)
+    {
+        const ExactPageCount counted =
+            CountPdfPagesExact(WriteFile("hostile.pdf", c.pdf), false, true);
+        ASSERT_TRUE(counted.exact) << c.what;
+        EXPECT_EQ(counted.pages, c.pages) << c.what;
+        const ColourTally tally = counted.colours.Tally(counted.pages);
+        EXPECT_GE(tally.unknown, c.unknownAtLeast) << c.what;
+        EXPECT_EQ(tally.colour, 0u) << c.what;
+    }
+}
