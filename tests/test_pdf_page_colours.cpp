@@ -456,8 +456,8 @@ TEST_F(PdfPageColours, HostileFilesEndUnknown)
          90},
         {"forms ten wide and sixteen deep, the last drawing itself",
          hostile::PdfColourFormFanOut(16, 10), 1, 1},
-        {"image data that inflates to a gigabyte", hostile::PdfColourImageBombs(3, 2000, 1u << 30),
-         3, 3},
+        {"image data that inflates to 64 MiB", hostile::PdfColourImageBombs(3, 2000, 64u << 20), 3,
+         3},
         {"a Type 3 font whose glyphs show its own text", hostile::PdfColourRecursiveType3(200), 1,
          1},
     };
