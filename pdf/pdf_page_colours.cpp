@@ -948,7 +948,10 @@ private:
         m_work += w * h * n / 16;
         if (nothing)
             return Shows::Nothing;
-        return colourBlocks >= std::min<std::uint64_t>(kPdfColourImageBlocks, across * down)
+        // A small image is scaled up on the page: a block of it is many
+        // pixels there.
+        const std::uint64_t blocks = across * down;
+        return colourBlocks >= kPdfColourImageBlocks || colourBlocks * 1000 >= blocks
                    ? Shows::Colour
                    : Shows::Neutral;
     }

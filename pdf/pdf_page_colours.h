@@ -37,8 +37,9 @@
 inline constexpr double kPdfColourTolerance = 0.06;
 // An image is judged in blocks of its samples, averaged, about 1,024 across
 // its longer side, as a page rendered at a low resolution shows it: it is
-// colour where this many blocks (or all, in a smaller image) are beyond the
-// tolerance. The noise of a scan averages out; a stamp, a coloured word or a
+// colour where this many blocks are beyond the tolerance, or one in a
+// thousand of them (a small image is scaled up on the page, a block of it
+// many pixels there). The noise of a scan averages out; a stamp, a coloured word or a
 // logo stays.
 inline constexpr std::uint64_t kPdfColourImageBlocks = 3;
 

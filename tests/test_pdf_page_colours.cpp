@@ -215,6 +215,12 @@ TEST_F(PdfPageColours, EachRuleOfTheClassification)
          OnePage("/Im Do", kImage,
                  {Image(RgbPixels(4096, kGrey, 200, kRed), 64, 64, "/DeviceRGB")}),
          PageColour::Colour},
+        {"two orange pixels of an Indexed image of four, one bit a sample",
+         OnePage("/Im Do", kImage,
+                 {Stream(std::string("\x00\xff", 2),
+                         "/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 1 /ColorSpace "
+                         "[/Indexed /DeviceRGB 1 <000000ff8000>]")}),
+         PageColour::Colour},
         {"deflated red image",
          OnePage("/Im Do", kImage,
                  {Image(hostile::Deflate(RgbPixels(256, kRed)), 16, 16, "/DeviceRGB",
