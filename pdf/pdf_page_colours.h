@@ -47,7 +47,7 @@ inline constexpr std::uint64_t kPdfColourImageBlocks = 3;
 // decoded (an eighth of a unit each) and image samples looked at (a
 // sixteenth each). Past it, the page being read and every page after are
 // unknown.
-inline constexpr std::uint64_t kPdfColourWorkBudget = std::uint64_t{8} << 20;
+inline constexpr std::uint64_t kPdfColourWorkBudget = std::uint64_t{64} << 20;
 // What the colour reading may decode for one page, content streams and
 // images together, in bytes: a page that needs more is unknown.
 inline constexpr std::uint64_t kPdfColourDecodeBudget = std::uint64_t{24} << 20;
