@@ -43,10 +43,10 @@ inline constexpr double kPdfColourTolerance = 0.06;
 // logo stays.
 inline constexpr std::uint64_t kPdfColourImageBlocks = 3;
 
-// Work a file's colour may cost: tokens of content streams read, bytes
-// decoded (an eighth of a unit each) and image samples looked at (a
-// sixteenth each). Past it, the page being read and every page after are
-// unknown.
+// Work a file's colour may cost: the tokens and the bytes of white space of
+// the content streams read, the bytes decoded (an eighth of a unit each) and
+// the image samples looked at (a sixteenth each). Past it, the page being
+// read and every page after are unknown.
 inline constexpr std::uint64_t kPdfColourWorkBudget = std::uint64_t{64} << 20;
 // What the colour reading may decode for one page, content streams and
 // images together, in bytes: a page that needs more is unknown.

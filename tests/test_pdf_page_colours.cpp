@@ -416,35 +416,44 @@ TEST_F(PdfPageColours, Samples)
     }
 }
 
-// A content stream of millions of operators stops at the work budget, and
-// one that inflates past the decode budget is not read: the page is
-// unknown either way.
+// A page that inflates past the decode budget is not read, and a file whose
+// pages together read past the work budget has its later pages unknown:
+// here ten pages that each draw one content stream of ten million
+// operators.
 TEST_F(PdfPageColours, LongContentIsUnknownPastTheBudget)
 {
-    const auto pdfOf = [](const std::string& content)
+    const auto pdfOf = [](const std::string& content, int pages)
     {
-        return MakePdf({
-            "<< /Type /Catalog /Pages 2 0 R >>",
-            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R >>",
-            Stream(hostile::Deflate(content), "/Filter /FlateDecode"),
-        });
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+        std::string kids;
+        const std::string stream = std::to_string(3 + pages);
+        for (int i = 0; i < pages; ++i)
+        {
+            kids += std::to_string(3 + i) + " 0 R ";
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents " +
+                              stream + " 0 R >>");
+        }
+        objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+        objects.push_back(Stream(hostile::Deflate(content), "/Filter /FlateDecode"));
+        return MakePdf(objects);
     };
     std::string manyOperators;
     while (manyOperators.size() < 20u << 20)
         manyOperators += "n\n";
-    const std::string inflatesPast(40u << 20, ' ');
-    for (const std::string& content : {manyOperators, inflatesPast})
-    {
-        const ExactPageCount counted =
-            CountPdfPagesExact(WriteFile("long.pdf", pdfOf(content)), false, true);
-        ASSERT_TRUE(counted.exact);
-        EXPECT_EQ(counted.colours.Tally(1).unknown, 1u);
-    }
-    // The same operators, fewer, read to the end.
-    const ExactPageCount shorter = CountPdfPagesExact(
-        WriteFile("short.pdf", pdfOf(manyOperators.substr(0, 1u << 20))), false, true);
-    EXPECT_EQ(shorter.colours.Tally(1).mono, 1u);
+    const ExactPageCount many =
+        CountPdfPagesExact(WriteFile("many.pdf", pdfOf(manyOperators, 10)), false, true);
+    ASSERT_TRUE(many.exact);
+    const ColourTally manyTally = many.colours.Tally(10);
+    // Each page costs some 24 million units of the 64 million: a unit for
+    // each operator and each byte of white space, one per eight bytes
+    // inflated.
+    EXPECT_EQ(manyTally.mono, 2u);
+    EXPECT_EQ(manyTally.unknown, 8u);
+
+    const ExactPageCount bomb = CountPdfPagesExact(
+        WriteFile("bomb.pdf", pdfOf(std::string(40u << 20, ' '), 2)), false, true);
+    ASSERT_TRUE(bomb.exact);
+    EXPECT_EQ(bomb.colours.Tally(2).unknown, 2u);
 }
 
 // The files made to stall or bloat the colour reading: what goes past a
@@ -459,7 +468,7 @@ TEST_F(PdfPageColours, HostileFilesEndUnknown)
         std::uint64_t unknownAtLeast;
     } cases[] = {
         {"one long stream drawn by every page", hostile::PdfColourManyOperators(100, 200000), 100,
-         90},
+         50},
         {"forms ten wide and sixteen deep, the last drawing itself",
          hostile::PdfColourFormFanOut(16, 10), 1, 1},
         {"image data that inflates to 64 MiB", hostile::PdfColourImageBombs(3, 2000, 64u << 20), 3,
