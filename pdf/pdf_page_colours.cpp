@@ -246,7 +246,10 @@ struct GraphicsState
 class ColourReader
 {
 public:
-    ColourReader(QPDF& pdf, PdfDecodeBudget& budget) : m_pdf(pdf), m_budget(budget) {}
+    ColourReader(QPDF& pdf, PdfDecodeBudget& budget)
+        : m_pdf(pdf), m_budget(budget), m_rooms(kMaxNesting + 1)
+    {
+    }
 
     // What the page `page` with `resources` shows.
     PageColour ReadPage(QPDFObjectHandle page, QPDFObjectHandle resources)
@@ -312,10 +315,12 @@ private:
     // The room the content run at `depth` is decoded into: kept from stream
     // to stream, so that a page does not allocate its content's size anew
     // for each stream it runs.
+    // The rooms are all made at once: an outer run reads its room while an
+    // inner one fills its own, so none may move.
     std::string& Room(int depth)
     {
-        if (m_rooms.size() <= static_cast<std::size_t>(depth))
-            m_rooms.resize(static_cast<std::size_t>(depth) + 1);
+        if (depth < 0 || static_cast<std::size_t>(depth) >= m_rooms.size())
+            throw std::length_error("content nested too deeply");
         return m_rooms[static_cast<std::size_t>(depth)];
     }
 
