@@ -420,6 +420,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndPrintNothing)
         {{"--null", tree.Root()}, "--null goes with --files-from", true},
         {{"--sum"}, "--sum needs a REPORT to add up", true},
         {{"--sum", "--exact", tree.PathOf("plain.txt")}, "--sum takes no --exact", true},
+        {{"--sum", "--colour", tree.PathOf("plain.txt")}, "--sum takes no --colour", true},
         {{"--sum", "--files-from", "-", tree.PathOf("plain.txt")},
          "--sum takes no --files-from",
          true},
@@ -1214,6 +1215,27 @@ TEST(Cli, ColourInEveryFormatAddsUpToThePages)
     EXPECT_EQ(Cli({"--exact", "--colour", "--sizes", tree.Root()}).out,
               plain + "Pages by size: A4 colour 29, unknown 10, 158x280 mm unknown 5, A4 mono 2\n"
                       "Colour pages: 29, black and white: 2, unknown: 15\n");
+    // The JSON lines carry the same members.
+    const ProcessResult jsonl = Cli({"--exact", "--colour", "--jsonl", tree.Root()});
+    EXPECT_EQ(jsonl.exitCode, 0) << jsonl.err;
+    std::istringstream lines(jsonl.out);
+    int records = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const auto record = nlohmann::ordered_json::parse(line);
+        if (record.contains("totals"))
+        {
+            EXPECT_EQ(record["totals"]["All"]["colour"].dump(),
+                      R"({"colour":29,"mono":2,"unknown":15})");
+            continue;
+        }
+        ++records;
+        const std::string path = record["path"];
+        const auto& e = expected[row.at(path.substr(path.rfind('/') + 1))];
+        EXPECT_EQ(record["colour"]["colour"], std::stoi(e.colour)) << path;
+        EXPECT_EQ(record["colour_pages"], e.list) << path;
+    }
+    EXPECT_EQ(records, 4);
     // Without --colour nothing of it shows.
     EXPECT_EQ(Cli({"--exact", "--json", tree.Root()}).out.find("colour"), std::string::npos);
 }
