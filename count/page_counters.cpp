@@ -5,6 +5,7 @@
 #include "count/exact_readers.h"
 #include "files/read_only_file.h"
 #include "pdf/pdf_page_counter.h"
+#include "scan/page_colours.h"
 
 namespace
 {
@@ -14,9 +15,15 @@ namespace
 // page objects it holds, and says so where that lowered it.
 PageOutcome ExactPages(PageJob& file, ReadBlock& buffer, bool sizes, bool colour)
 {
-    // The newer formats have one reading, with or without --exact.
+    // The newer formats have one reading, with or without --exact; their
+    // drawing is not read, so their pages are of unknown colour.
     if (IsNewerFormat(file.kind))
-        return CountNewerFormatPages(file, sizes);
+    {
+        PageOutcome outcome = CountNewerFormatPages(file, sizes);
+        if (colour)
+            outcome.sizes = SizesOfColour(outcome.sizes, PageColour::Unknown);
+        return outcome;
+    }
     // Read through the walk's own handle: the name may since lead to
     // another file, or to none. Where the readers cannot be had (the options
     // refuse --exact then), every file gets the estimate, saying why.
