@@ -16,24 +16,14 @@
 
 #include <unistd.h>
 
+#include "fuzz/fuzz_input_file.h"
 #include "pages/exact_page_count.h"
 
 namespace
 {
-// One file per fuzzing process, rewritten for each input and removed at exit.
 const std::string& InputPath()
 {
-    static const std::string path = []
-    {
-        std::string pattern = "/tmp/leaftally-fuzz-pdf-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        std::atexit([] { std::remove(InputPath().c_str()); });
-        return pattern;
-    }();
-    return path;
+    return FuzzInputFile("leaftally-fuzz-pdf");
 }
 } // namespace
 

@@ -239,23 +239,6 @@ void NameEncryption(ZipPackage& package, std::string& reason)
     if (ReadXmlPart(package, "META-INF/manifest.xml", manifest, ignored) && manifest.encrypted)
         reason = "it is encrypted (protected by a password)";
 }
-
-bool ParseDecimal(const std::string& text, std::uint32_t& value)
-{
-    if (text.empty())
-        return false;
-    std::uint64_t number = 0;
-    for (const char c : text)
-    {
-        if (c < '0' || c > '9')
-            return false;
-        number = number * 10 + static_cast<unsigned>(c - '0');
-        if (number > 0xFFFFFFFFu)
-            return false;
-    }
-    value = static_cast<std::uint32_t>(number);
-    return true;
-}
 } // namespace
 
 void CountOdfPresentation(ZipPackage& package, bool sizes, FormatCount& count)
@@ -311,7 +294,7 @@ void CountOdfText(ZipPackage& package, bool sizes, FormatCount& count)
     std::uint32_t pages = 0;
     if (!meta.hasCount)
         count.doubt = "its metadata holds no page count: counted as 0 pages";
-    else if (!ParseDecimal(meta.pageCount, pages))
+    else if (!ParseXmlCount(meta.pageCount, pages))
         count.doubt = "its metadata's page count is no number: counted as 0 pages";
     else if (pages == 0)
         count.doubt = "its metadata gives 0 pages";

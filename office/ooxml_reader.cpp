@@ -193,26 +193,6 @@ public:
     double width = -1;
     double height = -1;
 };
-
-// A page count as the metadata writes it: decimal digits only.
-bool ParseCount(const std::string& text, std::uint32_t& value)
-{
-    std::size_t begin = text.find_first_not_of(" \t\r\n");
-    std::size_t end = text.find_last_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return false;
-    std::uint64_t number = 0;
-    for (std::size_t i = begin; i <= end; ++i)
-    {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        number = number * 10 + static_cast<unsigned>(text[i] - '0');
-        if (number > 0xFFFFFFFFu)
-            return false;
-    }
-    value = static_cast<std::uint32_t>(number);
-    return true;
-}
 } // namespace
 
 void CountOoxmlPresentation(ZipPackage& package, bool sizes, FormatCount& count)
@@ -302,7 +282,7 @@ void CountOoxmlText(ZipPackage& package, bool sizes, FormatCount& count)
             count.reason = problem;
             return;
         }
-        if (!ParseCount(reader.pages, pages))
+        if (!ParseXmlCount(reader.pages, pages))
             count.doubt = "its metadata holds no page count: counted as 0 pages";
         else if (pages == 0)
             count.doubt = "its metadata gives 0 pages";

@@ -140,3 +140,22 @@ const char* XmlAttribute(const char** attributes, XmlName name)
             return at[1];
     return nullptr;
 }
+
+bool ParseXmlCount(std::string_view text, std::uint32_t& value)
+{
+    const std::size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
+        return false;
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    std::uint64_t number = 0;
+    for (std::size_t i = begin; i <= end; ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        number = number * 10 + static_cast<unsigned>(text[i] - '0');
+        if (number > 0xFFFFFFFFu)
+            return false;
+    }
+    value = static_cast<std::uint32_t>(number);
+    return true;
+}

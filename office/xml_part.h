@@ -50,3 +50,8 @@ inline constexpr int kMaxXmlDepth = 256;
 
 // The value of the attribute `name` among `attributes`, or null.
 const char* XmlAttribute(const char** attributes, XmlName name);
+
+// A whole number that an element's text holds, decimal digits only, with
+// white space around them as XML allows; false when it is anything else or
+// does not fit in 32 bits.
+bool ParseXmlCount(std::string_view text, std::uint32_t& value);

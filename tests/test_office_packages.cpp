@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "office/xml_part.h"
 #include "pages/format_pages.h"
 #include "tests/format_files.h"
 #include "tests/test_pages_util.h"
@@ -354,3 +355,30 @@ TEST(OfficePackages, APartNamedTwiceIsRefused)
     EXPECT_EQ(count.reason, "its ZIP directory names the part ppt/presentation.xml twice");
 }
 } // namespace
+
+TEST(OfficePackages, APageCountIsDigitsOnlyAndFitsIn32Bits)
+{
+    const struct
+    {
+        const char* text;
+        bool read;
+        std::uint32_t value;
+    } cases[] = {
+        {"12", true, 12},         {" 7\n", true, 7},
+        {"0", true, 0},           {"4294967295", true, 4294967295u},
+        {"4294967296", false, 0}, {"", false, 0},
+        {"  ", false, 0},         {"1 2", false, 0},
+        {"-3", false, 0},         {"3.0", false, 0},
+        {"12a", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::uint32_t value = 99;
+        EXPECT_EQ(ParseXmlCount(c.text, value), c.read);
+        if (c.read)
+            EXPECT_EQ(value, c.value);
+        else
+            EXPECT_EQ(value, 99u) << "a refused count leaves the value alone";
+    }
+}
