@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "count/count_observer.h"
 #include "count/report_rows.h"
@@ -58,15 +59,33 @@ std::string ShownSizes(const std::string& field)
     }
     return shown;
 }
+
+// A file's colours as a table shows them: the colour pages and which they
+// are ("2: 3,7"), "0" where none is, then how many are of unknown colour
+// ("; unknown 4"); "unknown" where none was read.
+std::string ShownColours(std::uint32_t pages, std::uint32_t colour, std::uint32_t mono,
+                         const std::string& list)
+{
+    const std::uint64_t known = std::uint64_t{colour} + mono;
+    if (pages > 0 && known == 0)
+        return "unknown";
+    std::string shown = std::to_string(colour);
+    if (!list.empty())
+        shown += ": " + list;
+    if (pages > known)
+        shown += "; unknown " + std::to_string(pages - known);
+    return shown;
+}
 } // namespace
 
-void CountedFiles::Begin(const wxString& folder, bool exact, bool newerFormats)
+void CountedFiles::Begin(const wxString& folder, bool exact, bool newerFormats, bool colour)
 {
     Clear();
     m_exact = exact;
+    m_colour = exact && colour;
     m_counted = exact || newerFormats;
     m_folderBytes = PathBytes(folder);
-    m_report.Append(CsvHeader(m_counted, exact));
+    m_report.Append(CsvHeader(m_counted, exact, m_colour));
 }
 
 void CountedFiles::Clear()
@@ -75,11 +94,13 @@ void CountedFiles::Clear()
     std::vector<CountedFileEntry>().swap(m_entries);
     std::vector<std::string>().swap(m_notes);
     m_sizes = PageSizeTally();
+    m_colours = ColourTally();
     m_estimated = 0;
     m_othersNeedingALook = 0;
     m_totalPages = 0;
     m_totalKb = 0;
     m_exact = false;
+    m_colour = false;
     m_counted = false;
 }
 
@@ -95,6 +116,8 @@ void CountedFiles::Add(const CountedFile& counted)
     if (file.exact)
         entry.flags |= kCountedExactly;
     m_sizes.Add(file.sizes);
+    if (m_colour)
+        m_colours.Add(file.colours.Tally(file.pages));
 
     std::string note;
     if (const PageOutcome* outcome = counted.outcome)
@@ -140,7 +163,7 @@ void CountedFiles::Add(const CountedFile& counted)
     m_entries.push_back(entry);
 
     m_row.clear();
-    AppendCsvRow(m_row, file, m_counted, m_exact);
+    AppendCsvRow(m_row, file, m_counted, m_exact, m_colour);
     m_report.Append(m_row);
 }
 
@@ -225,6 +248,18 @@ void CountedFiles::TakeApart(std::size_t row, const std::string& bytes, CountedF
         text.sizes = ShownSizes(Field(bytes, at));
     else
         text.sizes.clear();
+    text.colourPages = 0;
+    text.colour.clear();
+    if (m_colour)
+    {
+        const std::string colour = Field(bytes, at);
+        const std::string mono = Field(bytes, at);
+        const std::string list = Field(bytes, at);
+        text.colourPages = static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 10));
+        text.colour =
+            ShownColours(m_entries[row].pages, text.colourPages,
+                         static_cast<std::uint32_t>(std::strtoul(mono.c_str(), nullptr, 10)), list);
+    }
     const CountedFileEntry& entry = m_entries[row];
     if (entry.note != 0)
         text.counted += ": " + m_notes[entry.note - 1];

@@ -11,6 +11,7 @@
 #include "count/report_rows.h"
 #include "files/byte_spool.h"
 #include "pages/file_kind.h"
+#include "scan/page_colours.h"
 #include "scan/page_sizes.h"
 
 struct CountedFile;
@@ -58,12 +59,18 @@ struct CountedFileText
     std::string kb;
     std::string counted; // "exact", "metadata", "estimate", or either and why
     std::string sizes;   // "A4 10, A3 2"; empty in a count of estimates
-    std::string path;    // the report's bytes, relative to the folder counted
+    // Of a count of colour pages: how many are colour, and the file's
+    // colours as a table shows them ("2: 3,7", "0", "unknown"); empty and
+    // none otherwise.
+    std::uint32_t colourPages = 0;
+    std::string colour;
+    std::string path; // the report's bytes, relative to the folder counted
 };
 
 // The files of the window's last count: their report, header and rows as
-// the command line writes them for the same count (`--csv`, or with exact
-// `--exact --sizes --csv`), kept in a ByteSpool, and an index of the rows
+// the command line writes them for the same count (`--csv`, with exact
+// `--exact --sizes --csv`, with colour too `--exact --sizes --colour --csv`),
+// kept in a ByteSpool, and an index of the rows
 // with the figures a table needs, a few dozen bytes a file. Fed on the
 // thread that walks, file by file in the walk's order.
 class CountedFiles
@@ -72,14 +79,17 @@ public:
     // Forgets the last count and starts the report of one of `folder`,
     // exact or not; with `newerFormats` (a count that takes any of them),
     // the rows say how each file was counted even when not exact, as
-    // `--formats` has the command line's say it.
-    void Begin(const wxString& folder, bool exact, bool newerFormats = false);
+    // `--formats` has the command line's say it; with `colour` (exact
+    // only), the report has the columns of the pages by colour.
+    void Begin(const wxString& folder, bool exact, bool newerFormats = false, bool colour = false);
     // Adds the row of a file the page-counting pass has counted.
     void Add(const CountedFile& counted);
     // Forgets the last count and gives its memory back.
     void Clear();
 
     bool Exact() const { return m_exact; }
+    // The count told colour pages from black-and-white ones.
+    bool Colour() const { return m_colour; }
     std::size_t Size() const { return m_entries.size(); }
     const CountedFileEntry& Entry(std::size_t row) const { return m_entries[row]; }
     // The report: header and rows.
@@ -90,6 +100,9 @@ public:
     // exact count had to estimate.
     const PageSizeTally& Sizes() const { return m_sizes; }
     std::uint32_t Estimated() const { return m_estimated; }
+    // The pages by colour of every file of a count of colour pages; the
+    // pages of a file not read exactly are of unknown colour.
+    const ColourTally& Colours() const { return m_colours; }
     // The report says how each file was counted (an exact count, or one that
     // takes any of the newer formats).
     bool Counted() const { return m_counted; }
@@ -123,9 +136,11 @@ private:
     // The report's bytes of the folder, which every path starts with.
     std::string m_folderBytes;
     bool m_exact = false;
+    bool m_colour = false;
     // The report has the "counted" column.
     bool m_counted = false;
     PageSizeTally m_sizes;
+    ColourTally m_colours;
     std::uint32_t m_estimated = 0;
     std::uint32_t m_othersNeedingALook = 0;
     std::uint64_t m_totalPages = 0;

@@ -16,7 +16,7 @@ add_executable(leaftally_gui_tests
   test_count_run.cpp
 )
 target_link_libraries(leaftally_gui_tests PRIVATE leaftally_ui leaftally_test_support
-                      leaftally_format_files
+                      leaftally_format_files leaftally_hostile_files
                       leaftally_test_tree leaftally_warnings)
 target_compile_definitions(leaftally_gui_tests PRIVATE
                            LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}"

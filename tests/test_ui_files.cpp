@@ -1,5 +1,6 @@
-// The window's exact mode (File > Count pages exactly) and its list of the
-// files counted (File > Show files...).
+// The window's exact mode (File > Count pages exactly), its colour pages
+// (File > Count colour pages) and its list of the files counted (File >
+// Show files...).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 
 #include "files/byte_spool.h"
 #include "tests/gui_test_util.h"
+#include "tests/hostile_files.h"
 #include "tests/temp_tree.h"
 #include "ui/files_window.h"
 #include "ui/leaftally_frame.h"
@@ -521,4 +523,234 @@ TEST(ShowFiles, ListsEveryFileOfAnExactCountAndSortsFiltersAndCopiesThem)
     EXPECT_TRUE(wxFileName(opened[0]).SameAs(
         wxFileName(wxString::FromUTF8(tree.PathOf("decks/second_edit.ppt")))))
         << opened[0];
+}
+
+namespace
+{
+// A PDF of A4 pages, each painting a square red where `red` says so and
+// black elsewhere.
+std::string PdfOfPages(const std::vector<bool>& red)
+{
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (bool colour : red)
+    {
+        const std::string content = colour ? "1 0 0 rg 0 0 9 9 re f" : "0 g 0 0 9 9 re f";
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                          std::to_string(objects.size() + 2) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                          content + "\nendstream");
+    }
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(red.size()) + " >>";
+    return hostile::MakePdf(objects);
+}
+
+// Files of every colour: all colour, some, none, and of unknown colour (a
+// deck's slides are not read for it, an encrypted file is estimated).
+void AddColourTree(TempTree& tree)
+{
+    tree.AddCopyOf("deep_tree.pdf", kData + "/exact/deep_tree.pdf"); // 27 colour pages
+    tree.AddCopyOf("decks/deck.ppt", kData + "/five_slides.ppt");
+    tree.AddCopyOf("Locked/encrypted.pdf", kData + "/exact/encrypted.pdf");
+    tree.AddFile("mixed.pdf", PdfOfPages({false, true, true, false}));
+    tree.AddFile("red.pdf", PdfOfPages(std::vector<bool>(10, true)));
+    tree.AddFile("black.pdf", PdfOfPages({false}));
+}
+
+void SetColour(leaftallyFrame* frame, bool colour)
+{
+    if (frame->CountsColour() != colour)
+        ChooseMenu(frame, idMenuColour);
+    ASSERT_EQ(frame->CountsColour(), colour);
+    ASSERT_EQ(frame->GetMenuBar()->IsChecked(idMenuColour), colour);
+}
+
+void CountColour(leaftallyFrame* frame, const std::string& folder)
+{
+    ChooseFolder(frame, folder);
+    SetColour(frame, true);
+    ChooseMenu(frame, idMenuCalculate);
+}
+
+// The modes as the menu shows them and the window holds them.
+std::vector<bool> Modes(leaftallyFrame* frame)
+{
+    return {frame->CountsExactly(), frame->GetMenuBar()->IsChecked(idMenuExact),
+            frame->CountsColour(), frame->GetMenuBar()->IsChecked(idMenuColour)};
+}
+} // namespace
+
+TEST(ColourMode, TurnsExactCountingOnAndGoesWhenItGoes)
+{
+    FrameFixture frame;
+    EXPECT_EQ(Modes(frame.Get()), (std::vector<bool>{false, false, false, false}));
+    // Checked while pages are estimated: exact counting comes with it.
+    ChooseMenu(frame.Get(), idMenuColour);
+    EXPECT_EQ(Modes(frame.Get()), (std::vector<bool>{true, true, true, true}));
+    // Unchecked, exact counting stays.
+    ChooseMenu(frame.Get(), idMenuColour);
+    EXPECT_EQ(Modes(frame.Get()), (std::vector<bool>{true, true, false, false}));
+    // Exact counting unchecked takes colour with it, and checked again does
+    // not bring it back.
+    ChooseMenu(frame.Get(), idMenuColour);
+    ChooseMenu(frame.Get(), idMenuExact);
+    EXPECT_EQ(Modes(frame.Get()), (std::vector<bool>{false, false, false, false}));
+    ChooseMenu(frame.Get(), idMenuExact);
+    EXPECT_EQ(Modes(frame.Get()), (std::vector<bool>{true, true, false, false}));
+    // A count leaves it as it is.
+    TempTree tree;
+    tree.AddCopyOf("a.pdf", kData + "/ten_pages.pdf");
+    CountColour(frame.Get(), tree.Root());
+    EXPECT_EQ(Modes(frame.Get()), (std::vector<bool>{true, true, true, true}));
+    EXPECT_TRUE(frame->GetCountedFiles().Colour());
+}
+
+TEST(ColourMode, ShowsTheColourPagesTheSizesByColourAndAColourColumn)
+{
+    TempTree tree;
+    AddColourTree(tree);
+    FrameFixture frame;
+    ProcessIdle();
+    CountColour(frame.Get(), tree.Root());
+    ProcessIdle();
+
+    ASSERT_TRUE(IsShown(frame.Get(), ID_COLOUR_RESULT));
+    // Colour 27 + 2 + 10, mono 2 + 1; unknown the deck's 5 slides and the
+    // encrypted file's 10 pages.
+    EXPECT_EQ(LabelText(frame.Get(), ID_COLOUR_RESULT),
+              "Colour pages: 39, black and white: 3, unknown: 15");
+    std::string sizes = LabelText(frame.Get(), ID_SIZES_RESULT);
+    std::replace(sizes.begin(), sizes.end(), '\n', ' ');
+    EXPECT_EQ(sizes, "Pages by size: A4 colour 39, unknown 10, 158x280 mm unknown 5, A4 mono 3");
+    const wxSize client = frame->GetClientSize();
+    for (int id : {ID_SIZES_RESULT, ID_COLOUR_RESULT, ID_ESTIMATED_RESULT})
+    {
+        wxWindow* label = wxWindow::FindWindowById(id, frame.Get());
+        const wxRect line(frame->ScreenToClient(label->GetScreenPosition()), label->GetSize());
+        EXPECT_TRUE(wxRect(client).Contains(line)) << id;
+        EXPECT_GE(label->GetSize().x, label->GetBestSize().x) << id;
+    }
+
+#ifdef LEAFTALLY_CLI_PATH
+    // The lines are those of the command line, in its order.
+    const ProcessResult cli =
+        RunProcess({LEAFTALLY_CLI_PATH, "--exact", "--sizes", "--colour", tree.Root()});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    std::string shown;
+    for (int id : {ID_PPT_RESULT, ID_PDF_RESULT, ID_ALL_RESULT})
+        shown += LabelText(frame.Get(), id) + "\n";
+    shown += sizes + "\n" + LabelText(frame.Get(), ID_COLOUR_RESULT) + "\n";
+    EXPECT_EQ(shown, cli.out);
+#endif
+
+    // No page of unknown colour: the line says nothing of them.
+    TempTree known;
+    known.AddFile("mixed.pdf", PdfOfPages({false, true, true, false}));
+    ChooseFolder(frame.Get(), known.Root());
+    ChooseMenu(frame.Get(), idMenuCalculate);
+    EXPECT_EQ(LabelText(frame.Get(), ID_COLOUR_RESULT), "Colour pages: 2, black and white: 2");
+
+    // Show files has a Colour column before the path: how many pages are
+    // colour and which.
+    ChooseFolder(frame.Get(), tree.Root());
+    ChooseMenu(frame.Get(), idMenuCalculate);
+    FilesWindow* files = ShowFiles(frame.Get());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->Columns(),
+              (std::vector<FileColumn>{FileColumn::Type, FileColumn::Pages, FileColumn::Kb,
+                                       FileColumn::Counted, FileColumn::Sizes, FileColumn::Colour,
+                                       FileColumn::Path}));
+    EXPECT_EQ(files->GetList()->GetColumnCount(), 7);
+    ASSERT_EQ(files->GetList()->GetItemCount(), 6);
+    std::map<std::string, std::string> colours;
+    for (long item = 0; item < 6; ++item)
+        colours[files->CellText(item, FileColumn::Path).utf8_string()] =
+            files->CellText(item, FileColumn::Colour).utf8_string();
+    const char sep = wxFILE_SEP_PATH;
+    EXPECT_EQ(colours, (std::map<std::string, std::string>{
+                           {"deep_tree.pdf", "27: 1-27"},
+                           {std::string("decks") + sep + "deck.ppt", "unknown"},
+                           {std::string("Locked") + sep + "encrypted.pdf", "unknown"},
+                           {"mixed.pdf", "2: 2-3"},
+                           {"red.pdf", "10: 1-10"},
+                           {"black.pdf", "0"},
+                       }));
+    // Sorted by the colour pages as numbers (2 before 10), the files of
+    // unknown colour first; again reversed.
+    ClickHeader(files, FileColumn::Colour);
+    EXPECT_EQ(
+        ColumnOf(files, FileColumn::Colour),
+        (std::vector<std::string>{"unknown", "unknown", "0", "2: 2-3", "10: 1-10", "27: 1-27"}));
+    ClickHeader(files, FileColumn::Colour);
+    EXPECT_EQ(
+        ColumnOf(files, FileColumn::Colour),
+        (std::vector<std::string>{"27: 1-27", "10: 1-10", "2: 2-3", "0", "unknown", "unknown"}));
+    // Copied with the rest of the row.
+    SendCommand(files, wxID_SELECTALL);
+    const wxString copied = files->SelectedText();
+    EXPECT_EQ(copied.BeforeFirst('\n'), "Type\tPages\tkb\tCounted\tSizes\tColour\tPath");
+    EXPECT_NE(copied.find("\tA4 colour 27\t27: 1-27\tdeep_tree.pdf\n"), wxString::npos) << copied;
+
+    // Unchecked, the next exact count is as it always was: no colour line,
+    // no Colour column.
+    SetColour(frame.Get(), false);
+    ChooseMenu(frame.Get(), idMenuCalculate);
+    ProcessIdle();
+    EXPECT_FALSE(IsShown(frame.Get(), ID_COLOUR_RESULT));
+    sizes = LabelText(frame.Get(), ID_SIZES_RESULT);
+    EXPECT_EQ(sizes.find("colour"), std::string::npos) << sizes;
+    files = ShowFiles(frame.Get());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->GetList()->GetColumnCount(), 6);
+}
+
+TEST(ColourMode, SavesWhatTheCommandLineWritesWithColour)
+{
+    TempTree tree;
+    AddColourTree(tree);
+#ifdef LEAFTALLY_CLI_PATH
+    const ProcessResult cli =
+        RunProcess({LEAFTALLY_CLI_PATH, "--exact", "--sizes", "--colour", "--csv", tree.Root()});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    const ProcessResult plain =
+        RunProcess({LEAFTALLY_CLI_PATH, "--exact", "--sizes", "--csv", tree.Root()});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+#endif
+    for (const std::size_t memoryBound : {ByteSpool::kDefaultMemoryBound, std::size_t{1}})
+    {
+        TempTree out;
+        FrameFixture frame;
+        frame->SetReportMemoryBoundForTesting(memoryBound);
+        CountColour(frame.Get(), tree.Root());
+        SaveReportAs(frame.Get(), out.PathOf("report.csv"));
+        const std::string saved = ReadWholeFile(out.PathOf("report.csv"));
+#ifdef LEAFTALLY_CLI_PATH
+        EXPECT_EQ(saved, cli.out) << memoryBound;
+#endif
+        EXPECT_EQ(saved.rfind("type,pages,kilobytes,path,counted,sizes,colour_pages,mono_pages,"
+                              "colour_page_list\r\n",
+                              0),
+                  0u)
+            << saved;
+        EXPECT_NE(
+            saved.find(WalkedPath(tree, "mixed.pdf") + ",exact,A4 colour:2;A4 mono:2,2,2,2-3\r\n"),
+            std::string::npos)
+            << saved;
+        EXPECT_NE(
+            saved.find(WalkedPath(tree, "Locked/encrypted.pdf") + ",estimate,unknown:10,0,0,\r\n"),
+            std::string::npos)
+            << saved;
+
+        // Unchecked, the exact count saves what it saved before.
+        SetColour(frame.Get(), false);
+        ChooseMenu(frame.Get(), idMenuCalculate);
+        SaveReportAs(frame.Get(), out.PathOf("exact.csv"));
+        const std::string exact = ReadWholeFile(out.PathOf("exact.csv"));
+#ifdef LEAFTALLY_CLI_PATH
+        EXPECT_EQ(exact, plain.out) << memoryBound;
+#endif
+        EXPECT_EQ(exact.rfind("type,pages,kilobytes,path,counted,sizes\r\n", 0), 0u) << exact;
+    }
 }

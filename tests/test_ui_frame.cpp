@@ -7,7 +7,9 @@
 #endif
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/dirdlg.h>
@@ -47,6 +49,7 @@ TEST(MainWindow, HasTheMenusWithTheirTextsAndShortcuts)
         {0, idMenuSaveReport, "&Save report...\tCtrl-S", 'S', wxITEM_NORMAL},
         {0, idMenuPause, "&Pause after each file...\tCtrl-P", 'P', wxITEM_CHECK},
         {0, idMenuExact, "Count pages &exactly\tCtrl-E", 'E', wxITEM_CHECK},
+        {0, idMenuColour, "Count colou&r pages", 0, wxITEM_CHECK},
         {0, idMenuShowFiles, "Show &files...\tCtrl-L", 'L', wxITEM_NORMAL},
         {0, idMenuFileTypes, "File &types...", 0, wxITEM_NORMAL},
         {0, wxID_EXIT, "&Quit\tCtrl-Q", 'Q', wxITEM_NORMAL},
@@ -74,10 +77,25 @@ TEST(MainWindow, HasTheMenusWithTheirTextsAndShortcuts)
         }
         delete accel;
     }
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 8u);
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 9u);
+    // No two items of a menu share a mnemonic or a shortcut.
+    std::set<std::pair<std::size_t, wxChar>> mnemonics;
+    std::set<int> keys;
+    for (const auto& item : items)
+    {
+        const wxString text = wxString(item.text).BeforeFirst('\t');
+        const int at = text.Find('&');
+        ASSERT_NE(at, wxNOT_FOUND) << item.text;
+        EXPECT_TRUE(mnemonics.insert({item.menu, wxTolower(text[at + 1])}).second) << item.text;
+        if (item.key)
+        {
+            EXPECT_TRUE(keys.insert(item.key).second) << item.text;
+        }
+    }
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 1u);
     EXPECT_FALSE(bar->IsChecked(idMenuPause));
     EXPECT_FALSE(bar->IsChecked(idMenuExact));
+    EXPECT_FALSE(bar->IsChecked(idMenuColour));
     EXPECT_FALSE(bar->IsEnabled(idMenuShowFiles));
 }
 

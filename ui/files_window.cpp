@@ -39,6 +39,7 @@ const ColumnInfo kColumns[] = {
     {FileColumn::Kb, wxTRANSLATE("kb"), 80, wxLIST_FORMAT_RIGHT},
     {FileColumn::Counted, wxTRANSLATE("Counted"), 220, wxLIST_FORMAT_LEFT},
     {FileColumn::Sizes, wxTRANSLATE("Sizes"), 140, wxLIST_FORMAT_LEFT},
+    {FileColumn::Colour, wxTRANSLATE("Colour"), 120, wxLIST_FORMAT_LEFT},
     {FileColumn::Path, wxTRANSLATE("Path"), 260, wxLIST_FORMAT_LEFT},
 };
 
@@ -112,7 +113,8 @@ FilesWindow::FilesWindow(wxWindow* parent, const CountedFiles& files, const wxSt
       m_files(&files), m_folder(folder), m_openFolder(std::move(openFolder))
 {
     for (const ColumnInfo& info : kColumns)
-        if (info.column != FileColumn::Sizes || files.Exact())
+        if ((info.column != FileColumn::Sizes || files.Exact()) &&
+            (info.column != FileColumn::Colour || files.Colour()))
             m_columns.push_back(info.column);
 
     m_panelForList = new wxPanel(this);
@@ -202,6 +204,8 @@ wxString FilesWindow::RowText(std::uint32_t row, FileColumn column) const
         return wxString::FromUTF8(text.counted);
     case FileColumn::Sizes:
         return wxString::FromUTF8(text.sizes);
+    case FileColumn::Colour:
+        return wxString::FromUTF8(text.colour);
     case FileColumn::Path:
         return PathFromBytes(text.path);
     default:
@@ -314,13 +318,34 @@ void FilesWindow::Sort()
     default:
         break;
     }
-    // The texts of the rows shown, held while they are sorted.
-    std::vector<std::string> keys(files.Size());
     std::vector<bool> wanted(files.Size(), false);
     for (std::uint32_t row : m_shown)
         wanted[row] = true;
     const FileColumn column = m_sortColumn;
     int error = 0;
+    if (column == FileColumn::Colour)
+    {
+        // By the colour pages, as numbers; a file of unknown colour before
+        // one of none, so that the two kinds of 0 stay apart.
+        std::vector<std::uint64_t> counts(files.Size(), 0);
+        const bool read = files.ForEachRow(
+            [&](std::size_t row, const CountedFileText& text)
+            {
+                if (wanted[row])
+                    counts[row] =
+                        text.colour == "unknown" ? 0 : std::uint64_t{text.colourPages} + 1;
+            },
+            error);
+        if (!read)
+        {
+            ShowReadError(error);
+            return;
+        }
+        sortBy([&](std::uint32_t row) { return counts[row]; });
+        return;
+    }
+    // The texts of the rows shown, held while they are sorted.
+    std::vector<std::string> keys(files.Size());
     const bool read = files.ForEachRow(
         [&](std::size_t row, const CountedFileText& text)
         {

@@ -17,8 +17,8 @@ class wxPanel;
 class wxStaticText;
 class wxTextCtrl;
 
-// What a column of the list shows. A new column (a file's colours) is one
-// more entry here and in the table of columns in files_window.cpp.
+// What a column of the list shows. A new column is one more entry here and
+// in the table of columns in files_window.cpp.
 enum class FileColumn
 {
     Type,
@@ -26,6 +26,7 @@ enum class FileColumn
     Kb,
     Counted,
     Sizes,
+    Colour,
     Path,
 };
 
@@ -49,7 +50,8 @@ public:
     // Shows no row and reads nothing more of the files: they are about to go.
     void Forget();
 
-    // The columns shown, in order: Sizes only after an exact count.
+    // The columns shown, in order: Sizes only after an exact count, Colour
+    // only after one that told colour pages from black-and-white ones.
     const std::vector<FileColumn>& Columns() const { return m_columns; }
     // The rows shown, in the order shown, as rows of the count.
     const std::vector<std::uint32_t>& Shown() const { return m_shown; }

@@ -101,6 +101,7 @@ wxBEGIN_EVENT_TABLE(leaftallyFrame, wxFrame)
     EVT_MENU(idMenuPause, leaftallyFrame::OnPause)
     EVT_MENU(idMenuSaveReport, leaftallyFrame::OnSaveReport)
     EVT_MENU(idMenuExact, leaftallyFrame::OnExact)
+    EVT_MENU(idMenuColour, leaftallyFrame::OnColour)
     EVT_MENU(idMenuShowFiles, leaftallyFrame::OnShowFiles)
     EVT_MENU(idMenuFileTypes, leaftallyFrame::OnFileTypes)
     EVT_MENU(wxID_EXIT, leaftallyFrame::OnQuit)
@@ -157,6 +158,9 @@ void leaftallyFrame::BuildMenuBar()
     m_exactItem = fileMenu->Append(idMenuExact, _("Count pages &exactly") + "\tCtrl-E",
                                    wxEmptyString, wxITEM_CHECK);
     m_exactItem->Check(false);
+    m_colourItem =
+        fileMenu->Append(idMenuColour, _("Count colou&r pages"), wxEmptyString, wxITEM_CHECK);
+    m_colourItem->Check(false);
     m_showFilesItem =
         fileMenu->Append(idMenuShowFiles, _("Show &files...") + "\tCtrl-L", wxEmptyString);
     m_showFilesItem->Enable(false);
@@ -206,10 +210,14 @@ void leaftallyFrame::BuildLayout()
     m_sizesLabel = new wxStaticText(m_panel, ID_SIZES_RESULT, wxEmptyString);
     m_estimatedLabel = new wxStaticText(m_panel, ID_ESTIMATED_RESULT, wxEmptyString);
     m_needsALookLabel = new wxStaticText(m_panel, ID_NEEDS_A_LOOK_RESULT, wxEmptyString);
+    m_colourLabel = new wxStaticText(m_panel, ID_COLOUR_RESULT, wxEmptyString);
     m_sizesLabel->Hide();
     m_estimatedLabel->Hide();
     m_needsALookLabel->Hide();
+    m_colourLabel->Hide();
     sizer->Add(m_sizesLabel, 0, wxALL, kRowBorder);
+    // After the sizes, as the command line writes its lines.
+    sizer->Add(m_colourLabel, 0, wxALL, kRowBorder);
     sizer->Add(m_estimatedLabel, 0, wxALL, kRowBorder);
     sizer->Add(m_needsALookLabel, 0, wxALL, kRowBorder);
     m_panel->SetSizer(sizer);
@@ -305,6 +313,7 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
     // it runs takes effect at the next run.
     const wxString folder = m_folder;
     const bool exact = m_exact;
+    const bool colour = exact && m_colour;
     ProgressDialogObserver observer(this);
     m_run = &observer;
     // The report's rows are those of the page-counting pass, as the
@@ -314,7 +323,7 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
     const FormatList formats = m_formats;
     const bool newer = std::any_of(formats.begin(), formats.end(),
                                    [](FileKind kind) { return IsNewerFormat(kind); });
-    m_files.Begin(folder, exact, newer);
+    m_files.Begin(folder, exact, newer, colour);
     observer.SetCountedHandler([this](const CountedFile& counted) { m_files.Add(counted); });
     // Between the passes: the first pass's files and kilobytes, and the
     // dialog of the page-counting pass, as long as the first pass's total.
@@ -329,15 +338,16 @@ void leaftallyFrame::OnCalculate(wxCommandEvent&)
             m_progress->Move(m_progress->GetRect().CentreIn(GetScreenRect()).GetPosition());
             observer.SetDialog(m_progress);
         });
-    // An exact count goes as leaftally-cli --exact --sizes goes, with its
-    // workers and its walk through open folders, both passes of it.
+    // An exact count goes as leaftally-cli --exact --sizes goes (with
+    // --colour when colour pages are counted), with its workers and its
+    // walk through open folders, both passes of it.
     CountRun run(folder, &observer, exact ? TreeWalk::OpenFolders : TreeWalk::Paths);
     RunSettings settings;
     settings.pauseMs = static_cast<std::int32_t>(m_pauseMs);
     if (exact)
     {
         settings.workers = DefaultPageWorkers();
-        settings.counter = PageCounterFor(true, true);
+        settings.counter = PageCounterFor(true, true, colour);
     }
     settings.formats = formats;
     const bool listed = run.Run(settings);
@@ -378,6 +388,7 @@ void leaftallyFrame::ShowExactLines()
     const bool shown = m_files.Exact() && m_reportReady;
     m_sizesLabel->Show(shown);
     m_estimatedLabel->Show(shown && m_files.Estimated() > 0);
+    m_colourLabel->Show(shown && m_files.Colour());
     if (shown)
     {
         // The line names the sizes as the command line's does; only its
@@ -392,6 +403,15 @@ void leaftallyFrame::ShowExactLines()
             wxString::Format(wxPLURAL("%lu file estimated: see Show files",
                                       "%lu files estimated: see Show files", estimated),
                              estimated));
+        // The command line's line, its words through the translations.
+        const ColourTally& colours = m_files.Colours();
+        wxString colourLine = wxString::Format(_("Colour pages: %llu, black and white: %llu"),
+                                               static_cast<unsigned long long>(colours.colour),
+                                               static_cast<unsigned long long>(colours.mono));
+        if (colours.unknown != 0)
+            colourLine += wxString::Format(_(", unknown: %llu"),
+                                           static_cast<unsigned long long>(colours.unknown));
+        m_colourLabel->SetLabel(colourLine);
     }
     // A count that says how each file was counted says too when a file was
     // not read to its end or its figure is in doubt (a document's metadata
@@ -499,6 +519,8 @@ void leaftallyFrame::GrowToFitResults()
         m_sizesLabel->InvalidateBestSize();
         m_estimatedLabel->InvalidateBestSize();
         needed = std::max(needed, m_estimatedLabel->GetBestSize().x + 2 * kRowBorder);
+        m_colourLabel->InvalidateBestSize();
+        needed = std::max(needed, m_colourLabel->GetBestSize().x + 2 * kRowBorder);
     }
     if (m_needsALookLabel->IsShown())
     {
@@ -562,8 +584,44 @@ void leaftallyFrame::OnExact(wxCommandEvent&)
         notice.ShowModal();
         wanted = false;
     }
-    m_exact = wanted;
+    // Colour pages are told only in an exact count: they go with it.
+    SetModes(wanted, wanted && m_colour);
+}
+
+void leaftallyFrame::OnColour(wxCommandEvent&)
+{
+    // As for the exact item, a shortcut with no menu involved toggles it.
+    bool wanted = m_colourItem->IsChecked();
+    if (wanted == m_colour)
+        wanted = !m_colour;
+    if (!wanted)
+    {
+        SetModes(m_exact, false);
+        return;
+    }
+    // Checked while pages are estimated, it turns exact counting on too:
+    // the estimate reads no page, so what the user asks for is an exact
+    // count that tells colour.
+    std::string problem;
+    if (!m_exact && !ExactCountsAvailable(problem))
+    {
+        wxMessageDialog notice(
+            this,
+            wxString::Format(_("Pages cannot be counted exactly: %s"), wxString::FromUTF8(problem)),
+            _("Notice"), wxOK | wxICON_ERROR, wxDefaultPosition);
+        notice.ShowModal();
+        SetModes(false, false);
+        return;
+    }
+    SetModes(true, true);
+}
+
+void leaftallyFrame::SetModes(bool exact, bool colour)
+{
+    m_exact = exact;
+    m_colour = exact && colour;
     m_exactItem->Check(m_exact);
+    m_colourItem->Check(m_colour);
 }
 
 void leaftallyFrame::OnShowFiles(wxCommandEvent&)

@@ -24,7 +24,7 @@ class wxStaticText;
 class FilesWindow;
 
 // The program's one window: the File and Help menus, the chosen folder and
-// the three result lines, the handlers of the six menu commands, and folders
+// the three result lines, the handlers of its menu commands, and folders
 // dropped onto it.
 class leaftallyFrame : public wxFrame
 {
@@ -47,6 +47,8 @@ public:
     std::uint64_t ReportBytesSpilled() const { return m_files.Report().SpilledBytes(); }
     // Whether File > Count pages exactly is checked.
     bool CountsExactly() const { return m_exact; }
+    // Whether File > Count colour pages is checked (never without exact).
+    bool CountsColour() const { return m_colour; }
     // The files of the last count, which File > Show files... lists.
     const CountedFiles& GetCountedFiles() const { return m_files; }
     // The window of File > Show files..., null while it is not open.
@@ -77,6 +79,10 @@ private:
     void OnCalculate(wxCommandEvent& event);
     void OnPause(wxCommandEvent& event);
     void OnExact(wxCommandEvent& event);
+    void OnColour(wxCommandEvent& event);
+    // Checks or unchecks Count pages exactly and Count colour pages; colour
+    // pages are only told apart in an exact count.
+    void SetModes(bool exact, bool colour);
     void OnShowFiles(wxCommandEvent& event);
     void OnSaveReport(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
@@ -106,6 +112,7 @@ private:
     wxMenuItem* m_pauseItem;
     wxMenuItem* m_saveReportItem = nullptr;
     wxMenuItem* m_exactItem = nullptr;
+    wxMenuItem* m_colourItem = nullptr;
     wxMenuItem* m_showFilesItem = nullptr;
     wxStaticText* m_folderLabel;
     wxStaticText* m_pptLabel;
@@ -114,12 +121,15 @@ private:
     // The pages by size and the files estimated, of an exact count only.
     wxStaticText* m_sizesLabel = nullptr;
     wxStaticText* m_estimatedLabel = nullptr;
+    // The colour pages, of an exact count that tells them.
+    wxStaticText* m_colourLabel = nullptr;
     // The files that need a look for another reason (unreadable, changed,
     // a doubtful figure), of a count whose report says how each file was
     // counted.
     wxStaticText* m_needsALookLabel = nullptr;
     wxString m_sizesText;
     bool m_exact = false;
+    bool m_colour = false;
     // Child of the frame, destroyed with it; null while it is closed.
     FilesWindow* m_filesWindow = nullptr;
     std::function<bool(const wxString&)> m_folderOpener;

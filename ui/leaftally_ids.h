@@ -24,10 +24,13 @@ enum
     ID_FILES_TOTALS = 6016,
     idMenuFileTypes = 6017,
     ID_NEEDS_A_LOOK_RESULT = 6018,
+    idMenuColour = 6019,
     // The result lines of the formats beyond PPT and PDF, in the order of
     // kAllKinds (pages/file_kind.h), and the File types dialog's boxes.
     ID_FORMAT_RESULT_FIRST = 6020,
     ID_FILE_TYPE_FIRST = 6040,
+    // The line of the colour pages, of a count that tells them.
+    ID_COLOUR_RESULT = 6060,
 };
 
 // The result line of a format beyond PPT and PDF.
