@@ -249,6 +249,7 @@ void CountedFiles::TakeApart(std::size_t row, const std::string& bytes, CountedF
     else
         text.sizes.clear();
     text.colourPages = 0;
+    text.colourKnown = false;
     text.colour.clear();
     if (m_colour)
     {
@@ -256,9 +257,9 @@ void CountedFiles::TakeApart(std::size_t row, const std::string& bytes, CountedF
         const std::string mono = Field(bytes, at);
         const std::string list = Field(bytes, at);
         text.colourPages = static_cast<std::uint32_t>(std::strtoul(colour.c_str(), nullptr, 10));
-        text.colour =
-            ShownColours(m_entries[row].pages, text.colourPages,
-                         static_cast<std::uint32_t>(std::strtoul(mono.c_str(), nullptr, 10)), list);
+        const auto monoPages = static_cast<std::uint32_t>(std::strtoul(mono.c_str(), nullptr, 10));
+        text.colourKnown = text.colourPages != 0 || monoPages != 0;
+        text.colour = ShownColours(m_entries[row].pages, text.colourPages, monoPages, list);
     }
     const CountedFileEntry& entry = m_entries[row];
     if (entry.note != 0)

@@ -59,10 +59,11 @@ struct CountedFileText
     std::string kb;
     std::string counted; // "exact", "metadata", "estimate", or either and why
     std::string sizes;   // "A4 10, A3 2"; empty in a count of estimates
-    // Of a count of colour pages: how many are colour, and the file's
-    // colours as a table shows them ("2: 3,7", "0", "unknown"); empty and
-    // none otherwise.
+    // Of a count of colour pages: how many are colour, whether the colour
+    // of any page is known, and the file's colours as a table shows them
+    // ("2: 3,7", "0", "unknown"); none and empty otherwise.
     std::uint32_t colourPages = 0;
+    bool colourKnown = false;
     std::string colour;
     std::string path; // the report's bytes, relative to the folder counted
 };

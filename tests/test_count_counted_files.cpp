@@ -155,3 +155,77 @@ TEST(CountedFiles, ClearingForgetsTheCount)
         files.ForEachRow([&](std::size_t, const CountedFileText&) { called = true; }, error));
     EXPECT_FALSE(called);
 }
+
+// A count of colour pages: the report has the command line's colour
+// columns, the totals add every file's pages by colour, and each row's
+// colours come back as the list shows them.
+TEST(CountedFiles, GivesEachFilesColoursBack)
+{
+    const struct
+    {
+        const char* name;
+        std::uint32_t pages;
+        bool exact;
+        std::vector<PageColour> colours; // read, in page order
+        const char* shown;
+        bool known;
+    } cases[] = {
+        {"mixed.pdf",
+         4,
+         true,
+         {PageColour::Mono, PageColour::Colour, PageColour::Colour, PageColour::Mono},
+         "2: 2-3",
+         true},
+        {"mono.pdf", 2, true, {PageColour::Mono, PageColour::Mono}, "0", true},
+        // Past the budget, the last pages are of unknown colour.
+        {"partly.pdf",
+         5,
+         true,
+         {PageColour::Colour, PageColour::Unknown, PageColour::Mono},
+         "1: 1; unknown 3",
+         true},
+        {"deck.ppt", 3, true, {}, "unknown", false},
+        {"locked.pdf", 6, false, {}, "unknown", false},
+        {"empty.pdf", 0, true, {}, "0", false},
+    };
+    const wxString folder = "/srv/colour";
+    CountedFiles files;
+    files.SetReportMemoryBound(1);
+    files.Begin(folder, true, false, true);
+    EXPECT_TRUE(files.Colour());
+    std::string expected = CsvHeader(true, true, true);
+    for (const auto& c : cases)
+    {
+        PageOutcome outcome;
+        outcome.pages = c.pages;
+        outcome.exact = c.exact;
+        for (PageColour colour : c.colours)
+            outcome.colours.Add(colour);
+        const CountedFile counted{
+            FileKind::Pdf, folder + wxFILE_SEP_PATH + c.name, 2048, 2, c.pages, &outcome};
+        files.Add(counted);
+        AppendCsvRow(expected, FileResultOf(counted), true, true, true);
+    }
+    EXPECT_EQ(files.Colours(), (ColourTally{3, 5, 12}));
+    std::string report;
+    int error = 0;
+    ASSERT_TRUE(
+        files.Report().ReadAt(0, static_cast<std::size_t>(files.Report().Size()), report, error));
+    EXPECT_EQ(report, expected);
+    for (std::size_t row = 0; row < std::size(cases); ++row)
+    {
+        CountedFileText text;
+        ASSERT_TRUE(files.Read(row, text, error));
+        EXPECT_EQ(text.colour, cases[row].shown) << cases[row].name;
+        EXPECT_EQ(text.colourKnown, cases[row].known) << cases[row].name;
+        EXPECT_EQ(text.path, cases[row].name);
+    }
+
+    // Without colour, no colour columns and no colours.
+    files.Begin(folder, true, false, false);
+    EXPECT_FALSE(files.Colour());
+    // Nor without an exact count.
+    files.Begin(folder, false, false, true);
+    EXPECT_FALSE(files.Colour());
+    EXPECT_EQ(files.Report().Size(), CsvHeader(false, false).size());
+}

@@ -326,14 +326,16 @@ void FilesWindow::Sort()
     if (column == FileColumn::Colour)
     {
         // By the colour pages, as numbers; a file of unknown colour before
-        // one of none, so that the two kinds of 0 stay apart.
+        // one of none (an empty file's colour is known: it has none), so
+        // that the two kinds of 0 stay apart.
         std::vector<std::uint64_t> counts(files.Size(), 0);
         const bool read = files.ForEachRow(
             [&](std::size_t row, const CountedFileText& text)
             {
                 if (wanted[row])
-                    counts[row] =
-                        text.colour == "unknown" ? 0 : std::uint64_t{text.colourPages} + 1;
+                    counts[row] = text.colourKnown || files.Entry(row).pages == 0
+                                      ? std::uint64_t{text.colourPages} + 1
+                                      : 0;
             },
             error);
         if (!read)

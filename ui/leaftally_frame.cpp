@@ -519,6 +519,9 @@ void leaftallyFrame::GrowToFitResults()
         m_sizesLabel->InvalidateBestSize();
         m_estimatedLabel->InvalidateBestSize();
         needed = std::max(needed, m_estimatedLabel->GetBestSize().x + 2 * kRowBorder);
+    }
+    if (m_colourLabel->IsShown())
+    {
         m_colourLabel->InvalidateBestSize();
         needed = std::max(needed, m_colourLabel->GetBestSize().x + 2 * kRowBorder);
     }
@@ -590,7 +593,8 @@ void leaftallyFrame::OnExact(wxCommandEvent&)
 
 void leaftallyFrame::OnColour(wxCommandEvent&)
 {
-    // As for the exact item, a shortcut with no menu involved toggles it.
+    // The menu has checked or unchecked the item already; a command that
+    // arrives with no menu involved toggles it here.
     bool wanted = m_colourItem->IsChecked();
     if (wanted == m_colour)
         wanted = !m_colour;
