@@ -18,6 +18,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "pdf/pdf_decode_bound.h"
+#include "pdf/pdf_jpx.h"
 #include "pdf/pdf_page_sizes.h"
 #include "pdf/pdf_quick_count.h"
 
@@ -816,7 +817,20 @@ private:
     Shows DecodedImageShows(QPDFObjectHandle image, QPDFObjectHandle dict,
                             QPDFObjectHandle resources)
     {
-        const SpacePtr space = ParseSpace(dict.getKey("/ColorSpace"), resources, 0);
+        QPDFObjectHandle filter = dict.getKey("/Filter");
+        std::vector<std::string> filters;
+        if (filter.isName())
+            filters.push_back(filter.getName());
+        else if (filter.isArray())
+            for (int i = 0; i < filter.getArrayNItems(); ++i)
+                if (filter.getArrayItem(i).isName())
+                    filters.push_back(filter.getArrayItem(i).getName());
+        // A JPEG 2000 image may carry its colour space in its own header.
+        const bool jpx = std::find(filters.begin(), filters.end(), "/JPXDecode") != filters.end();
+        QPDFObjectHandle spaceObject = dict.getKey("/ColorSpace");
+        if (jpx && Unset(spaceObject))
+            return JpxShows(image, filters, nullptr);
+        const SpacePtr space = ParseSpace(spaceObject, resources, 0);
         if (space->kind == Space::Kind::Gray)
             return Shows::Neutral;
         if (space->kind == Space::Kind::Separation)
@@ -829,18 +843,12 @@ private:
         }
         if (space->kind == Space::Kind::Unknown || space->kind == Space::Kind::Pattern)
             return Shows::Unsure;
+        if (jpx)
+            return JpxShows(image, filters, space);
         // Filters decoded here; JBIG2 and CCITT images hold one bit a
         // sample, and those in a colour space are not read.
-        QPDFObjectHandle filter = dict.getKey("/Filter");
-        std::vector<std::string> filters;
-        if (filter.isName())
-            filters.push_back(filter.getName());
-        else if (filter.isArray())
-            for (int i = 0; i < filter.getArrayNItems(); ++i)
-                if (filter.getArrayItem(i).isName())
-                    filters.push_back(filter.getArrayItem(i).getName());
         for (const std::string& name : filters)
-            if (name == "/JPXDecode" || name == "/JBIG2Decode" || name == "/CCITTFaxDecode")
+            if (name == "/JBIG2Decode" || name == "/CCITTFaxDecode")
                 return Shows::Unsure;
         QPDFObjectHandle width = dict.getKey("/Width");
         QPDFObjectHandle height = dict.getKey("/Height");
@@ -867,6 +875,63 @@ private:
         }
         const std::string& data = Decode(image, m_image, true);
         return SamplesShow(*space, data, w, h, bpc, rowBytes);
+    }
+
+    // A JPEG 2000 image, in `space`, or without one in the space its own
+    // header gives. Decoded through openjpeg at a reduced resolution, within
+    // what the page's decode budget has left; one that is damaged, or would
+    // hold more than that, is not read.
+    Shows JpxShows(QPDFObjectHandle image, const std::vector<std::string>& filters,
+                   const SpacePtr& given)
+    {
+        // The codestream as stored: JPXDecode is the only filter PDF
+        // allows an image to have before it.
+        if (filters.size() != 1)
+            return Shows::Unsure;
+        m_raw.clear();
+        Pl_String raw("raw", nullptr, m_raw);
+        bool attempted = false;
+        if (!image.pipeStreamData(&raw, &attempted, 0, qpdf_dl_none, true))
+            return Shows::Unsure;
+        m_work += m_raw.size() / 8;
+        const std::uint64_t left = PdfDecodeBudget::Left();
+        JpxImage decoded;
+        if (!DecodeJpx(m_raw, left, decoded))
+            return Shows::Unsure;
+        PdfDecodeBudget::Charge(decoded.samples.size());
+        SpacePtr space = given;
+        if (!space)
+            switch (decoded.space)
+            {
+            case JpxSpace::Gray:
+                return Shows::Neutral;
+            case JpxSpace::Rgb:
+                space = DeviceSpace(Space::Kind::Rgb, 3);
+                break;
+            case JpxSpace::Cmyk:
+                space = DeviceSpace(Space::Kind::Cmyk, 4);
+                break;
+            case JpxSpace::Unknown:
+                return Shows::Unsure;
+            }
+        const std::size_t n = space->components;
+        if (n == 0 || decoded.components < n)
+            return Shows::Unsure;
+        if (decoded.components > n)
+        {
+            // Components past the space's are alpha (/SMaskInData, or the
+            // header's own): only the colour is judged.
+            const std::size_t from = decoded.components;
+            std::string& samples = decoded.samples;
+            const std::uint64_t pixels = decoded.width * decoded.height;
+            for (std::uint64_t i = 0; i < pixels; ++i)
+                for (std::size_t c = 0; c < n; ++c)
+                    samples[static_cast<std::size_t>(i * n + c)] =
+                        samples[static_cast<std::size_t>(i * from + c)];
+            samples.resize(static_cast<std::size_t>(pixels * n));
+        }
+        return SamplesShow(*space, decoded.samples, decoded.width, decoded.height, 8,
+                           decoded.width * n);
     }
 
     // Whether enough of an image's samples are beyond the tolerance.

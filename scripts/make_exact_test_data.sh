@@ -19,6 +19,9 @@
 #   broken_xref.pdf        lo.pdf with every cross-reference offset wrong and a
 #                          wrong startxref; qpdf and pdfinfo repair it
 #   encrypted.pdf          lo.pdf encrypted with the user password "secret"
+#   jpx_images.pdf         five pages of one JPEG 2000 image each, made by
+#                          opj_compress: colour, grey in RGB, colour in the
+#                          image's own sRGB, grey, colour 2048 pixels across
 #   placeholders.ppt       six slides: three title-only, two title and outline
 #                          text only, one with a plain text box
 #   outline_flags.ppt      placeholders.ppt with the fNonOutlineData flag cleared
@@ -42,7 +45,7 @@
 #
 # Development tool only, never run by the build or the tests. Needs soffice
 # (libreoffice-impress), qpdf, pdfinfo (poppler-utils), python3, g++,
-# pkg-config, libgsf-1-dev, javac (default-jdk-headless) and Apache POI
+# pkg-config, opj_compress (libopenjp2-tools), libgsf-1-dev, javac (default-jdk-headless) and Apache POI
 # (libapache-poi-java). After regenerating, compare the printed figures
 # with the table in tests/test_pages_exact_counters.cpp.
 set -euo pipefail
@@ -158,6 +161,7 @@ python3 "$repo/scripts/tools/pdf_variant.py" incremental "$work/plain.pdf" "$out
 python3 "$repo/scripts/tools/pdf_variant.py" broken-xref "$work/plain.pdf" "$out/broken_xref.pdf"
 python3 "$repo/scripts/tools/pdf_variant.py" deep-tree "$out/deep_tree.pdf"
 python3 "$repo/scripts/tools/cairo_objstm_pdf.py" "$out/cairo_objstm.pdf" 40 3000
+python3 "$repo/scripts/tools/jpx_pdf.py" "$out/jpx_images.pdf"
 
 # --- Presentations ------------------------------------------------------------
 

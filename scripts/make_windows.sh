@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds LEAFTALLY for 64-bit Windows on this Debian machine: installs what is
 # missing, builds wxWidgets for Windows once per machine (about 16 minutes
-# on two cores), libjpeg-turbo, qpdf, libdeflate, expat and minizip (a few
+# on two cores), libjpeg-turbo, qpdf, libdeflate, expat, minizip and openjpeg (a few
 # minutes), all kept in
 # ~/.cache/leaftally-deps (or LEAFTALLY_DEPS_CACHE),
 # then the programs, the installer and the portable zip:
@@ -51,11 +51,12 @@ qpdf_prefix=$(leaftally_build_qpdf "$jpeg_prefix")
 deflate_prefix=$(leaftally_build_deflate)
 expat_prefix=$(leaftally_build_expat)
 minizip_prefix=$(leaftally_build_minizip)
+openjpeg_prefix=$(leaftally_build_openjpeg)
 [ -z "$deps_only" ] || exit 0
 
 jobs=$(leaftally_jobs)
 cmake --preset windows -DLEAFTALLY_WX_PREFIX="$wx_prefix" \
-  -DLEAFTALLY_DEPS_PREFIXES="$json_prefix;$qpdf_prefix;$jpeg_prefix;$deflate_prefix;$expat_prefix;$minizip_prefix" \
+  -DLEAFTALLY_DEPS_PREFIXES="$json_prefix;$qpdf_prefix;$jpeg_prefix;$deflate_prefix;$expat_prefix;$minizip_prefix;$openjpeg_prefix" \
   -DLEAFTALLY_BUILD_TESTS="$([ -n "$build_tests" ] && echo ON || echo OFF)" \
   -DLEAFTALLY_HOST_CLI="$host_cli" >/dev/null
 cmake --build --preset windows -j "$jobs"

@@ -80,6 +80,61 @@ std::string Icc(int n)
     return Stream("profile", "/N " + std::to_string(n));
 }
 
+// JPEG 2000 images of 16 by 16 pixels of one colour, made by opj_compress
+// (libopenjp2-tools) with three resolution levels ("-n 3") from a PPM or
+// PGM picture: JP2 files, red (200 30 30) and grey in RGB (128 128 128), each
+// marked sRGB; a JP2 file of one grey component; a raw codestream of the red.
+// The last is that codestream with a resolution level of its own ("-n 1")
+// whose size (SIZ) says 60,000 pixels square.
+const char* const kRedJp2 =
+    "0000000c6a5020200d0a870a00000014667479706a703220000000006a7032200000002d6a70326800000016"
+    "6968647200000010000000100003070700000000000f636f6c7201000000000010000000b06a703263ff4fff"
+    "51002f0000000000100000001000000000000000000000001000000010000000000000000000030701010701"
+    "01070101ff52000c00000001010204040001ff5c000a4040484850484850ff64002500014372656174656420"
+    "6279204f70656e4a5045472076657273696f6e20322e352e30ff90000a0000000000320001ff93c7d40e1150"
+    "548842e12080df8080140052667720c0b47d88e6c3f361ff7f808080808080ffd9";
+const char* const kGreyJp2 =
+    "0000000c6a5020200d0a870a00000014667479706a703220000000006a7032200000002d6a70326800000016"
+    "6968647200000010000000100003070700000000000f636f6c7201000000000010000000956a703263ff4fff"
+    "51002f0000000000100000001000000000000000000000001000000010000000000000000000030701010701"
+    "01070101ff52000c00000001010204040001ff5c000a4040484850484850ff64002500014372656174656420"
+    "6279204f70656e4a5045472076657273696f6e20322e352e30ff90000a0000000000170001ff938080808080"
+    "80808080ffd9";
+const char* const kGrayJp2 =
+    "0000000c6a5020200d0a870a00000014667479706a703220000000006a7032200000002d6a70326800000016"
+    "6968647200000010000000100001070700000000000f636f6c7201000000000011000000896a703263ff4fff"
+    "510029000000000010000000100000000000000000000000100000001000000000000000000001070101ff52"
+    "000c00000001000204040001ff5c000a4040484850484850ff640025000143726561746564206279204f7065"
+    "6e4a5045472076657273696f6e20322e352e30ff90000a0000000000110001ff93808080ffd9";
+const char* const kRedJ2k =
+    "ff4fff51002f0000000000100000001000000000000000000000001000000010000000000000000000030701"
+    "01070101070101ff52000c00000001010204040001ff5c000a4040484850484850ff64002500014372656174"
+    "6564206279204f70656e4a5045472076657273696f6e20322e352e30ff90000a0000000000320001ff93c7d4"
+    "0e1150548842e12080df8080140052667720c0b47d88e6c3f361ff7f808080808080ffd9";
+const char* const kHugeJ2k =
+    "ff4fff51002f00000000ea600000ea6000000000000000000000ea600000ea60000000000000000000030701"
+    "01070101070101ff52000c00000001010004040001ff5c00044040ff64002500014372656174656420627920"
+    "4f70656e4a5045472076657273696f6e20322e352e30ff90000a0000000000560001ff93c7d422115054afdf"
+    "1cb2bc0000000061212fff7f80df818014005caff49cb03c0000000061212fdac4400000c2425fb699000001"
+    "8484bf6d3200000309097eda640000061212ff7fffd9";
+
+std::string FromHex(const char* hex)
+{
+    std::string bytes;
+    for (const char* p = hex; p[0] != '\0' && p[1] != '\0'; p += 2)
+        bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+    return bytes;
+}
+
+// A JPEG 2000 image XObject (object 5) `side` pixels square, with `extra` in
+// its dictionary (its /ColorSpace, if any).
+std::string JpxImage(const std::string& data, int side, const std::string& extra)
+{
+    return Stream(data, "/Type /XObject /Subtype /Image /Width " + std::to_string(side) +
+                            " /Height " + std::to_string(side) +
+                            " /BitsPerComponent 8 /Filter /JPXDecode " + extra);
+}
+
 const unsigned char kGrey[3] = {128, 128, 128};
 const unsigned char kRed[3] = {200, 30, 30};
 // A scan's grey: a sample or two off from neutral.
@@ -237,7 +292,7 @@ TEST_F(PdfPageColours, EachRuleOfTheClassification)
         {"gray image",
          OnePage("/Im Do", kImage, {Image(std::string(256, '\x80'), 16, 16, "/DeviceGray")}),
          PageColour::Mono},
-        {"JPEG 2000 image in RGB, not decoded",
+        {"JPEG 2000 image in RGB whose data is no codestream",
          OnePage("/Im Do", kImage, {Image("jp2", 16, 16, "/DeviceRGB", "/Filter /JPXDecode")}),
          PageColour::Unknown},
         {"image mask in red",
@@ -405,6 +460,9 @@ TEST_F(PdfPageColours, Samples)
         {"/exact/deep_tree.pdf", "1-27", 0},
         // A slide show's pages, each with a blue title bar.
         {"/ten_pages.pdf", "1-10", 0},
+        // JPEG 2000 images: red, grey in RGB, red in the file's own sRGB,
+        // grey of one component, red 2048 across (decoded at half size).
+        {"/exact/jpx_images.pdf", "1,3,5", 2},
     };
     for (const auto& sample : samples)
     {
@@ -414,6 +472,47 @@ TEST_F(PdfPageColours, Samples)
         EXPECT_EQ(counted.colours.Ranges(), sample.ranges) << sample.file;
         EXPECT_EQ(counted.colours.Tally(counted.pages).mono, sample.mono) << sample.file;
     }
+}
+
+// JPEG 2000 images are decoded and judged as the others are: in the PDF's
+// colour space, or in the image's own where the PDF gives none; one that is
+// damaged or too large to decode leaves its page unknown.
+TEST_F(PdfPageColours, JpegTwoThousandImages)
+{
+    const std::string red = FromHex(kRedJp2);
+    const std::string grey = FromHex(kGreyJp2);
+    std::string damaged = FromHex(kRedJ2k);
+    // Tile data overwritten with markers that no packet may hold.
+    for (std::size_t i = damaged.size() / 2; i + 2 < damaged.size(); ++i)
+        damaged[i] = '\xff';
+    const struct
+    {
+        const char* what;
+        std::string image;
+        PageColour expected;
+    } cases[] = {
+        {"red in DeviceRGB", JpxImage(red, 16, "/ColorSpace /DeviceRGB"), PageColour::Colour},
+        {"grey in DeviceRGB", JpxImage(grey, 16, "/ColorSpace /DeviceRGB"), PageColour::Mono},
+        {"red in the image's own sRGB", JpxImage(red, 16, ""), PageColour::Colour},
+        {"grey in the image's own sRGB", JpxImage(grey, 16, ""), PageColour::Mono},
+        {"one grey component of its own", JpxImage(FromHex(kGrayJp2), 16, ""), PageColour::Mono},
+        {"red raw codestream, no colour space", JpxImage(FromHex(kRedJ2k), 16, ""),
+         PageColour::Colour},
+        {"red with SMaskInData", JpxImage(red, 16, "/ColorSpace /DeviceRGB /SMaskInData 1"),
+         PageColour::Colour},
+        {"red data in a DeviceGray the PDF gives", JpxImage(red, 16, "/ColorSpace /DeviceGray"),
+         PageColour::Mono},
+        {"60,000 pixels square declared",
+         JpxImage(FromHex(kHugeJ2k), 60000, "/ColorSpace /DeviceRGB"), PageColour::Unknown},
+        {"cut short in its header", JpxImage(red.substr(0, 120), 16, "/ColorSpace /DeviceRGB"),
+         PageColour::Unknown},
+        {"tile data damaged", JpxImage(damaged, 16, "/ColorSpace /DeviceRGB"), PageColour::Unknown},
+        {"JPXDecode after another filter",
+         JpxImage(red, 16, "/ColorSpace /DeviceRGB /Filter [/ASCIIHexDecode /JPXDecode]"),
+         PageColour::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColourOf(OnePage("/Im Do", kImage, {c.image})), c.expected) << c.what;
 }
 
 // A page that inflates past the decode budget is not read, and a file whose

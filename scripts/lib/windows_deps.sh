@@ -361,3 +361,43 @@ PC
   fi
   printf '%s\n' "$prefix"
 }
+
+# openjpeg, static, which decodes the JPEG 2000 images whose colour is read.
+# Only the library: no codec tools, no JPIP, no third-party image libraries.
+# Its own pkg-config file says OPJ_STATIC, which a static openjpeg on Windows
+# needs. Prints the prefix.
+LEAFTALLY_OPENJPEG_CONFIGURE=(-DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF
+                              -DBUILD_JPIP=OFF -DBUILD_DOC=OFF -DBUILD_TESTING=OFF
+                              -DBUILD_THIRDPARTY=OFF -DBUILD_PKGCONFIG_FILES=OFF)
+
+leaftally_build_openjpeg() {
+  local cache version prefix work src library
+  cache=$(leaftally_deps_cache)
+  mkdir -p "$cache"
+  version=$(leaftally_source_version openjpeg2)
+  prefix=$cache/openjpeg-$version-$(leaftally_key "$("$LEAFTALLY_MINGW_HOST-gcc-posix" -dumpfullversion)" "${LEAFTALLY_OPENJPEG_CONFIGURE[*]}")
+  if [ ! -f "$prefix/.complete" ]; then
+    echo "Building openjpeg $version for Windows into $prefix (once)" >&2
+    work=$(mktemp -d "$cache/openjpeg-build.XXXXXX")
+    src=$(leaftally_fetch_source openjpeg2 "$work")
+    rm -rf "$prefix"
+    leaftally_cmake_dep "$src" "$work/build" openjp2 "${LEAFTALLY_OPENJPEG_CONFIGURE[@]}" ||
+      { echo "openjpeg build failed; its logs are in $work" >&2; return 1; }
+    mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+    cp "$src/src/lib/openjp2/openjpeg.h" "$work/build/src/lib/openjp2/opj_config.h" "$prefix/include/"
+    library=$(find "$work/build" -name 'libopenjp2*.a' | head -n 1)
+    [ -n "$library" ] || { echo "openjpeg built no archive; its logs are in $work" >&2; return 1; }
+    cp "$library" "$prefix/lib/libopenjp2.a"
+    cat >"$prefix/lib/pkgconfig/libopenjp2.pc" <<PC
+prefix=$prefix
+Name: openjp2
+Description: JPEG 2000 codec, static, for Windows
+Version: ${version%%-*}
+Cflags: -I\${prefix}/include -DOPJ_STATIC
+Libs: -L\${prefix}/lib -lopenjp2
+PC
+    touch "$prefix/.complete"
+    rm -rf "$work"
+  fi
+  printf '%s\n' "$prefix"
+}
