@@ -27,9 +27,9 @@
 // paints nothing); any other colourant (a spot colour) is colour unless its
 // tint is within the tolerance of 0; DeviceN by the same rules for each
 // colourant. An image in a neutral space is mono; one in a colour space is
-// decoded (Flate, LZW, run-length and the ASCII filters, DCT) and judged by
-// kPdfColourImageBlocks. A JPEG 2000 image in a colour space is not decoded here, and
-// leaves its page unknown unless something else on it is colour.
+// decoded (Flate, LZW, run-length and the ASCII filters, DCT; JPEG 2000
+// through openjpeg, at a reduced resolution) and judged by
+// kPdfColourImageBlocks.
 
 // How far apart, as a share of the full range, the components of a colour
 // may be and the colour still read as grey. Scans saved as RGB or JPEG hold

@@ -221,7 +221,7 @@ python3 "$repo/scripts/tools/cfb_variant.py" root-named-r "$out/poi_one_slide.pp
 # --- What the reference tools say --------------------------------------------
 
 echo "PDF pages (pdfinfo, qpdf --show-npages):"
-for f in lo objstm linearized incremental deep_tree broken_xref cairo_objstm; do
+for f in lo objstm linearized incremental deep_tree broken_xref cairo_objstm jpx_images; do
     printf '  %-16s %s %s\n' "$f.pdf" "$(pdf_pages "$out/$f.pdf")" \
         "$(qpdf --show-npages "$out/$f.pdf" 2>/dev/null || true)"
 done

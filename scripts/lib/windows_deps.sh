@@ -384,7 +384,8 @@ leaftally_build_openjpeg() {
     leaftally_cmake_dep "$src" "$work/build" openjp2 "${LEAFTALLY_OPENJPEG_CONFIGURE[@]}" ||
       { echo "openjpeg build failed; its logs are in $work" >&2; return 1; }
     mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
-    cp "$src/src/lib/openjp2/openjpeg.h" "$work/build/src/lib/openjp2/opj_config.h" "$prefix/include/"
+    cp "$src/src/lib/openjp2/openjpeg.h" "$src/src/lib/openjp2/opj_stdint.h" \
+      "$work/build/src/lib/openjp2/opj_config.h" "$prefix/include/"
     library=$(find "$work/build" -name 'libopenjp2*.a' | head -n 1)
     [ -n "$library" ] || { echo "openjpeg built no archive; its logs are in $work" >&2; return 1; }
     cp "$library" "$prefix/lib/libopenjp2.a"
