@@ -884,8 +884,8 @@ private:
     Shows JpxShows(QPDFObjectHandle image, const std::vector<std::string>& filters,
                    const SpacePtr& given)
     {
-        // The codestream as stored: JPXDecode is the only filter PDF
-        // allows an image to have before it.
+        // The codestream as stored: writers put no filter before
+        // JPXDecode, and an image that has one is not read.
         if (filters.size() != 1)
             return Shows::Unsure;
         m_raw.clear();

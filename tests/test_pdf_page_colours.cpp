@@ -461,7 +461,8 @@ TEST_F(PdfPageColours, Samples)
         // A slide show's pages, each with a blue title bar.
         {"/ten_pages.pdf", "1-10", 0},
         // JPEG 2000 images: red, grey in RGB, red in the file's own sRGB,
-        // grey of one component, red 2048 across (decoded at half size).
+        // grey of one component, red 2048 across (decoded at a quarter of
+        // that across).
         {"/exact/jpx_images.pdf", "1,3,5", 2},
     };
     for (const auto& sample : samples)
