@@ -32,10 +32,14 @@ settle
 wine "$setup" /S || fail "the installer exited with status $?"
 settle
 
-for file in leaftally.exe leaftally-cli.exe LICENSE.txt uninstall.exe; do
+for file in leaftally.exe leaftally-cli.exe LICENSE.txt THIRD-PARTY-NOTICES.txt uninstall.exe; do
   [ -f "$folder/$file" ] || fail "not installed: $file"
 done
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+for library in wxWidgets qpdf libjpeg-turbo libdeflate expat minizip OpenJPEG zlib; do
+  grep -q "^==== $library (Debian package " "$folder/THIRD-PARTY-NOTICES.txt" ||
+    fail "THIRD-PARTY-NOTICES.txt gives no licence of $library"
+done
 left=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f | head -n 5)
 [ -z "$left" ] || fail "Wine made menu entries under the home: $left"
 

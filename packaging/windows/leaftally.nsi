@@ -68,6 +68,7 @@ Section "LEAFTALLY" SecMain
   File "${BUILD_DIR}/leaftally.exe"
   File "${BUILD_DIR}/leaftally-cli.exe"
   File "/oname=LICENSE.txt" "${SOURCE_DIR}/LICENSE"
+  File "${BUILD_DIR}/THIRD-PARTY-NOTICES.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\leaftally.exe" "" "$INSTDIR\leaftally.exe" 0
@@ -90,6 +91,7 @@ Section "Uninstall"
   Delete "$INSTDIR\leaftally.exe"
   Delete "$INSTDIR\leaftally-cli.exe"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"

@@ -7,9 +7,15 @@
 # builds it again and an unchanged one costs nothing.
 
 LEAFTALLY_MINGW_HOST=x86_64-w64-mingw32
+# The Debian packages whose copyright files hold the licences of the libraries
+# the Windows programs link (packaging/windows/windows_packages.cmake ships
+# them as THIRD-PARTY-NOTICES.txt).
+LEAFTALLY_WINDOWS_NOTICE_PACKAGES=(libwxbase3.2-1 libqpdf29 libjpeg62-turbo libdeflate0 libexpat1
+                                   libminizip1 libopenjp2-7 mingw-w64-x86-64-dev gcc-mingw-w64-base)
 LEAFTALLY_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
                             dpkg-dev nsis wine wine64 xvfb xauth xdotool imagemagick zip unzip
-                            cmake ninja-build make nlohmann-json3-dev libgtest-dev)
+                            cmake ninja-build make nlohmann-json3-dev libgtest-dev
+                            "${LEAFTALLY_WINDOWS_NOTICE_PACKAGES[@]}")
 
 # Where the built libraries live: LEAFTALLY_DEPS_CACHE when set, otherwise
 # the user's cache folder.
