@@ -41,6 +41,9 @@ struct CountTotals
         ColourTally colours;
     };
     std::vector<Format> formats;
+    // Whether the hidden slides are known: not for a sum of CSV reports,
+    // which do not hold them.
+    bool hiddenKnown = true;
 };
 
 struct CliCount

@@ -264,10 +264,11 @@ int main(int argc, char** argv)
     // The "counted" column: with --exact, and with any of the newer formats.
     columns.exact = options.ShowsCounted();
     columns.sizes = options.sizes;
+    columns.colour = options.colour;
     std::unique_ptr<ReportSum> sum;
     if (options.sum)
     {
-        sum = std::make_unique<ReportSum>(options.paths, console);
+        sum = std::make_unique<ReportSum>(options.paths, console, options.formats);
         if (!sum->ReadHeaders(columns))
             return kExitUsage;
     }
@@ -280,12 +281,12 @@ int main(int argc, char** argv)
     bool anyFiles = false;
     if (options.format == OutputFormat::Csv)
     {
-        output.Write(CsvHeader(columns.exact, columns.sizes, options.colour));
+        output.Write(CsvHeader(columns.exact, columns.sizes, columns.colour));
         sink = [&output, &columns, &options](const FileResult& file)
         {
             return output.Add(
                 [&](std::string& out)
-                { AppendCsvRow(out, file, columns.exact, columns.sizes, options.colour); });
+                { AppendCsvRow(out, file, columns.exact, columns.sizes, columns.colour); });
         };
     }
     else if (options.format == OutputFormat::Json)
@@ -303,7 +304,7 @@ int main(int argc, char** argv)
             anyFiles = true;
             return output.Add(
                 [&](std::string& out) {
-                    AppendJsonFile(out, file, columns.exact, first, columns.sizes, options.colour);
+                    AppendJsonFile(out, file, columns.exact, first, columns.sizes, columns.colour);
                 });
         };
     }
@@ -313,7 +314,7 @@ int main(int argc, char** argv)
         {
             return output.Add(
                 [&](std::string& out)
-                { AppendJsonLine(out, file, columns.exact, columns.sizes, options.colour); });
+                { AppendJsonLine(out, file, columns.exact, columns.sizes, columns.colour); });
         };
     }
     else
@@ -373,12 +374,12 @@ int main(int argc, char** argv)
     if (!summed)
         return kExitUsage;
     if (options.format == OutputFormat::Lines)
-        output.Write(ReportLines(count, columns.sizes, options.colour));
+        output.Write(ReportLines(count, columns.sizes, columns.colour));
     else if (options.format == OutputFormat::Json)
         output.Write(
-            JsonTail(count.totals, anyFiles, !count.incomplete, columns.sizes, options.colour));
+            JsonTail(count.totals, anyFiles, !count.incomplete, columns.sizes, columns.colour));
     else if (options.format == OutputFormat::JsonLines)
-        output.Write(JsonLinesTail(count.totals, !count.incomplete, columns.sizes, options.colour));
+        output.Write(JsonLinesTail(count.totals, !count.incomplete, columns.sizes, columns.colour));
     else
         output.Write(std::string());
     if (output.Failed())

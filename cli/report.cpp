@@ -241,7 +241,8 @@ void AppendColours(std::string& out, const ColourTally& colours)
 // `colours` when pages by colour are.
 void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::uint64_t pages,
                   std::uint64_t kb, const PageSizeTally* sizes, bool last,
-                  const std::uint64_t* hidden = nullptr, const ColourTally* colours = nullptr)
+                  const std::uint64_t* hidden = nullptr, const ColourTally* colours = nullptr,
+                  bool hiddenKnown = true)
 {
     out += "    \"";
     out += name;
@@ -254,7 +255,10 @@ void AppendTotals(std::string& out, const char* name, std::uint32_t files, std::
     if (hidden != nullptr)
     {
         out += ",\n      \"hidden\": ";
-        AppendDecimal(out, *hidden);
+        if (hiddenKnown)
+            AppendDecimal(out, *hidden);
+        else
+            out += "null";
     }
     if (sizes != nullptr)
     {
@@ -355,7 +359,10 @@ void AppendJsonLine(std::string& out, const FileResult& file, bool exact, bool s
     if (HasHiddenPages(file.kind))
     {
         out += ",\"hidden\":";
-        AppendDecimal(out, file.hidden);
+        if (file.hiddenKnown)
+            AppendDecimal(out, file.hidden);
+        else
+            out += "null";
     }
     if (sizes)
     {
@@ -389,7 +396,10 @@ std::string JsonLinesTail(const CountTotals& t, bool complete, bool sizes, bool 
         if (hidden != nullptr)
         {
             text += ",\"hidden\":";
-            AppendDecimal(text, *hidden);
+            if (t.hiddenKnown)
+                AppendDecimal(text, *hidden);
+            else
+                text += "null";
         }
         if (sizes)
         {
@@ -449,7 +459,10 @@ void AppendJsonFile(std::string& out, const FileResult& file, bool exact, bool f
     if (HasHiddenPages(file.kind))
     {
         out += ",\n      \"hidden\": ";
-        AppendDecimal(out, file.hidden);
+        if (file.hiddenKnown)
+            AppendDecimal(out, file.hidden);
+        else
+            out += "null";
     }
     if (sizes)
     {
@@ -479,7 +492,7 @@ std::string JsonTail(const CountTotals& t, bool anyFiles, bool complete, bool si
         AppendTotals(text, FileTypeName(format.kind), format.totals.files, format.totals.pages,
                      format.totals.kb, sizes ? &own : nullptr, false,
                      HasHiddenPages(format.kind) ? &format.totals.hidden : nullptr,
-                     colour ? &format.colours : nullptr);
+                     colour ? &format.colours : nullptr, t.hiddenKnown);
     }
     const PageSizeTally every = all.UpTo(static_cast<std::uint32_t>(t.pages));
     AppendTotals(text, "All", t.files, t.pages, t.kb, sizes ? &every : nullptr, true, nullptr,

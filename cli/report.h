@@ -25,7 +25,8 @@ std::string ReportLines(const CliCount& count, bool sizes = false, bool colour =
 // the files in the walk's order (as in the CSV), then the totals per type
 // counted ("PPT", "PDF" by default, "PPTX", ...; "All": files, pages,
 // kilobytes, and "hidden" slides for the presentations of the newer
-// formats, as in their files' records) and "complete", false when
+// formats, as in their files' records; null where they are not known, as
+// in a sum of CSV reports) and "complete", false when
 // anything could not be read. A path that is not valid UTF-8 is written with
 // its bad bytes replaced by U+FFFD, flagged ("path_not_utf8",
 // "folder_not_utf8") and given whole in base64 ("path_bytes",

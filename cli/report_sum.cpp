@@ -19,12 +19,16 @@ std::vector<ReportColumns> KnownColumns()
     {
         for (const bool sizes : {false, true})
         {
-            if (sizes && !exact)
-                continue; // --sizes needs --exact
-            ReportColumns columns;
-            columns.exact = exact;
-            columns.sizes = sizes;
-            known.push_back(columns);
+            for (const bool colour : {false, true})
+            {
+                if ((sizes || colour) && !exact)
+                    continue; // --sizes and --colour need --exact
+                ReportColumns columns;
+                columns.exact = exact;
+                columns.sizes = sizes;
+                columns.colour = colour;
+                known.push_back(columns);
+            }
         }
     }
     return known;
@@ -32,7 +36,7 @@ std::vector<ReportColumns> KnownColumns()
 
 std::string HeaderOf(const ReportColumns& columns)
 {
-    return CsvHeader(columns.exact, columns.sizes);
+    return CsvHeader(columns.exact, columns.sizes, columns.colour);
 }
 
 std::string Joined(const std::vector<std::string>& fields)
@@ -81,6 +85,69 @@ bool ReadSizes(const std::string& text, PageSizeTally& sizes)
     return true;
 }
 
+// The colour of the `pages` pages of a file whose report gives `colour`
+// colour pages, those of `list` ("3,7,12-14", as PageColours::Ranges()
+// writes it: rising, apart, within the pages), and `mono` mono pages.
+// Which of the other pages are mono the report does not say, nor does
+// anything written from what this gives (only the tally and the colour
+// pages): they are taken as the first that are not colour. False when the
+// figures do not agree.
+bool ReadColours(const std::string& list, std::uint32_t colour, std::uint32_t mono,
+                 std::uint32_t pages, PageColours& colours)
+{
+    colours = PageColours();
+    if (static_cast<std::uint64_t>(colour) + mono > pages)
+        return false;
+    std::uint32_t monoLeft = mono;
+    const auto addOthers = [&](std::uint32_t count)
+    {
+        const std::uint32_t asMono = count < monoLeft ? count : monoLeft;
+        colours.Add(PageColour::Mono, asMono);
+        colours.Add(PageColour::Unknown, count - asMono);
+        monoLeft -= asMono;
+    };
+    std::uint64_t listed = 0;
+    std::uint32_t last = 0; // the last page of the ranges so far
+    std::size_t start = 0;
+    while (start < list.size())
+    {
+        std::size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string item = list.substr(start, end - start);
+        const std::size_t dash = item.find('-');
+        std::uint32_t first = 0;
+        std::uint32_t through = 0;
+        if (!ReadNumber(item.substr(0, dash), first))
+            return false;
+        through = first;
+        if (dash != std::string::npos &&
+            (!ReadNumber(item.substr(dash + 1), through) || through <= first))
+            return false;
+        // Runs are apart: one that touches the last would have been one.
+        if (first == 0 || (last != 0 && first <= last + 1) || through > pages)
+            return false;
+        addOthers(first - last - 1);
+        colours.Add(PageColour::Colour, through - first + 1);
+        listed += through - first + 1;
+        last = through;
+        start = end + 1;
+        if (start == list.size())
+            return false; // a trailing comma
+    }
+    if (listed != colour)
+        return false;
+    addOthers(pages - last);
+    return true;
+}
+
+// The kind of a row's type: a name the reports give one ("PPT", "PPTX").
+bool ReadKind(const std::string& field, FileKind& kind)
+{
+    kind = KindNamed(field);
+    return kind != FileKind::Other && field == KindName(kind);
+}
+
 // The file of one row, read by the header's column names.
 bool ReadRow(const std::vector<std::string>& header, const std::vector<std::string>& fields,
              FileResult& file)
@@ -88,15 +155,21 @@ bool ReadRow(const std::vector<std::string>& header, const std::vector<std::stri
     if (fields.size() != header.size())
         return false;
     file = FileResult();
+    // A CSV report does not hold the hidden slides.
+    file.hiddenKnown = false;
+    bool counted = false;
+    bool colours = false;
+    std::uint32_t colourPages = 0;
+    std::uint32_t monoPages = 0;
+    const std::string* colourList = nullptr;
     for (std::size_t i = 0; i < header.size(); ++i)
     {
         const std::string& name = header[i];
         const std::string& field = fields[i];
         if (name == "type")
         {
-            if (field != "PPT" && field != "PDF")
+            if (!ReadKind(field, file.kind))
                 return false;
-            file.kind = field == "PPT" ? FileKind::Ppt : FileKind::Pdf;
         }
         else if (name == "pages")
         {
@@ -116,20 +189,45 @@ bool ReadRow(const std::vector<std::string>& header, const std::vector<std::stri
         }
         else if (name == "counted")
         {
-            if (field != "exact" && field != "estimate")
+            if (field != "exact" && field != "metadata" && field != "estimate")
                 return false;
             file.exact = field == "exact";
+            file.metadata = field == "metadata";
+            counted = true;
         }
         else if (name == "sizes")
         {
             if (!ReadSizes(field, file.sizes))
                 return false;
         }
+        else if (name == "colour_pages")
+        {
+            if (!ReadNumber(field, colourPages))
+                return false;
+            colours = true;
+        }
+        else if (name == "mono_pages")
+        {
+            if (!ReadNumber(field, monoPages))
+                return false;
+        }
+        else if (name == "colour_page_list")
+        {
+            colourList = &field;
+        }
         else
         {
             return false;
         }
     }
+    // A count of the newer formats says how each file was counted.
+    if (IsNewerFormat(file.kind) && !counted)
+        return false;
+    // The colour of the pages an exact count did not read is unknown, and
+    // so is that of every PowerPoint slide.
+    if (colours && colourList != nullptr &&
+        !ReadColours(*colourList, colourPages, monoPages, file.pages, file.colours))
+        return false;
     return true;
 }
 
@@ -148,8 +246,9 @@ struct ReportSum::Report
     std::vector<std::string> header;
 };
 
-ReportSum::ReportSum(const std::vector<wxString>& reports, Console& console)
-    : m_reports(reports.size()), m_console(console)
+ReportSum::ReportSum(const std::vector<wxString>& reports, Console& console,
+                     const FormatList& formats)
+    : m_reports(reports.size()), m_console(console), m_formats(formats)
 {
     for (std::size_t i = 0; i < reports.size(); ++i)
         m_reports[i].name = reports[i];
@@ -305,6 +404,14 @@ bool ReportSum::Add(const FileSink& sink, CliCount& result)
     wxDirTraverserCounter totals;
     std::vector<std::string> fields;
     FileResult file;
+    // The formats of the totals: those named, else PPT and PDF and the
+    // others as their first rows come.
+    FormatList formats = m_formats.empty() ? DefaultFormats() : m_formats;
+    bool inFormats[kKindCount] = {};
+    for (const FileKind kind : formats)
+        inFormats[static_cast<std::size_t>(kind)] = true;
+    PageSizeTally sizes[kKindCount];
+    ColourTally colours[kKindCount];
     for (Report& report : m_reports)
     {
         if (!report.input && !OpenWithHeader(report))
@@ -331,25 +438,24 @@ bool ReportSum::Add(const FileSink& sink, CliCount& result)
                     "(see --help)");
                 return false;
             }
-            const std::uint32_t kb = file.kb;
-            const std::uint32_t pages = file.pages;
-            if (file.kind == FileKind::Ppt)
+            const auto kind = static_cast<std::size_t>(file.kind);
+            if (!inFormats[kind])
             {
-                ++totals.m_pptFiles;
-                totals.m_pptKb += kb;
-                totals.m_pptPages += pages;
-                result.totals.pptSizes.Add(file.sizes);
+                if (!m_formats.empty())
+                {
+                    m_console.Message(
+                        Named(report.name) + ", record " +
+                        wxString::Format("%llu", static_cast<unsigned long long>(record)) +
+                        ": a file of type " + KindName(file.kind) +
+                        ", which --formats does not name (see --help)");
+                    return false;
+                }
+                inFormats[kind] = true;
+                formats.push_back(file.kind);
             }
-            else
-            {
-                ++totals.m_pdfFiles;
-                totals.m_pdfKb += kb;
-                totals.m_pdfPages += pages;
-                result.totals.pdfSizes.Add(file.sizes);
-            }
-            ++totals.m_files;
-            totals.m_kb += kb;
-            totals.m_pages += pages;
+            totals.AddCountedFile(file.kind, file.kb, file.pages);
+            sizes[kind].Add(file.sizes);
+            colours[kind].Add(file.colours.Tally(file.pages));
             if (!sink)
                 result.files.push_back(file);
             else if (!sink(file))
@@ -373,10 +479,16 @@ bool ReportSum::Add(const FileSink& sink, CliCount& result)
         }
         report.input.reset();
     }
-    const PageSizeTally ppt = result.totals.pptSizes;
-    const PageSizeTally pdf = result.totals.pdfSizes;
-    result.totals = TotalsOf(totals);
-    result.totals.pptSizes = ppt;
-    result.totals.pdfSizes = pdf;
+    result.totals = TotalsOf(totals, formats);
+    result.totals.hiddenKnown = false;
+    result.totals.pptSizes = sizes[static_cast<std::size_t>(FileKind::Ppt)];
+    result.totals.pdfSizes = sizes[static_cast<std::size_t>(FileKind::Pdf)];
+    result.totals.pptColours = colours[static_cast<std::size_t>(FileKind::Ppt)];
+    result.totals.pdfColours = colours[static_cast<std::size_t>(FileKind::Pdf)];
+    for (CountTotals::Format& format : result.totals.formats)
+    {
+        format.sizes = sizes[static_cast<std::size_t>(format.kind)];
+        format.colours = colours[static_cast<std::size_t>(format.kind)];
+    }
     return true;
 }

@@ -15,12 +15,13 @@ class Console;
 // entry in KnownColumns() (report_sum.cpp).
 struct ReportColumns
 {
-    bool exact = false; // "counted"
-    bool sizes = false; // "sizes"
+    bool exact = false;  // "counted"
+    bool sizes = false;  // "sizes"
+    bool colour = false; // "colour_pages", "mono_pages", "colour_page_list"
 
     bool operator==(const ReportColumns& other) const
     {
-        return exact == other.exact && sizes == other.sizes;
+        return exact == other.exact && sizes == other.sizes && colour == other.colour;
     }
 };
 
@@ -36,10 +37,18 @@ bool ReadCsvRecord(ByteInput& input, std::vector<std::string>& fields, bool& mal
 // next. Every report's header is read before any row, so that reports of
 // other columns are a usage error before anything is written. Problems go
 // to the console.
+//
+// The totals are those of the formats `formats` names, in its order (what
+// --formats given with --sum names); with none named, PPT and PDF, then
+// the others in the order their first rows come. A row of a format that
+// `formats` does not name is no row of one count of them all. A CSV report
+// does not hold a file's hidden slides: the sum's files and totals give
+// them as unknown (CountTotals::hiddenKnown, FileResult::hiddenKnown).
 class ReportSum
 {
 public:
-    ReportSum(const std::vector<wxString>& reports, Console& console);
+    ReportSum(const std::vector<wxString>& reports, Console& console,
+              const FormatList& formats = {});
     ~ReportSum();
     ReportSum(const ReportSum&) = delete;
     ReportSum& operator=(const ReportSum&) = delete;
@@ -61,6 +70,7 @@ private:
 
     std::vector<Report> m_reports;
     Console& m_console;
+    FormatList m_formats;
 };
 
 // Reads the header of the first report alone, for the header of a CSV

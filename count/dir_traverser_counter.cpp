@@ -150,6 +150,31 @@ void wxDirTraverserCounter::AddPages(FileKind kind, std::uint32_t pages)
     m_pages += pages;
 }
 
+void wxDirTraverserCounter::AddCountedFile(FileKind kind, std::uint32_t kb, std::uint32_t pages)
+{
+    if (kind == FileKind::Ppt)
+    {
+        ++m_pptFiles;
+        m_pptKb += kb;
+    }
+    else if (kind == FileKind::Pdf)
+    {
+        ++m_pdfFiles;
+        m_pdfKb += kb;
+    }
+    else if (kind != FileKind::Other)
+    {
+        KindTotals& totals = m_newerTotals[static_cast<std::size_t>(kind)];
+        ++totals.files;
+        totals.kb += kb;
+    }
+    else
+        return;
+    ++m_files;
+    m_kb += kb;
+    AddPages(kind, pages);
+}
+
 wxDirTraverseResult wxDirTraverserCounter::OnDir(const wxString& dirname)
 {
     if (StopRequested())

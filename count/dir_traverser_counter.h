@@ -94,6 +94,9 @@ public:
 
     // Adds `pages` to the page counter of `kind` and to the total.
     void AddPages(FileKind kind, std::uint32_t pages);
+    // Counts a file of `kind` counted elsewhere, of `kb` kilobytes and
+    // `pages` pages (a row of a report being added up).
+    void AddCountedFile(FileKind kind, std::uint32_t kb, std::uint32_t pages);
 
     // The counters of one kind: for PPT and PDF those of the members below,
     // for the newer formats their own. After each file m_files, m_kb and

@@ -25,6 +25,9 @@ struct FileResult
     bool metadata = false;
     // Of the pages, the hidden slides (presentations of the newer formats).
     std::uint32_t hidden = 0;
+    // Whether `hidden` is known: a CSV report, which a sum of reports reads,
+    // does not hold it.
+    bool hiddenKnown = true;
     // The sizes read of its pages; those it does not hold are of unknown
     // size.
     PageSizeTally sizes;

@@ -15,6 +15,24 @@ void PageColours::Add(PageColour colour)
     }
 }
 
+void PageColours::Add(PageColour colour, std::uint32_t pages)
+{
+    if (pages == 0)
+        return;
+    const std::uint32_t first = m_pages + 1;
+    m_pages += pages;
+    if (colour == PageColour::Mono)
+        m_mono += pages;
+    else if (colour == PageColour::Colour)
+    {
+        m_colour += pages;
+        if (!m_colourRuns.empty() && m_colourRuns.back().second + 1 == first)
+            m_colourRuns.back().second = m_pages;
+        else
+            m_colourRuns.emplace_back(first, m_pages);
+    }
+}
+
 ColourTally PageColours::Tally(std::uint32_t pages) const
 {
     ColourTally tally;

@@ -48,6 +48,8 @@ class PageColours
 public:
     // The colour of the next page.
     void Add(PageColour colour);
+    // The colour of the next `pages` pages, all the same.
+    void Add(PageColour colour, std::uint32_t pages);
     // Pages added so far.
     std::uint32_t Pages() const { return m_pages; }
     bool Empty() const { return m_pages == 0; }

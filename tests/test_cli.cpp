@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/format_files.h"
 #include "tests/hostile_files.h"
 #include "tests/process_runner.h"
 #include "tests/temp_tree.h"
@@ -1853,12 +1854,51 @@ TEST(Cli, JsonLinesHoldWhatTheJsonDocumentHolds)
     }
 }
 
+// `value` with every "hidden" member null: what a sum of CSV reports, which
+// do not hold the hidden slides, gives for them.
+nlohmann::json WithHiddenUnknown(nlohmann::json value)
+{
+    if (value.is_object())
+    {
+        for (auto& member : value.items())
+            member.value() =
+                member.key() == "hidden" ? nlohmann::json() : WithHiddenUnknown(member.value());
+    }
+    else if (value.is_array())
+    {
+        for (auto& element : value)
+            element = WithHiddenUnknown(element);
+    }
+    return value;
+}
+
 // Reports of parts of a list add up to what one count of the whole list
-// says, in every format, for every set of columns.
+// says, in every format, for every set of columns and with the newer
+// formats; but for the hidden slides, which no CSV column holds.
 TEST(Cli, SumOfReportsIsOneCountOfAllTheirFiles)
 {
     TempTree tree;
     AddSampleFiles(tree);
+    // Six pages, the second, third and fifth red, the others black, so that
+    // the colour pages are two ranges apart.
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int page = 0; page < 6; ++page)
+    {
+        const std::string content =
+            page == 1 || page == 2 || page == 4 ? "1 0 0 rg 0 0 9 9 re f" : "0 g 0 0 9 9 re f";
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                          std::to_string(objects.size() + 2) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                          content + "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 6 >>";
+    tree.AddFile("sub/mixed.pdf", hostile::MakePdf(objects));
+    // Counted with --formats only.
+    tree.AddFile("sub/deck.pptx", formatfiles::Pptx(4, {2}));
+    tree.AddFile("sub/letter.docx", formatfiles::Docx(3, "Microsoft Office Word"));
+    tree.AddFile("sub/scan.tif", formatfiles::MakeTiff({{}, {}}));
     tree.AddFile("comma, \"quoted\"\nname.pdf", SmallPdf(4));
     tree.AddFile("=formula.pdf", SmallPdf(1));
     tree.AddFile("caf\xe9.ppt", "");
@@ -1868,8 +1908,17 @@ TEST(Cli, SumOfReportsIsOneCountOfAllTheirFiles)
     tree.AddFile("list2", list2);
     tree.AddFile("all", list1 + list2);
     for (const std::vector<std::string>& options :
-         {std::vector<std::string>{}, {"--exact"}, {"--exact", "--sizes"}})
+         {std::vector<std::string>{},
+          {"--exact"},
+          {"--exact", "--sizes"},
+          {"--exact", "--colour"},
+          {"--exact", "--sizes", "--colour"},
+          {"--formats", "all"},
+          {"--exact", "--sizes", "--colour", "--formats", "all"}})
     {
+        // The formats' lines are those --formats names, given to the sum
+        // too; the hidden slides are unknown to it.
+        const bool formats = options.size() >= 2 && options[options.size() - 2] == "--formats";
         for (const char* part : {"1", "2"})
         {
             std::vector<std::string> args = options;
@@ -1886,6 +1935,11 @@ TEST(Cli, SumOfReportsIsOneCountOfAllTheirFiles)
             whole.insert(whole.end(), {"-0", "--files-from", "all"});
             std::vector<std::string> sum = {"--sum", "part1.csv", "part2.csv"};
             std::vector<std::string> stream = {"--sum", "-"};
+            if (formats)
+            {
+                sum.insert(sum.end(), {"--formats", "all"});
+                stream.insert(stream.end(), {"--formats", "all"});
+            }
             if (std::string(format) != "--lines")
             {
                 whole.push_back(format);
@@ -1903,7 +1957,7 @@ TEST(Cli, SumOfReportsIsOneCountOfAllTheirFiles)
             if (std::string(format) == "--json")
             {
                 // The head names the reports rather than the paths.
-                const auto doc = nlohmann::json::parse(one.out);
+                const auto doc = WithHiddenUnknown(nlohmann::json::parse(one.out));
                 const auto sumDoc = nlohmann::json::parse(summed.out);
                 EXPECT_EQ(sumDoc["reports"], (nlohmann::json{"part1.csv", "part2.csv"}));
                 for (const char* key : {"files", "totals", "complete"})
@@ -1911,6 +1965,23 @@ TEST(Cli, SumOfReportsIsOneCountOfAllTheirFiles)
                     EXPECT_EQ(sumDoc[key], doc[key]) << key;
                     EXPECT_EQ(nlohmann::json::parse(streamed.out)[key], doc[key]) << key;
                 }
+                continue;
+            }
+            if (std::string(format) == "--jsonl" && formats)
+            {
+                const auto parsed = [](const std::string& text)
+                {
+                    std::vector<nlohmann::json> objects;
+                    std::istringstream in(text);
+                    for (std::string line; std::getline(in, line);)
+                        objects.push_back(nlohmann::json::parse(line));
+                    return objects;
+                };
+                std::vector<nlohmann::json> expected;
+                for (const nlohmann::json& object : parsed(one.out))
+                    expected.push_back(WithHiddenUnknown(object));
+                EXPECT_EQ(parsed(summed.out), expected);
+                EXPECT_EQ(parsed(streamed.out), expected);
                 continue;
             }
             EXPECT_EQ(summed.out, one.out) << format << " " << options.size();
@@ -1932,6 +2003,9 @@ TEST(Cli, SumRefusesWhatIsNoReportOfTheSameColumns)
     tree.AddFile("open-quote.csv", plain.out + "PDF,1,1,\"b.pdf\r\n");
     tree.AddFile("empty.csv", "");
     tree.AddFile("other.csv", "name,value\r\n");
+    const std::string colourHeader =
+        "type,pages,kilobytes,path,counted,colour_pages,mono_pages,colour_page_list\r\n";
+    tree.AddFile("colour.csv", colourHeader + "PDF,4,1,a.pdf,exact,2,1,\"1,3\"\r\n");
     const struct
     {
         std::vector<std::string> reports;
@@ -1947,6 +2021,11 @@ TEST(Cli, SumRefusesWhatIsNoReportOfTheSameColumns)
         {{"open-quote.csv"}, "leaftally-cli: 'open-quote.csv', record 3: not a row"},
         {{"plain.csv", "empty.csv"}, "leaftally-cli: 'empty.csv' is empty"},
         {{"other.csv"}, "leaftally-cli: 'other.csv' is not a report written by --csv"},
+        {{"exact.csv", "colour.csv"},
+         "leaftally-cli: 'colour.csv' has the columns "
+         "type,pages,kilobytes,path,counted,colour_pages,mono_pages,colour_page_list, not those "
+         "of 'exact.csv'"},
+        {{"colour.csv", "exact.csv"}, "leaftally-cli: 'exact.csv' has the columns "},
         {{"plain.csv", "gone.csv"},
          "leaftally-cli: cannot read 'gone.csv': No such file or directory\n"},
     };
@@ -1959,6 +2038,74 @@ TEST(Cli, SumRefusesWhatIsNoReportOfTheSameColumns)
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
         EXPECT_EQ(run.out, "") << c.message;
     }
+    // Colour pages that are not those listed; lists out of order, past the
+    // pages, of runs that touch or with a trailing comma; more pages than
+    // the file has; a list that is no list.
+    for (const char* row : {"PDF,4,1,b.pdf,exact,1,0,1-2", "PDF,4,1,b.pdf,exact,2,0,\"3,1\"",
+                            "PDF,4,1,b.pdf,exact,1,0,5", "PDF,4,1,b.pdf,exact,2,0,\"1,2\"",
+                            "PDF,4,1,b.pdf,exact,3,2,1-3", "PDF,4,1,b.pdf,exact,1,0,\"1,\"",
+                            "PDF,4,1,b.pdf,exact,2,0,2-1", "PPTX,4,1,b.pptx,exact,0,0,x"})
+    {
+        tree.AddFile("bad-colour.csv", colourHeader + row + "\r\n");
+        const ProcessResult run =
+            CliIn(tree.Root(), {"--sum", "--formats", "all", "bad-colour.csv"});
+        EXPECT_EQ(run.exitCode, 2) << row;
+        EXPECT_EQ(run.err, "leaftally-cli: 'bad-colour.csv', record 2: not a row of a report "
+                           "written by --csv (see --help)\n")
+            << row;
+    }
+}
+
+// The sum's result lines: those of the formats --formats names, in its
+// order; with none named, PPT and PDF, then the others as their first rows
+// come. A row of a format not named is no row of such a count.
+TEST(Cli, SumOrdersItsFormatsPredictably)
+{
+    TempTree tree;
+    tree.AddFile("a.pdf", SmallPdf(2));
+    tree.AddFile("deck.pptx", formatfiles::Pptx(4, {2}));
+    tree.AddFile("scan.tif", formatfiles::MakeTiff({{}, {}, {}}));
+    const ProcessResult report =
+        CliIn(tree.Root(), {"--csv", "--formats", "all", "scan.tif", "a.pdf", "deck.pptx"});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    tree.AddFile("report.csv", report.out);
+    const auto namesOf = [](const std::string& lines)
+    {
+        std::string names;
+        std::istringstream in(lines);
+        for (std::string line; std::getline(in, line);)
+            names += line.substr(0, line.find(" files")) + ";";
+        return names;
+    };
+    const struct
+    {
+        std::vector<std::string> formats;
+        std::string lines;
+    } cases[] = {
+        {{}, "  PPT;  PDF;  TIF;  PPTX;  All;"},
+        {{"--formats", "pptx,tif,pdf"}, "  PPTX;  TIF;  PDF;  All;"},
+        {{"--formats", "tif,docx,pptx,pdf"}, "  TIF;  DOCX;  PPTX;  PDF;  All;"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {"--sum", "report.csv"};
+        args.insert(args.end(), c.formats.begin(), c.formats.end());
+        const ProcessResult run = CliIn(tree.Root(), args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(namesOf(run.out), c.lines);
+        // What one count of the same files with those formats prints.
+        std::vector<std::string> count = {"scan.tif", "a.pdf", "deck.pptx"};
+        count.insert(count.end(), c.formats.begin(), c.formats.end());
+        if (c.formats.empty())
+            count.insert(count.end(), {"--formats", "ppt,pdf,tif,pptx"});
+        EXPECT_EQ(run.out, CliIn(tree.Root(), count).out);
+    }
+    const ProcessResult narrower =
+        CliIn(tree.Root(), {"--sum", "--formats", "pdf,tif", "report.csv"});
+    EXPECT_EQ(narrower.exitCode, 2);
+    EXPECT_EQ(narrower.out, "");
+    EXPECT_EQ(narrower.err, "leaftally-cli: 'report.csv', record 4: a file of type PPTX, which "
+                            "--formats does not name (see --help)\n");
 }
 
 // A count of one folder reads as it always has, in every format, whatever
