@@ -107,7 +107,8 @@ ParseOutcome ParseCliOptions(int argc, char** argv, unsigned defaultJobs, CliOpt
         {wxCMD_LINE_SWITCH, "0", "null", "with --files-from: the paths are NUL-separated",
          wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, nullptr, "sum",
-         "add up the CSV reports given as PATHs, written by --csv, as one count of all their files",
+         "add up the CSV reports given as PATHs, written by --csv, as one count of all their files "
+         "(with --formats: of those formats, in its order)",
          wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_SWITCH, nullptr, "exact",
          "read the pages from each document's own structure instead of estimating them",

@@ -15,6 +15,7 @@ import csv
 import io
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -396,7 +397,12 @@ class PathsAndLists(unittest.TestCase):
 
     def test_sums_of_reports_are_one_count(self):
         names = {"part1.csv": ["in"], "part2.csv": ["日本"]}
-        for extra in ([], ["--exact"], ["--exact", "--sizes"]):
+        # Counted with --formats only; the sum is given the same --formats.
+        self.tree.copy("formats/seven_two_hidden.pptx", "in/deck.pptx")
+        self.tree.copy("formats/three_pages.tiff", "日本/scan.tiff")
+        for extra in ([], ["--exact"], ["--exact", "--sizes"], ["--exact", "--colour"],
+                      ["--exact", "--sizes", "--colour", "--formats", "all"]):
+            named = ["--formats", "all"] if "--formats" in extra else []
             for report, paths in names.items():
                 status, out, err = run("--csv", *extra,
                                        *(windows_path(self.tree.path(p)) for p in paths))
@@ -409,10 +415,12 @@ class PathsAndLists(unittest.TestCase):
                 with self.subTest(extra=extra, format=format):
                     one = run(*extra, *format, windows_path(self.tree.path("in")),
                               windows_path(self.tree.path("日本")))
-                    summed = run("--sum", *format, *reports)
-                    self.assertEqual(summed[:2], one[:2], summed[2])
-                    streamed = run_with_input(whole[1], "--sum", "-", *format)
-                    self.assertEqual(streamed[:2], one[:2], streamed[2])
+                    # No CSV column holds the hidden slides: a sum has them null.
+                    expected = (one[0], re.sub(rb'"hidden":[0-9]+', b'"hidden":null', one[1]))
+                    summed = run("--sum", *named, *format, *reports)
+                    self.assertEqual(summed[:2], expected, summed[2])
+                    streamed = run_with_input(whole[1], "--sum", "-", *named, *format)
+                    self.assertEqual(streamed[:2], expected, streamed[2])
         status, out, err = run("--sum", reports[0], windows_path(self.tree.path("notes.txt")))
         self.assertEqual((status, out), (2, b""), err)
         self.assertIn("is not a report written by --csv", err)
