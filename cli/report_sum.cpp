@@ -125,7 +125,7 @@ bool ReadColours(const std::string& list, std::uint32_t colour, std::uint32_t mo
             (!ReadNumber(item.substr(dash + 1), through) || through <= first))
             return false;
         // Runs are apart: one that touches the last would have been one.
-        if (first == 0 || (last != 0 && first <= last + 1) || through > pages)
+        if (first == 0 || (last != 0 && first <= std::uint64_t{last} + 1) || through > pages)
             return false;
         addOthers(first - last - 1);
         colours.Add(PageColour::Colour, through - first + 1);

@@ -2044,7 +2044,8 @@ TEST(Cli, SumRefusesWhatIsNoReportOfTheSameColumns)
     for (const char* row : {"PDF,4,1,b.pdf,exact,1,0,1-2", "PDF,4,1,b.pdf,exact,2,0,\"3,1\"",
                             "PDF,4,1,b.pdf,exact,1,0,5", "PDF,4,1,b.pdf,exact,2,0,\"1,2\"",
                             "PDF,4,1,b.pdf,exact,3,2,1-3", "PDF,4,1,b.pdf,exact,1,0,\"1,\"",
-                            "PDF,4,1,b.pdf,exact,2,0,2-1", "PPTX,4,1,b.pptx,exact,0,0,x"})
+                            "PDF,4,1,b.pdf,exact,2,0,2-1", "PPTX,4,1,b.pptx,exact,0,0,x",
+                            "PDF,4294967295,1,b.pdf,exact,2,0,\"4294967295,1\""})
     {
         tree.AddFile("bad-colour.csv", colourHeader + row + "\r\n");
         const ProcessResult run =
