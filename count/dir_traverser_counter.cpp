@@ -152,6 +152,12 @@ void wxDirTraverserCounter::AddPages(FileKind kind, std::uint32_t pages)
 
 void wxDirTraverserCounter::AddCountedFile(FileKind kind, std::uint32_t kb, std::uint32_t pages)
 {
+    if (AddFileOfKb(kind, kb))
+        AddPages(kind, pages);
+}
+
+bool wxDirTraverserCounter::AddFileOfKb(FileKind kind, std::uint32_t kb)
+{
     if (kind == FileKind::Ppt)
     {
         ++m_pptFiles;
@@ -169,10 +175,10 @@ void wxDirTraverserCounter::AddCountedFile(FileKind kind, std::uint32_t kb, std:
         totals.kb += kb;
     }
     else
-        return;
+        return false;
     ++m_files;
     m_kb += kb;
-    AddPages(kind, pages);
+    return true;
 }
 
 wxDirTraverseResult wxDirTraverserCounter::OnDir(const wxString& dirname)
@@ -323,24 +329,7 @@ void wxDirTraverserCounter::OnPagesCounted(const PageJob& job, const PageOutcome
 std::uint32_t wxDirTraverserCounter::AddFile(FileKind kind, std::int64_t length)
 {
     const std::uint32_t kb = KilobytesOf(length);
-    if (kind == FileKind::Ppt)
-    {
-        ++m_pptFiles;
-        m_pptKb += kb;
-    }
-    else if (kind == FileKind::Pdf)
-    {
-        ++m_pdfFiles;
-        m_pdfKb += kb;
-    }
-    else
-    {
-        KindTotals& totals = m_newerTotals[static_cast<std::size_t>(kind)];
-        ++totals.files;
-        totals.kb += kb;
-    }
-    ++m_files;
-    m_kb += kb;
+    AddFileOfKb(kind, kb);
     return kb;
 }
 

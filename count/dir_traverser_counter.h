@@ -139,6 +139,9 @@ private:
     // Counts a matching file of `length` bytes (-1: unknown) and its
     // kilobytes; returns the kilobytes it added.
     std::uint32_t AddFile(FileKind kind, std::int64_t length);
+    // Counts a file of `kind` and its `kb` kilobytes; false, counting
+    // nothing, for a kind no total holds.
+    bool AddFileOfKb(FileKind kind, std::uint32_t kb);
 
     // Takes a file back from the page step, counted, in the walk's order.
     void OnPagesCounted(const PageJob& job, const PageOutcome& outcome);
