@@ -656,16 +656,17 @@ void AddQpdfSizesOfSamePages(const std::shared_ptr<PdfFileSource>& source,
     }
 }
 
-// Reads the colour of each page of the file `counted` counted, through
-// qpdf (with its repair after `repair`), with a decode budget of its own:
-// what the count decoded is not held against it.
-void AddPageColours(const std::shared_ptr<PdfFileSource>& source, bool repair, bool sizes,
-                    PdfDecodeBudget& budget, ExactPageCount& counted)
+// Reads the colour of each page of the file `counted` counted, with a
+// decode budget of its own (what the count decoded is not held against
+// it): with `quick` (a file the quick count read) by our own reader of
+// objects where it can, else through qpdf (with its repair after `repair`).
+void AddPageColours(const std::shared_ptr<PdfFileSource>& source, bool quick, bool repair,
+                    bool sizes, PdfDecodeBudget& budget, ExactPageCount& counted)
 {
     if (!counted.exact)
         return;
     budget.Renew(kPdfColourDecodeBudget);
-    ReadPdfPageColours(source, repair, counted.pages, budget, counted.colours,
+    ReadPdfPageColours(source, quick, repair, counted.pages, budget, counted.colours,
                        sizes ? &counted.sizes : nullptr);
 }
 
@@ -700,7 +701,7 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, PdfDecodeBu
         else if (sizes)
             AddQpdfSizesOfSamePages(source, budget, counted);
         if (colour)
-            AddPageColours(source, false, sizes, budget, counted);
+            AddPageColours(source, true, false, sizes, budget, counted);
         return counted;
     }
     // What the quick reading could not decode within the budget, qpdf
@@ -718,7 +719,7 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, PdfDecodeBu
     if (!damaged || budget.Exceeded())
     {
         if (colour)
-            AddPageColours(source, false, sizes, budget, asItStands);
+            AddPageColours(source, false, false, sizes, budget, asItStands);
         return asItStands;
     }
     // What a repair finds in a file cut short is no more than was there:
@@ -744,7 +745,7 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, PdfDecodeBu
         break;
     case Rebuild::NothingFound:
         if (colour)
-            AddPageColours(source, false, sizes, budget, asItStands);
+            AddPageColours(source, false, false, sizes, budget, asItStands);
         return asItStands;
     }
     ExactPageCount repaired = CountWithQpdf(source, true, budget, sizes, damaged);
@@ -761,7 +762,7 @@ ExactPageCount CountOpenPdf(ReadOnlyFile file, const wxString& path, PdfDecodeBu
         repaired.sizes = PageSizeTally();
     }
     else if (colour)
-        AddPageColours(source, true, sizes, budget, repaired);
+        AddPageColours(source, false, true, sizes, budget, repaired);
     return repaired;
 }
 } // namespace

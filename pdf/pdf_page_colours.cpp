@@ -19,8 +19,10 @@
 
 #include "pdf/pdf_decode_bound.h"
 #include "pdf/pdf_jpx.h"
+#include "pdf/pdf_object.h"
 #include "pdf/pdf_page_sizes.h"
 #include "pdf/pdf_quick_count.h"
+#include "pdf/pdf_quick_document.h"
 
 namespace
 {
@@ -112,7 +114,7 @@ Space::Ink InkOf(const std::string& name)
 }
 
 // Whether a handle names no object: never set, or a null.
-bool Unset(QPDFObjectHandle object)
+template <class Handle> bool Unset(Handle object)
 {
     return !object.isInitialized() || object.isNull();
 }
@@ -225,35 +227,89 @@ void Merge(Shows& into, Shows found)
         into = found;
 }
 
+// The dictionary of an inline image, from its text, with its abbreviations
+// written out as a stream's dictionary has them. False where it does not
+// read.
+bool InlineImageDictionary(const std::string& text, PdfObject& dict)
+{
+    const std::string wrapped = "<< " + text + " >> ";
+    const char* at = wrapped.data();
+    if (ParsePdfObject(at, wrapped.data() + wrapped.size(), dict) != PdfParse::Parsed ||
+        !dict.Is(PdfObject::Kind::Dictionary))
+        return false;
+    static const char* const kLong[][2] = {
+        {"/W", "/Width"},        {"/H", "/Height"}, {"/BPC", "/BitsPerComponent"},
+        {"/CS", "/ColorSpace"},  {"/F", "/Filter"}, {"/IM", "/ImageMask"},
+        {"/DP", "/DecodeParms"}, {"/D", "/Decode"},
+    };
+    static const char* const kFilters[][2] = {
+        {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"},  {"/LZW", "/LZWDecode"},
+        {"/Fl", "/FlateDecode"},     {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"},
+        {"/DCT", "/DCTDecode"},
+    };
+    const auto expand = [](PdfObject& filter)
+    {
+        if (filter.Is(PdfObject::Kind::Name))
+            for (const auto& pair : kFilters)
+                if (filter.text == pair[0])
+                    filter.text = pair[1];
+    };
+    for (std::size_t i = 0; i < dict.keys.size(); ++i)
+    {
+        std::string& key = dict.keys[i];
+        for (const auto& pair : kLong)
+            if (key == pair[0])
+                key = pair[1];
+        PdfObject& value = dict.items[i];
+        if (key == "/Filter")
+        {
+            expand(value);
+            for (PdfObject& item : value.items)
+                expand(item);
+        }
+        if (key == "/ColorSpace" && value.Is(PdfObject::Kind::Array) && !value.items.empty() &&
+            value.items[0].IsName("/I"))
+            value.items[0].text = "/Indexed";
+    }
+    return true;
+}
+
 // The current colour of fills or strokes.
-struct Paint
+template <class Handle> struct Paint
 {
     SpacePtr space = GraySpace();
     Shows shows = Shows::Neutral;
     // With a Pattern space, the pattern set by `scn` and what an uncoloured
     // one is painted in.
-    QPDFObjectHandle pattern;
+    Handle pattern;
     Shows patternTint = Shows::Neutral;
 };
 
-struct GraphicsState
+template <class Handle> struct GraphicsState
 {
-    Paint fill;
-    Paint stroke;
+    Paint<Handle> fill;
+    Paint<Handle> stroke;
     int renderMode = 0;
-    QPDFObjectHandle type3; // the font set by Tf, when it is a Type 3 font
+    Handle type3; // the font set by Tf, when it is a Type 3 font
 };
 
-class ColourReader
+// Reads the pages of `Document`: qpdf's (QpdfDocument) or the quick
+// reading's (QuickDocument), through the handles it gives, which resolve
+// their references as they are reached.
+template <class Document> class ColourReader
 {
 public:
-    ColourReader(QPDF& pdf, PdfDecodeBudget& budget)
-        : m_pdf(pdf), m_budget(budget), m_rooms(kMaxNesting + 1)
+    using Handle = typename Document::Handle;
+    using Paint = ::Paint<Handle>;
+    using GraphicsState = ::GraphicsState<Handle>;
+
+    ColourReader(Document& document, PdfDecodeBudget& budget)
+        : m_document(document), m_budget(budget), m_rooms(kMaxNesting + 1)
     {
     }
 
     // What the page `page` with `resources` shows.
-    PageColour ReadPage(QPDFObjectHandle page, QPDFObjectHandle resources)
+    PageColour ReadPage(Handle page, Handle resources)
     {
         if (m_outOfBudget)
             return PageColour::Unknown;
@@ -290,8 +346,7 @@ public:
 
 private:
     // A content stream, or an array of them read as one.
-    Shows RunContents(QPDFObjectHandle contents, QPDFObjectHandle resources, GraphicsState& state,
-                      int depth)
+    Shows RunContents(Handle contents, Handle resources, GraphicsState& state, int depth)
     {
         if (contents.isStream())
             return Run(Decode(contents, Room(depth)), resources, state, depth);
@@ -302,7 +357,7 @@ private:
             const int n = contents.getArrayNItems();
             for (int i = 0; i < n; ++i)
             {
-                QPDFObjectHandle part = contents.getArrayItem(i);
+                Handle part = contents.getArrayItem(i);
                 if (!part.isStream())
                     continue;
                 bytes += Decode(part, m_part);
@@ -330,66 +385,52 @@ private:
     // several times faster than qpdf's pipeline; one it does not inflate
     // cleanly is left to qpdf, which is more lenient. What is decoded counts
     // as work too, an eighth of a unit a byte.
-    std::string& Decode(QPDFObjectHandle stream, std::string& out, bool lossy = false)
+    std::string& Decode(Handle stream, std::string& out, bool lossy = false)
     {
         out.clear();
-        QPDFObjectHandle dict = stream.getDict();
-        QPDFObjectHandle filter = dict.getKey("/Filter");
+        Handle dict = stream.getDict();
+        Handle filter = dict.getKey("/Filter");
         if (filter.isArray() && filter.getArrayNItems() == 1)
             filter = filter.getArrayItem(0);
-        QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+        Handle parms = dict.getKey("/DecodeParms");
         const bool plainFlate =
             (filter.isNameAndEquals("/FlateDecode") || filter.isNameAndEquals("/Fl")) &&
             (parms.isNull() || (parms.isDictionary() && parms.getKeys().empty()));
         bool inflated = false;
         if (plainFlate)
-        {
-            m_raw.clear();
-            Pl_String raw("raw", nullptr, m_raw);
-            bool attempted = false;
-            inflated = stream.pipeStreamData(&raw, &attempted, 0, qpdf_dl_none, true) &&
-                       m_inflater.Inflate(m_raw, out);
-        }
-        if (!inflated)
-        {
-            out.clear();
-            Pl_String decoded("decoded", nullptr, out);
-            bool filtered = false;
-            // A stream whose filters qpdf cannot undo comes as it is stored,
-            // which is no content.
-            if (!stream.pipeStreamData(&decoded, &filtered, 0,
-                                       lossy ? qpdf_dl_all : qpdf_dl_generalized, true) ||
-                (!filtered && !filter.isNull()))
-                throw std::runtime_error("stream not decoded");
-        }
+            inflated = m_document.Stored(stream, m_raw) && m_inflater.Inflate(m_raw, out);
+        // A stream whose filters qpdf cannot undo comes as it is stored,
+        // which is no content.
+        if (!inflated &&
+            !m_document.Decoded(stream, out, lossy ? qpdf_dl_all : qpdf_dl_generalized))
+            throw std::runtime_error("stream not decoded");
         m_work += out.size() / 8;
         return out;
     }
 
-    Shows ReadAnnotations(QPDFObjectHandle page)
+    Shows ReadAnnotations(Handle page)
     {
-        QPDFObjectHandle annots = page.getKey("/Annots");
+        Handle annots = page.getKey("/Annots");
         if (!annots.isArray())
             return Shows::Nothing;
         Shows shows = Shows::Nothing;
         const int n = annots.getArrayNItems();
         for (int i = 0; i < n && shows != Shows::Colour; ++i)
         {
-            QPDFObjectHandle annot = annots.getArrayItem(i);
+            Handle annot = annots.getArrayItem(i);
             if (!annot.isDictionary())
                 continue;
             // Only what prints: the Print flag set, the Hidden flag not.
-            QPDFObjectHandle flags = annot.getKey("/F");
+            Handle flags = annot.getKey("/F");
             const long long f = flags.isInteger() ? flags.getIntValue() : 0;
             if ((f & 4) == 0 || (f & 2) != 0)
                 continue;
-            QPDFObjectHandle ap = annot.getKey("/AP");
-            QPDFObjectHandle normal =
-                ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle::newNull();
+            Handle ap = annot.getKey("/AP");
+            Handle normal = ap.isDictionary() ? ap.getKey("/N") : Handle::newNull();
             if (normal.isDictionary() && !normal.isStream())
             {
-                QPDFObjectHandle as = annot.getKey("/AS");
-                normal = as.isName() ? normal.getKey(as.getName()) : QPDFObjectHandle::newNull();
+                Handle as = annot.getKey("/AS");
+                normal = as.isName() ? normal.getKey(as.getName()) : Handle::newNull();
             }
             if (!normal.isStream())
             {
@@ -399,7 +440,7 @@ private:
                 continue;
             }
             GraphicsState state;
-            Merge(shows, RunForm(normal, QPDFObjectHandle::newNull(), state, 0));
+            Merge(shows, RunForm(normal, Handle::newNull(), state, 0));
         }
         return shows;
     }
@@ -407,24 +448,24 @@ private:
     // What a viewer paints for a form field that has no appearance of its
     // own: its /MK border (/BC) and background (/BG), each a gray, an RGB or
     // a CMYK colour by its number of components.
-    Shows FieldColours(QPDFObjectHandle annot)
+    Shows FieldColours(Handle annot)
     {
         if (!annot.getKey("/Subtype").isNameAndEquals("/Widget"))
             return Shows::Nothing;
-        QPDFObjectHandle mk = annot.getKey("/MK");
+        Handle mk = annot.getKey("/MK");
         if (!mk.isDictionary())
             return Shows::Nothing;
         Shows shows = Shows::Nothing;
         for (const char* key : {"/BC", "/BG"})
         {
-            QPDFObjectHandle colour = mk.getKey(key);
+            Handle colour = mk.getKey(key);
             if (!colour.isArray())
                 continue;
             const int n = colour.getArrayNItems();
             double values[4] = {0, 0, 0, 0};
             for (int i = 0; i < n && i < 4; ++i)
             {
-                QPDFObjectHandle value = colour.getArrayItem(i);
+                Handle value = colour.getArrayItem(i);
                 values[i] = value.isNumber() ? value.getNumericValue() : 0;
             }
             if (n == 1)
@@ -438,8 +479,7 @@ private:
     }
 
     // A form XObject (or an appearance), drawn in `state`.
-    Shows RunForm(QPDFObjectHandle form, QPDFObjectHandle outer, const GraphicsState& state,
-                  int depth)
+    Shows RunForm(Handle form, Handle outer, const GraphicsState& state, int depth)
     {
         if (depth >= kMaxNesting)
             return Shows::Unsure;
@@ -453,8 +493,8 @@ private:
             if (cached != m_forms.end())
                 return cached->second;
         }
-        QPDFObjectHandle dict = form.getDict();
-        QPDFObjectHandle resources = dict.getKey("/Resources");
+        Handle dict = form.getDict();
+        Handle resources = dict.getKey("/Resources");
         if (!resources.isDictionary())
             resources = outer;
         GraphicsState inner = state;
@@ -465,24 +505,24 @@ private:
     }
 
     // What painting with `paint` shows, patterns read.
-    Shows PaintShows(const Paint& paint, QPDFObjectHandle resources, int depth)
+    Shows PaintShows(const Paint& paint, Handle resources, int depth)
     {
         if (paint.space->kind != Space::Kind::Pattern)
             return paint.shows;
         return PatternShows(paint.pattern, paint.patternTint, resources, depth);
     }
 
-    Shows PatternShows(QPDFObjectHandle pattern, Shows tint, QPDFObjectHandle resources, int depth)
+    Shows PatternShows(Handle pattern, Shows tint, Handle resources, int depth)
     {
         if (!pattern.isDictionary() && !pattern.isStream())
             return Shows::Unsure;
-        QPDFObjectHandle dict = pattern.isStream() ? pattern.getDict() : pattern;
-        QPDFObjectHandle type = dict.getKey("/PatternType");
+        Handle dict = pattern.isStream() ? pattern.getDict() : pattern;
+        Handle type = dict.getKey("/PatternType");
         if (type.isInteger() && type.getIntValue() == 2)
             return ShadingShows(dict.getKey("/Shading"), resources);
         if (!pattern.isStream())
             return Shows::Unsure;
-        QPDFObjectHandle paintType = dict.getKey("/PaintType");
+        Handle paintType = dict.getKey("/PaintType");
         // An uncoloured pattern paints the tint it is given; its own colour
         // operators are ignored.
         GraphicsState inner;
@@ -499,15 +539,15 @@ private:
 
     // A shading: neutral in a neutral space; in another, by its function's
     // values at points across its domain.
-    Shows ShadingShows(QPDFObjectHandle shading, QPDFObjectHandle resources)
+    Shows ShadingShows(Handle shading, Handle resources)
     {
         if (!shading.isDictionary() && !shading.isStream())
             return Shows::Unsure;
-        QPDFObjectHandle dict = shading.isStream() ? shading.getDict() : shading;
+        Handle dict = shading.isStream() ? shading.getDict() : shading;
         const SpacePtr space = ParseSpace(dict.getKey("/ColorSpace"), resources, 0);
         if (space->kind == Space::Kind::Gray)
             return Shows::Neutral;
-        QPDFObjectHandle function = dict.getKey("/Function");
+        Handle function = dict.getKey("/Function");
         if (function.isNull())
             return Shows::Unsure;
         Shows shows = Shows::Nothing;
@@ -527,7 +567,7 @@ private:
     // Evaluates a function of one input (or an array of them, one output
     // each) at `t`, a share of its domain. Exponential and stitching
     // functions only.
-    bool EvalFunctions(QPDFObjectHandle function, double t, double* out, std::size_t& n, int depth)
+    bool EvalFunctions(Handle function, double t, double* out, std::size_t& n, int depth)
     {
         if (function.isArray())
         {
@@ -546,15 +586,15 @@ private:
         return EvalFunction(function, t, out, n, depth);
     }
 
-    bool EvalFunction(QPDFObjectHandle function, double t, double* out, std::size_t& n, int depth)
+    bool EvalFunction(Handle function, double t, double* out, std::size_t& n, int depth)
     {
         if (depth >= kMaxNesting || (!function.isDictionary() && !function.isStream()))
             return false;
-        QPDFObjectHandle dict = function.isStream() ? function.getDict() : function;
-        QPDFObjectHandle type = dict.getKey("/FunctionType");
+        Handle dict = function.isStream() ? function.getDict() : function;
+        Handle type = dict.getKey("/FunctionType");
         if (!type.isInteger())
             return false;
-        const auto numbers = [](QPDFObjectHandle array, std::vector<double>& values)
+        const auto numbers = [](Handle array, std::vector<double>& values)
         {
             values.clear();
             if (!array.isArray())
@@ -562,7 +602,7 @@ private:
             const int count = array.getArrayNItems();
             for (int i = 0; i < count && values.size() < kMaxOperands; ++i)
             {
-                QPDFObjectHandle item = array.getArrayItem(i);
+                Handle item = array.getArrayItem(i);
                 if (!item.isNumber())
                     return false;
                 values.push_back(item.getNumericValue());
@@ -578,7 +618,7 @@ private:
                 return false;
             if (c0.size() != c1.size() || c0.empty())
                 return false;
-            QPDFObjectHandle exponent = dict.getKey("/N");
+            Handle exponent = dict.getKey("/N");
             const double e = exponent.isNumber() ? exponent.getNumericValue() : 1;
             const double x = std::pow(t, e);
             if (!std::isfinite(x))
@@ -592,7 +632,7 @@ private:
         {
             // Stitching: the sub-function whose part of the domain holds t,
             // over its own part.
-            QPDFObjectHandle functions = dict.getKey("/Functions");
+            Handle functions = dict.getKey("/Functions");
             std::vector<double> bounds;
             if (!functions.isArray() || !numbers(dict.getKey("/Bounds"), bounds))
                 return false;
@@ -618,29 +658,12 @@ private:
 
     // The colour space an operand or a key names: a device space's name, a
     // name in the resources' /ColorSpace, or an array.
-    SpacePtr ParseSpace(QPDFObjectHandle object, QPDFObjectHandle resources, int depth)
+    SpacePtr ParseSpace(Handle object, Handle resources, int depth)
     {
         if (depth >= 4)
             return DeviceSpace(Space::Kind::Unknown, 1);
         if (object.isName())
-        {
-            const std::string name = object.getName();
-            if (name == "/DeviceGray" || name == "/G" || name == "/CalGray")
-                return GraySpace();
-            if (name == "/DeviceRGB" || name == "/RGB" || name == "/CalRGB")
-                return DeviceSpace(Space::Kind::Rgb, 3);
-            if (name == "/DeviceCMYK" || name == "/CMYK")
-                return DeviceSpace(Space::Kind::Cmyk, 4);
-            if (name == "/Pattern")
-                return DeviceSpace(Space::Kind::Pattern, 0);
-            if (resources.isDictionary())
-            {
-                QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
-                if (spaces.isDictionary() && spaces.hasKey(name))
-                    return ParseSpace(spaces.getKey(name), QPDFObjectHandle::newNull(), depth + 1);
-            }
-            return DeviceSpace(Space::Kind::Unknown, 1);
-        }
+            return ParseSpaceName(object.getName(), resources, depth);
         if (!object.isArray() || object.getArrayNItems() < 1)
             return DeviceSpace(Space::Kind::Unknown, 1);
         const auto cached = m_spaces.find(object.getObjGen());
@@ -652,9 +675,32 @@ private:
         return space;
     }
 
-    SpacePtr ParseSpaceArray(QPDFObjectHandle array, QPDFObjectHandle resources, int depth)
+    // A colour space by name: a device space's, or one the resources'
+    // /ColorSpace names.
+    SpacePtr ParseSpaceName(const std::string& name, Handle resources, int depth)
     {
-        QPDFObjectHandle family = array.getArrayItem(0);
+        if (depth >= 4)
+            return DeviceSpace(Space::Kind::Unknown, 1);
+        if (name == "/DeviceGray" || name == "/G" || name == "/CalGray")
+            return GraySpace();
+        if (name == "/DeviceRGB" || name == "/RGB" || name == "/CalRGB")
+            return DeviceSpace(Space::Kind::Rgb, 3);
+        if (name == "/DeviceCMYK" || name == "/CMYK")
+            return DeviceSpace(Space::Kind::Cmyk, 4);
+        if (name == "/Pattern")
+            return DeviceSpace(Space::Kind::Pattern, 0);
+        if (resources.isDictionary())
+        {
+            Handle spaces = resources.getKey("/ColorSpace");
+            if (spaces.isDictionary() && spaces.hasKey(name))
+                return ParseSpace(spaces.getKey(name), Handle::newNull(), depth + 1);
+        }
+        return DeviceSpace(Space::Kind::Unknown, 1);
+    }
+
+    SpacePtr ParseSpaceArray(Handle array, Handle resources, int depth)
+    {
+        Handle family = array.getArrayItem(0);
         const std::string name = family.isName() ? family.getName() : std::string();
         const int items = array.getArrayNItems();
         if (name == "/CalGray" || name == "/DeviceGray")
@@ -667,9 +713,9 @@ private:
             return DeviceSpace(Space::Kind::Lab, 3);
         if (name == "/ICCBased" && items >= 2)
         {
-            QPDFObjectHandle profile = array.getArrayItem(1);
-            QPDFObjectHandle dict = profile.isStream() ? profile.getDict() : profile;
-            QPDFObjectHandle n = dict.isDictionary() ? dict.getKey("/N") : dict;
+            Handle profile = array.getArrayItem(1);
+            Handle dict = profile.isStream() ? profile.getDict() : profile;
+            Handle n = dict.isDictionary() ? dict.getKey("/N") : dict;
             const long long components = n.isInteger() ? n.getIntValue() : 0;
             if (components == 1)
                 return GraySpace();
@@ -688,12 +734,12 @@ private:
             space->components = 1;
             SpacePtr base = ParseSpace(array.getArrayItem(1), resources, depth + 1);
             space->base = std::make_shared<Space>(*base);
-            QPDFObjectHandle highest = array.getArrayItem(2);
+            Handle highest = array.getArrayItem(2);
             space->highest = highest.isInteger()
                                  ? static_cast<int>(std::min<long long>(
                                        std::max<long long>(highest.getIntValue(), 0), 255))
                                  : 0;
-            QPDFObjectHandle lookup = array.getArrayItem(3);
+            Handle lookup = array.getArrayItem(3);
             if (lookup.isString())
                 space->lookup = lookup.getStringValue();
             else if (lookup.isStream())
@@ -704,7 +750,7 @@ private:
         {
             auto space = std::make_shared<Space>();
             space->kind = Space::Kind::Separation;
-            QPDFObjectHandle ink = array.getArrayItem(1);
+            Handle ink = array.getArrayItem(1);
             space->inks.push_back(ink.isName() ? InkOf(ink.getName()) : Space::Ink::Spot);
             return space;
         }
@@ -712,13 +758,13 @@ private:
         {
             auto space = std::make_shared<Space>();
             space->kind = Space::Kind::DeviceN;
-            QPDFObjectHandle inks = array.getArrayItem(1);
+            Handle inks = array.getArrayItem(1);
             if (!inks.isArray())
                 return DeviceSpace(Space::Kind::Unknown, 1);
             const int n = inks.getArrayNItems();
             for (int i = 0; i < n && space->inks.size() < kMaxOperands; ++i)
             {
-                QPDFObjectHandle ink = inks.getArrayItem(i);
+                Handle ink = inks.getArrayItem(i);
                 space->inks.push_back(ink.isName() ? InkOf(ink.getName()) : Space::Ink::Spot);
             }
             space->components = space->inks.size();
@@ -737,20 +783,19 @@ private:
         return DeviceSpace(Space::Kind::Unknown, 1);
     }
 
-    QPDFObjectHandle Resource(QPDFObjectHandle resources, const char* category,
-                              const std::string& name)
+    Handle Resource(Handle resources, const char* category, const std::string& name)
     {
         if (!resources.isDictionary())
-            return QPDFObjectHandle::newNull();
-        QPDFObjectHandle group = resources.getKey(category);
+            return Handle::newNull();
+        Handle group = resources.getKey(category);
         if (!group.isDictionary())
-            return QPDFObjectHandle::newNull();
+            return Handle::newNull();
         return group.getKey(name);
     }
 
     // Sets the colour of `paint` from the operands of sc, scn, SC or SCN.
     void SetColour(Paint& paint, const std::vector<double>& numbers, const std::string& name,
-                   QPDFObjectHandle resources)
+                   Handle resources)
     {
         const Space& space = *paint.space;
         if (space.kind == Space::Kind::Pattern)
@@ -775,10 +820,10 @@ private:
         paint.shows = ShowsIn(space, numbers.data() + numbers.size() - space.components);
     }
 
-    void SetSpace(Paint& paint, const std::string& name, QPDFObjectHandle resources)
+    void SetSpace(Paint& paint, const std::string& name, Handle resources)
     {
-        paint.space = ParseSpace(QPDFObjectHandle::newName(name), resources, 0);
-        paint.pattern = QPDFObjectHandle();
+        paint.space = ParseSpaceName(name, resources, 0);
+        paint.pattern = Handle();
         paint.shows =
             paint.space->kind == Space::Kind::Pattern ? Shows::Nothing : InitialShows(*paint.space);
     }
@@ -787,18 +832,17 @@ private:
                    const std::vector<double>& numbers)
     {
         paint.space = kind == Space::Kind::Gray ? GraySpace() : DeviceSpace(kind, components);
-        paint.pattern = QPDFObjectHandle();
+        paint.pattern = Handle();
         paint.shows = numbers.size() < components
                           ? Shows::Unsure
                           : ShowsIn(*paint.space, numbers.data() + numbers.size() - components);
     }
 
     // An image XObject's dictionary and data, or an inline image's.
-    Shows ImageShows(QPDFObjectHandle image, const GraphicsState& state, QPDFObjectHandle resources,
-                     int depth)
+    Shows ImageShows(Handle image, const GraphicsState& state, Handle resources, int depth)
     {
-        QPDFObjectHandle dict = image.getDict();
-        QPDFObjectHandle mask = dict.getKey("/ImageMask");
+        Handle dict = image.getDict();
+        Handle mask = dict.getKey("/ImageMask");
         if (mask.isBool() && mask.getBoolValue())
             return PaintShows(state.fill, resources, depth);
         const bool cacheable = image.isIndirect();
@@ -814,10 +858,9 @@ private:
         return shows;
     }
 
-    Shows DecodedImageShows(QPDFObjectHandle image, QPDFObjectHandle dict,
-                            QPDFObjectHandle resources)
+    Shows DecodedImageShows(Handle image, Handle dict, Handle resources)
     {
-        QPDFObjectHandle filter = dict.getKey("/Filter");
+        Handle filter = dict.getKey("/Filter");
         std::vector<std::string> filters;
         if (filter.isName())
             filters.push_back(filter.getName());
@@ -827,7 +870,7 @@ private:
                     filters.push_back(filter.getArrayItem(i).getName());
         // A JPEG 2000 image may carry its colour space in its own header.
         const bool jpx = std::find(filters.begin(), filters.end(), "/JPXDecode") != filters.end();
-        QPDFObjectHandle spaceObject = dict.getKey("/ColorSpace");
+        Handle spaceObject = dict.getKey("/ColorSpace");
         if (jpx && Unset(spaceObject))
             return JpxShows(image, filters, nullptr);
         const SpacePtr space = ParseSpace(spaceObject, resources, 0);
@@ -850,9 +893,9 @@ private:
         for (const std::string& name : filters)
             if (name == "/JBIG2Decode" || name == "/CCITTFaxDecode")
                 return Shows::Unsure;
-        QPDFObjectHandle width = dict.getKey("/Width");
-        QPDFObjectHandle height = dict.getKey("/Height");
-        QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
+        Handle width = dict.getKey("/Width");
+        Handle height = dict.getKey("/Height");
+        Handle bits = dict.getKey("/BitsPerComponent");
         if (!width.isInteger() || !height.isInteger() || width.getIntValue() <= 0 ||
             height.getIntValue() <= 0 || width.getIntValue() > (1 << 20) ||
             height.getIntValue() > (1 << 20))
@@ -881,17 +924,13 @@ private:
     // header gives. Decoded through openjpeg at a reduced resolution, within
     // what the page's decode budget has left; one that is damaged, or would
     // hold more than that, is not read.
-    Shows JpxShows(QPDFObjectHandle image, const std::vector<std::string>& filters,
-                   const SpacePtr& given)
+    Shows JpxShows(Handle image, const std::vector<std::string>& filters, const SpacePtr& given)
     {
         // The codestream as stored: writers put no filter before
         // JPXDecode, and an image that has one is not read.
         if (filters.size() != 1)
             return Shows::Unsure;
-        m_raw.clear();
-        Pl_String raw("raw", nullptr, m_raw);
-        bool attempted = false;
-        if (!image.pipeStreamData(&raw, &attempted, 0, qpdf_dl_none, true))
+        if (!m_document.Stored(image, m_raw))
             return Shows::Unsure;
         m_work += m_raw.size() / 8;
         const std::uint64_t left = PdfDecodeBudget::Left();
@@ -1027,9 +1066,9 @@ private:
     }
 
     // What a Type 3 font's glyphs show, drawn in `state`.
-    Shows Type3Shows(const GraphicsState& state, QPDFObjectHandle resources, int depth)
+    Shows Type3Shows(const GraphicsState& state, Handle resources, int depth)
     {
-        QPDFObjectHandle font = state.type3;
+        Handle font = state.type3;
         if (depth >= kMaxNesting)
             return Shows::Unsure;
         const auto key =
@@ -1041,19 +1080,19 @@ private:
             if (cached != m_forms.end())
                 return cached->second;
         }
-        QPDFObjectHandle procs = font.getKey("/CharProcs");
-        QPDFObjectHandle own = font.getKey("/Resources");
+        Handle procs = font.getKey("/CharProcs");
+        Handle own = font.getKey("/Resources");
         if (own.isDictionary())
             resources = own;
         Shows shows = Shows::Nothing;
         if (procs.isDictionary())
             for (const std::string& glyph : procs.getKeys())
             {
-                QPDFObjectHandle proc = procs.getKey(glyph);
+                Handle proc = procs.getKey(glyph);
                 if (!proc.isStream())
                     continue;
                 GraphicsState inner = state;
-                inner.type3 = QPDFObjectHandle();
+                inner.type3 = Handle();
                 inner.renderMode = 0;
                 Merge(shows, Run(Decode(proc, Room(depth + 1)), resources, inner, depth + 1));
                 if (shows == Shows::Colour)
@@ -1065,7 +1104,7 @@ private:
     }
 
     // Shows what text shown in `state` paints.
-    Shows TextShows(const GraphicsState& state, QPDFObjectHandle resources, int depth)
+    Shows TextShows(const GraphicsState& state, Handle resources, int depth)
     {
         // Render modes 3 and 7 paint nothing; 0, 2, 4, 6 fill; 1, 2, 5, 6
         // stroke.
@@ -1084,76 +1123,22 @@ private:
 
     // An inline image from its dictionary's text and its data.
     Shows InlineImageShows(const std::string& dictText, const char* data, std::size_t size,
-                           const GraphicsState& state, QPDFObjectHandle resources, int depth)
+                           const GraphicsState& state, Handle resources, int depth)
     {
-        QPDFObjectHandle parsed = QPDFObjectHandle::parse("<< " + dictText + " >>");
-        if (!parsed.isDictionary())
+        PdfObject dict;
+        if (!InlineImageDictionary(dictText, dict))
             return Shows::Unsure;
-        static const char* const kLong[][2] = {
-            {"/W", "/Width"},        {"/H", "/Height"}, {"/BPC", "/BitsPerComponent"},
-            {"/CS", "/ColorSpace"},  {"/F", "/Filter"}, {"/IM", "/ImageMask"},
-            {"/DP", "/DecodeParms"}, {"/D", "/Decode"},
-        };
-        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-        for (const std::string& key : parsed.getKeys())
-        {
-            std::string name = key;
-            for (const auto& pair : kLong)
-                if (key == pair[0])
-                    name = pair[1];
-            QPDFObjectHandle value = parsed.getKey(key);
-            if (name == "/Filter")
-            {
-                // Abbreviated filter names, as a stream's filters need them.
-                const auto expand = [](QPDFObjectHandle f)
-                {
-                    static const char* const kFilters[][2] = {
-                        {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"},
-                        {"/LZW", "/LZWDecode"},      {"/Fl", "/FlateDecode"},
-                        {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"},
-                        {"/DCT", "/DCTDecode"},
-                    };
-                    if (f.isName())
-                        for (const auto& pair : kFilters)
-                            if (f.getName() == pair[0])
-                                return QPDFObjectHandle::newName(pair[1]);
-                    return f;
-                };
-                if (value.isArray())
-                {
-                    QPDFObjectHandle array = QPDFObjectHandle::newArray();
-                    for (int i = 0; i < value.getArrayNItems(); ++i)
-                        array.appendItem(expand(value.getArrayItem(i)));
-                    value = array;
-                }
-                else
-                    value = expand(value);
-            }
-            if (name == "/ColorSpace" && value.isArray() && value.getArrayNItems() >= 1)
-            {
-                QPDFObjectHandle array = QPDFObjectHandle::newArray();
-                for (int i = 0; i < value.getArrayNItems(); ++i)
-                {
-                    QPDFObjectHandle item = value.getArrayItem(i);
-                    if (i == 0 && item.isName() && item.getName() == "/I")
-                        item = QPDFObjectHandle::newName("/Indexed");
-                    array.appendItem(item);
-                }
-                value = array;
-            }
-            dict.replaceKey(name, value);
-        }
-        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&m_pdf, std::string(data, size));
-        stream.replaceDict(dict);
-        return ImageShows(stream, state, resources, depth);
+        Handle image = m_document.InlineImage(std::move(dict), std::string(data, size));
+        if (!image.isStream())
+            return Shows::Unsure;
+        return ImageShows(image, state, resources, depth);
     }
 
     // Runs the content `bytes` with `resources` from `state`, and says what
     // it paints. Stops at the first colour.
-    Shows Run(const std::string& bytes, QPDFObjectHandle resources, GraphicsState& state,
-              int depth);
+    Shows Run(const std::string& bytes, Handle resources, GraphicsState& state, int depth);
 
-    QPDF& m_pdf;
+    Document& m_document;
     PdfDecodeBudget& m_budget;
     std::uint64_t m_work = 0;
     bool m_outOfBudget = false;
@@ -1240,8 +1225,9 @@ bool ParseNumber(const char* begin, const char* end, double& value)
     return true;
 }
 
-Shows ColourReader::Run(const std::string& bytes, QPDFObjectHandle resources, GraphicsState& state,
-                        int depth)
+template <class Document>
+Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, GraphicsState& state,
+                                  int depth)
 {
     Shows shows = Shows::Nothing;
     std::vector<GraphicsState> saved;
@@ -1376,10 +1362,10 @@ Shows ColourReader::Run(const std::string& bytes, QPDFObjectHandle resources, Gr
             state.renderMode = numbers.empty() ? 0 : static_cast<int>(numbers.back());
         else if (op == Op("Tf"))
         {
-            QPDFObjectHandle font = Resource(resources, "/Font", name);
+            Handle font = Resource(resources, "/Font", name);
             state.type3 = font.isDictionary() && font.getKey("/Subtype").isNameAndEquals("/Type3")
                               ? font
-                              : QPDFObjectHandle();
+                              : Handle();
         }
         else if (op == Op("Tj") || op == Op("TJ") || op == Op("'") || op == Op("\""))
             Merge(shows, TextShows(state, resources, depth));
@@ -1387,10 +1373,10 @@ Shows ColourReader::Run(const std::string& bytes, QPDFObjectHandle resources, Gr
             Merge(shows, ShadingShows(Resource(resources, "/Shading", name), resources));
         else if (op == Op("Do"))
         {
-            QPDFObjectHandle object = Resource(resources, "/XObject", name);
+            Handle object = Resource(resources, "/XObject", name);
             if (object.isStream())
             {
-                QPDFObjectHandle subtype = object.getDict().getKey("/Subtype");
+                Handle subtype = object.getDict().getKey("/Subtype");
                 if (subtype.isNameAndEquals("/Image"))
                     Merge(shows, ImageShows(object, state, resources, depth));
                 else if (subtype.isNameAndEquals("/Form"))
@@ -1440,14 +1426,208 @@ Shows ColourReader::Run(const std::string& bytes, QPDFObjectHandle resources, Gr
     }
     return shows;
 }
+
+// qpdf's document, as the colour reading reads it.
+class QpdfDocument
+{
+public:
+    using Handle = QPDFObjectHandle;
+
+    explicit QpdfDocument(QPDF& pdf) : m_pdf(pdf) {}
+
+    // A stream's data as stored.
+    bool Stored(Handle stream, std::string& raw)
+    {
+        raw.clear();
+        Pl_String sink("raw", nullptr, raw);
+        bool attempted = false;
+        return stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_none, true);
+    }
+
+    // A stream's data decoded to `level`; false where a filter is left
+    // undone.
+    bool Decoded(Handle stream, std::string& out, qpdf_stream_decode_level_e level)
+    {
+        out.clear();
+        Pl_String decoded("decoded", nullptr, out);
+        bool filtered = false;
+        return stream.pipeStreamData(&decoded, &filtered, 0, level, true) &&
+               (filtered || stream.getDict().getKey("/Filter").isNull() ||
+                IsEmptyArray(stream.getDict().getKey("/Filter")));
+    }
+
+    // An inline image as a stream of `dict` and `data`.
+    Handle InlineImage(PdfObject dict, std::string data)
+    {
+        QPDFObjectHandle converted;
+        if (!PdfObjectToQpdf(dict, converted))
+            return QPDFObjectHandle::newNull();
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&m_pdf, std::move(data));
+        stream.replaceDict(converted);
+        return stream;
+    }
+
+private:
+    static bool IsEmptyArray(QPDFObjectHandle object)
+    {
+        return object.isArray() && object.getArrayNItems() == 0;
+    }
+
+    QPDF& m_pdf;
+};
+
+// The quick reading's document, as the colour reading reads it.
+class QuickDocument
+{
+public:
+    using Handle = QuickPdfHandle;
+
+    explicit QuickDocument(QuickPdfDocument& document) : m_document(document) {}
+
+    bool Stored(const Handle& stream, std::string& raw)
+    {
+        return stream.isStream() && m_document.Stored(*stream.Node(), raw);
+    }
+
+    // Decoded through qpdf's pipeline, which takes the filters as direct
+    // objects of its own.
+    bool Decoded(const Handle& stream, std::string& out, qpdf_stream_decode_level_e level)
+    {
+        QPDFObjectHandle filter;
+        QPDFObjectHandle parms;
+        const Handle dict = stream.getDict();
+        if (!Stored(stream, m_stored) || !ToQpdf(dict.getKey("/Filter"), filter, 0) ||
+            !ToQpdf(dict.getKey("/DecodeParms"), parms, 0))
+            return false;
+        const bool noFilter = filter.isNull() || (filter.isArray() && filter.getArrayNItems() == 0);
+        return DecodeStoredPdfStream(m_stored, noFilter ? QPDFObjectHandle::newNull() : filter,
+                                     parms, level, out);
+    }
+
+    Handle InlineImage(PdfObject dict, std::string data)
+    {
+        auto node = std::make_shared<QuickPdfNode>();
+        node->object = std::move(dict);
+        node->stream = true;
+        node->inlineData = true;
+        node->bytes = std::move(data);
+        return QuickPdfHandle(&m_document, std::move(node), 0, 0);
+    }
+
+private:
+    // A filter or its parameters, references resolved. A stream (the
+    // globals of a JBIG2 image) is not taken: nothing read here needs one.
+    static bool ToQpdf(const Handle& object, QPDFObjectHandle& result, int depth)
+    {
+        if (depth > 4 || object.isStream())
+            return false;
+        if (object.isNull())
+        {
+            result = QPDFObjectHandle::newNull();
+            return true;
+        }
+        if (object.isArray())
+        {
+            result = QPDFObjectHandle::newArray();
+            for (int i = 0; i < object.getArrayNItems(); ++i)
+            {
+                QPDFObjectHandle item;
+                if (!ToQpdf(object.getArrayItem(i), item, depth + 1))
+                    return false;
+                result.appendItem(item);
+            }
+            return true;
+        }
+        if (object.isDictionary())
+        {
+            result = QPDFObjectHandle::newDictionary();
+            for (const std::string& key : object.getKeys())
+            {
+                QPDFObjectHandle value;
+                if (!ToQpdf(object.getKey(key), value, depth + 1))
+                    return false;
+                result.replaceKey(key, value);
+            }
+            return true;
+        }
+        return PdfObjectToQpdf(*object.Object(), result);
+    }
+
+    QuickPdfDocument& m_document;
+    std::string m_stored;
+};
+
+// Reads each page under `root` of `document` into `found` and `bySize`;
+// true when the walk went through the whole tree and found `pages` pages.
+template <class Document, class EachPage>
+bool ReadColours(Document& document, typename Document::Handle root, std::uint32_t pages,
+                 PdfDecodeBudget& budget, const EachPage& eachPage, PageColours& found,
+                 PageSizeTally& bySize)
+{
+    using Handle = typename Document::Handle;
+    ColourReader<Document> reader(document, budget);
+    return root.isDictionary() &&
+           eachPage(root, pages,
+                    [&](Handle page, const std::string& size, Handle resources)
+                    {
+                        const PageColour colour = reader.ReadPage(page, resources);
+                        found.Add(colour);
+                        bySize.Add(size + " " + PageColourName(colour));
+                        return true;
+                    });
+}
+
+// The pages' colours through the quick reading's own reader. False where it
+// does not read the file plainly, to its end: qpdf reads it then.
+bool QuickPageColours(InputSource& source, std::uint32_t pages, PdfDecodeBudget& budget,
+                      PageColours& found, PageSizeTally& bySize)
+{
+    qpdf_offset_t length = 0;
+    try
+    {
+        source.seek(0, SEEK_END);
+        length = source.tell();
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    QuickPdfDocument objects(source, length);
+    if (!objects.Open())
+        return false;
+    QuickDocument document(objects);
+    const QuickPdfHandle trailer = objects.Trailer();
+    const QuickPdfHandle catalog = trailer.getKey("/Root");
+    const QuickPdfHandle root = catalog.getKey("/Pages");
+    bool walked = false;
+    try
+    {
+        walked = ReadColours(document, root, pages, budget, QuickEachPage, found, bySize);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    return walked && !objects.Failed();
+}
 } // namespace
 
-void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool repair,
+void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool quick, bool repair,
                         std::uint32_t pages, PdfDecodeBudget& budget, PageColours& colours,
                         PageSizeTally* sizes)
 {
     PageColours found;
     PageSizeTally bySize;
+    if (quick && QuickPageColours(*source, pages, budget, found, bySize))
+    {
+        colours = std::move(found);
+        if (sizes != nullptr)
+            *sizes = std::move(bySize);
+        return;
+    }
+    found = PageColours();
+    bySize = PageSizeTally();
+    budget.Renew(kPdfColourDecodeBudget);
     bool walked = false;
     bool gaveUp = false;
     try
@@ -1460,17 +1640,8 @@ void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool repair,
         QPDFObjectHandle trailer = pdf.getTrailer();
         QPDFObjectHandle catalog = trailer.isDictionary() ? trailer.getKey("/Root") : trailer;
         QPDFObjectHandle root = catalog.isDictionary() ? catalog.getKey("/Pages") : catalog;
-        ColourReader reader(pdf, budget);
-        walked = root.isDictionary() &&
-                 QpdfEachPage(
-                     root, pages,
-                     [&](QPDFObjectHandle page, const std::string& size, QPDFObjectHandle resources)
-                     {
-                         const PageColour colour = reader.ReadPage(page, resources);
-                         found.Add(colour);
-                         bySize.Add(size + " " + PageColourName(colour));
-                         return true;
-                     });
+        QpdfDocument document(pdf);
+        walked = ReadColours(document, root, pages, budget, QpdfEachPage, found, bySize);
     }
     catch (const std::exception&)
     {

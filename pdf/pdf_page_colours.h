@@ -53,13 +53,15 @@ inline constexpr std::uint64_t kPdfColourWorkBudget = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t kPdfColourDecodeBudget = std::uint64_t{24} << 20;
 
 // Reads the colour of each of the `pages` pages of the PDF that `source`
-// holds, through qpdf (with its repair when `repair`), into `colours`. A
-// page tree that does not give exactly `pages` pages leaves every page
-// unknown; one that qpdf cannot walk to its end leaves the pages from there
-// on unknown. With `sizes`, its tally is replaced by the pages by size and
-// colour ("A4 colour", "A4 mono") where every page was walked, else by each
-// size taken as of unknown colour. `budget` is the decode budget of the
-// calling thread, renewed for each page. Throws nothing.
-void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool repair,
+// holds into `colours`: with `quick`, through the quick reading's own reader
+// of objects where it reads the file plainly to its end, else through qpdf
+// (with its repair when `repair`). A page tree that does not give exactly
+// `pages` pages leaves every page unknown; one that qpdf cannot walk to its
+// end leaves the pages from there on unknown. With `sizes`, its tally is
+// replaced by the pages by size and colour ("A4 colour", "A4 mono") where
+// every page was walked, else by each size taken as of unknown colour.
+// `budget` is the decode budget of the calling thread, renewed for each
+// page. Throws nothing.
+void ReadPdfPageColours(const std::shared_ptr<InputSource>& source, bool quick, bool repair,
                         std::uint32_t pages, PdfDecodeBudget& budget, PageColours& colours,
                         PageSizeTally* sizes);

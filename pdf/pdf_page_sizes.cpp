@@ -151,9 +151,10 @@ bool ReadQuickBox(const PdfObject& node, const char* key, InheritedBox& box)
     return true;
 }
 
-void ReadQpdfBox(QPDFObjectHandle node, const char* key, InheritedBox& box)
+// A box of a node given by qpdf or by the quick reading's handles.
+template <class Handle> void ReadHandleBox(Handle node, const char* key, InheritedBox& box)
 {
-    QPDFObjectHandle value = node.getKey(key);
+    Handle value = node.getKey(key);
     if (value.isNull())
         return;
     box.state = InheritedBox::State::Malformed;
@@ -162,7 +163,7 @@ void ReadQpdfBox(QPDFObjectHandle node, const char* key, InheritedBox& box)
     double corners[4];
     for (int i = 0; i < 4; ++i)
     {
-        QPDFObjectHandle corner = value.getArrayItem(i);
+        Handle corner = value.getArrayItem(i);
         if (!corner.isNumber())
             return;
         corners[i] = corner.getNumericValue();
@@ -295,16 +296,19 @@ bool QuickPdfPageSizes(const PdfObject& root, const PdfObject& rootRef, std::uin
     return true;
 }
 
-bool QpdfEachPage(QPDFObjectHandle root, std::uint32_t pages, const QpdfPageVisit& each)
+namespace
+{
+template <class Handle, class Visit>
+bool EachPageOf(Handle root, std::uint32_t pages, const Visit& each)
 {
     // As above: the path's nodes, each with its kids and the next to go.
     struct Level
     {
-        QPDFObjectHandle kids;
+        Handle kids;
         int count = 0;
         int next = 0;
         Inherited boxes;
-        QPDFObjectHandle resources;
+        Handle resources;
     };
     std::uint64_t leaves = 0;
     std::set<QPDFObjGen> intermediate;
@@ -312,21 +316,21 @@ bool QpdfEachPage(QPDFObjectHandle root, std::uint32_t pages, const QpdfPageVisi
     // False where the walk ends: more leaves than pages, or an intermediate
     // node met again (the tree loops or lists it twice, and the count came
     // some other way), or `each` asked to stop.
-    const auto visit = [&](QPDFObjectHandle node, Inherited boxes, QPDFObjectHandle resources)
+    const auto visit = [&](Handle node, Inherited boxes, Handle resources)
     {
         if (!node.isDictionary())
             return true;
-        ReadQpdfBox(node, "/MediaBox", boxes.media);
-        ReadQpdfBox(node, "/CropBox", boxes.crop);
-        QPDFObjectHandle own = node.getKey("/Resources");
+        ReadHandleBox(node, "/MediaBox", boxes.media);
+        ReadHandleBox(node, "/CropBox", boxes.crop);
+        Handle own = node.getKey("/Resources");
         if (own.isDictionary())
             resources = own;
-        QPDFObjectHandle kids = node.getKey("/Kids");
+        Handle kids = node.getKey("/Kids");
         if (!kids.isArray())
         {
             if (++leaves > pages)
                 return false;
-            QPDFObjectHandle unit = node.getKey("/UserUnit");
+            Handle unit = node.getKey("/UserUnit");
             double userUnit = 1;
             if (!unit.isNull())
                 userUnit = unit.isNumber() ? unit.getNumericValue() : 0;
@@ -337,7 +341,7 @@ bool QpdfEachPage(QPDFObjectHandle root, std::uint32_t pages, const QpdfPageVisi
         path.push_back({kids, kids.getArrayNItems(), 0, boxes, resources});
         return true;
     };
-    if (!visit(root, Inherited(), QPDFObjectHandle::newNull()))
+    if (!visit(root, Inherited(), Handle::newNull()))
         return false;
     while (!path.empty())
     {
@@ -347,13 +351,25 @@ bool QpdfEachPage(QPDFObjectHandle root, std::uint32_t pages, const QpdfPageVisi
             path.pop_back();
             continue;
         }
-        QPDFObjectHandle kid = top.kids.getArrayItem(top.next++);
+        Handle kid = top.kids.getArrayItem(top.next++);
         const Inherited boxes = top.boxes;
-        const QPDFObjectHandle resources = top.resources;
+        const Handle resources = top.resources;
         if (!visit(kid, boxes, resources))
             return false;
     }
     return leaves == pages;
+}
+
+} // namespace
+
+bool QpdfEachPage(QPDFObjectHandle root, std::uint32_t pages, const QpdfPageVisit& each)
+{
+    return EachPageOf(root, pages, each);
+}
+
+bool QuickEachPage(const QuickPdfHandle& root, std::uint32_t pages, const QuickPageVisit& each)
+{
+    return EachPageOf(root, pages, each);
 }
 
 void QpdfPageSizes(QPDFObjectHandle root, std::uint32_t pages, PageSizeTally& sizes)

@@ -7,6 +7,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "pdf/pdf_object.h"
+#include "pdf/pdf_quick_document.h"
 #include "scan/page_sizes.h"
 
 // The size of each page of a PDF, as a viewer shows it: the CropBox clipped
@@ -56,3 +57,9 @@ using QpdfPageVisit =
 // walked the whole tree and found exactly `pages` pages. Throws what qpdf
 // throws.
 bool QpdfEachPage(QPDFObjectHandle root, std::uint32_t pages, const QpdfPageVisit& each);
+
+// The same walk over the objects of the quick reading's document, which
+// reads the file as qpdf does where the document does not fail.
+using QuickPageVisit = std::function<bool(const QuickPdfHandle& page, const std::string& size,
+                                          const QuickPdfHandle& resources)>;
+bool QuickEachPage(const QuickPdfHandle& root, std::uint32_t pages, const QuickPageVisit& each);

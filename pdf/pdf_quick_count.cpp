@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -22,6 +23,7 @@
 #include "pdf/pdf_object.h"
 #include "pdf/pdf_page_sizes.h"
 #include "pdf/pdf_page_tree.h"
+#include "pdf/pdf_quick_document.h"
 
 namespace
 {
@@ -51,6 +53,10 @@ constexpr std::size_t kMaxNodeBytes = std::size_t{32} << 20;
 // more often than that is left to qpdf.
 constexpr std::size_t kCachedObjectStreams = 8;
 constexpr std::size_t kCachedObjectStreamBytes = std::size_t{8} << 20;
+// A reading of every page's resources keeps more: a page's fonts are often
+// in a stream of their own, written after every page.
+constexpr std::size_t kCachedObjectStreamsForObjects = 32;
+constexpr std::size_t kCachedObjectStreamBytesForObjects = std::size_t{16} << 20;
 constexpr std::uint64_t kDecodedPerFileByte = 4;
 constexpr std::uint64_t kDecodedBase = std::uint64_t{64} << 20;
 // Subsections of all the chain's sections together.
@@ -163,55 +169,6 @@ bool KidIsTyped(const PdfObject& object, const PageTreeNode& node)
     return node.intermediate ? node.typedPages : type->IsName("/Page") && !object.Present("/Kids");
 }
 
-// The direct object `object` as qpdf's own, for the filters of a stream
-// that qpdf decodes. False for a reference, which nothing here resolves,
-// and for a string, which no filter takes.
-bool ToQpdf(const PdfObject& object, QPDFObjectHandle& result)
-{
-    switch (object.kind)
-    {
-    case PdfObject::Kind::Null:
-        result = QPDFObjectHandle::newNull();
-        return true;
-    case PdfObject::Kind::Boolean:
-        result = QPDFObjectHandle::newBool(object.number != 0);
-        return true;
-    case PdfObject::Kind::Integer:
-        result = QPDFObjectHandle::newInteger(object.number);
-        return true;
-    case PdfObject::Kind::Real:
-        result = QPDFObjectHandle::newReal(object.text);
-        return true;
-    case PdfObject::Kind::Name:
-        result = QPDFObjectHandle::newName(object.text);
-        return true;
-    case PdfObject::Kind::Array:
-        result = QPDFObjectHandle::newArray();
-        for (const PdfObject& item : object.items)
-        {
-            QPDFObjectHandle converted;
-            if (!ToQpdf(item, converted))
-                return false;
-            result.appendItem(converted);
-        }
-        return true;
-    case PdfObject::Kind::Dictionary:
-        result = QPDFObjectHandle::newDictionary();
-        for (std::size_t i = 0; i < object.keys.size(); ++i)
-        {
-            QPDFObjectHandle converted;
-            if (!ToQpdf(object.items[i], converted))
-                return false;
-            result.replaceKey(object.keys[i], converted);
-        }
-        return true;
-    case PdfObject::Kind::String:
-    case PdfObject::Kind::Reference:
-        break;
-    }
-    return false;
-}
-
 // A page tree node as the quick reading sees it. `unsure` is set where
 // qpdf would resolve a reference that decides what the node is.
 PageTreeNode NodeOf(const PdfObject& object, bool& unsure)
@@ -309,6 +266,8 @@ private:
     Scratch m_scratch;
 };
 
+} // namespace
+
 class QuickReader
 {
 public:
@@ -371,6 +330,101 @@ public:
         {
             return false; // a stream the walk needed did not decode
         }
+    }
+
+    // For QuickPdfDocument: the sections and the newest trailer.
+    bool Open(PdfObject& trailer)
+    {
+        // A reading of every page's objects goes back and forth between
+        // more object streams than a walk down the tree.
+        m_cachedStreams = kCachedObjectStreamsForObjects;
+        m_cachedStreamBytes = kCachedObjectStreamBytesForObjects;
+        return ReadSections(trailer) && !m_failed;
+    }
+
+    // Object `wanted` of `wantedGeneration`, whatever it is, into `node`,
+    // with where its data is if it is a stream; `size` receives the bytes
+    // it took. False where it is not where its entry says or does not read.
+    bool ReadNode(long long wanted, long long wantedGeneration, QuickPdfNode& node,
+                  std::size_t& size)
+    {
+        const Entry entry = Lookup(wanted, wantedGeneration);
+        node.stream = false;
+        if (entry.type == 2)
+        {
+            ObjectStream* held = HeldObjectStream(entry.offset);
+            std::size_t start = 0;
+            if (held == nullptr || !held->StartOf(wanted, start))
+                return false;
+            const char* const begin = held->data.data() + start;
+            const char* at = begin;
+            if (ParsePdfObject(at, held->data.data() + held->data.size(), node.object, true) !=
+                PdfParse::Parsed)
+                return false;
+            size = static_cast<std::size_t>(at - begin);
+            return true;
+        }
+        if (entry.type != 1)
+            return false;
+        qpdf_offset_t data = 0;
+        const bool read = ParseAt(
+            entry.offset,
+            [&](const char* begin, const char* end)
+            {
+                node.stream = false;
+                const char* p = begin;
+                long long number = 0;
+                long long generation = 0;
+                PdfParse step = ReadObjectHeader(p, end, number, generation);
+                if (step == PdfParse::Parsed &&
+                    (number != wanted || generation != wantedGeneration))
+                    step = PdfParse::Malformed;
+                if (step == PdfParse::Parsed)
+                    step = ParsePdfObject(p, end, node.object, true);
+                size = static_cast<std::size_t>(p - begin);
+                if (step != PdfParse::Parsed || !node.object.Is(PdfObject::Kind::Dictionary))
+                    return step;
+                // A dictionary may head a stream.
+                const char* q = p;
+                const PdfParse keyword = ReadPdfKeyword(q, end, "stream");
+                if (keyword != PdfParse::Parsed)
+                    return keyword == PdfParse::NeedMore ? keyword : PdfParse::Parsed;
+                if (end - q < 2)
+                    return PdfParse::NeedMore;
+                node.stream = true;
+                data = entry.offset + (q - begin) +
+                       (q[0] == '\r' && q[1] == '\n' ? 2
+                        : q[0] == '\n'               ? 1
+                                                     : 0);
+                return PdfParse::Parsed;
+            },
+            kMaxNodeBytes);
+        if (!read)
+            return false;
+        if (!node.stream)
+            return true;
+        const PdfObject* const lengthValue = node.object.Find("/Length");
+        long long length = -1;
+        if (lengthValue != nullptr && lengthValue->Is(PdfObject::Kind::Integer))
+            length = lengthValue->number;
+        else if (lengthValue != nullptr && lengthValue->Is(PdfObject::Kind::Reference) &&
+                 !IndirectLength(*lengthValue, data, false, length))
+            return false;
+        if (length < 0 || length > m_length - data)
+            return false;
+        node.data = data;
+        node.length = length;
+        return true;
+    }
+
+    // `length` bytes of the file from `data` on.
+    bool ReadStored(qpdf_offset_t data, long long length, std::string& raw)
+    {
+        if (data < 0 || length < 0 || length > m_length - data)
+            return false;
+        raw.resize(static_cast<std::size_t>(length));
+        m_source.seek(data, SEEK_SET);
+        return m_source.read(raw.data(), raw.size()) == raw.size();
     }
 
 private:
@@ -755,6 +809,17 @@ private:
         const Entry entry = Lookup(ref.number, ref.generation);
         if (entry.type == 1)
             return ReadIntegerObject(entry.offset, ref, length);
+        // A stream's length held in an object stream, but not an object
+        // stream's own: that might name the stream being loaded.
+        if (entry.type == 2 && !m_loadingObjectStream)
+        {
+            PdfObject value;
+            if (!ResolveCompressed(ref.number, entry.offset, nullptr, value) ||
+                !value.Is(PdfObject::Kind::Integer))
+                return false;
+            length = value.number;
+            return true;
+        }
         qpdf_offset_t endstream = 0;
         if (entry.type != 0 || !crossReference || !FindEndstream(data, endstream))
             return false;
@@ -849,34 +914,12 @@ private:
               filter->items[0].IsName("/FlateDecode"))) &&
             m_inflater.Inflate(raw, decoded))
             return true;
-        if (!m_scratch)
-            m_scratch = std::make_unique<ScratchLease>();
-        QPDF& scratch = m_scratch->Document();
-        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&scratch, raw);
-        // The scratch document outlives this file: it must not keep the data.
-        struct Drop
-        {
-            QPDF& scratch;
-            QPDFObjGen id;
-            ~Drop() { scratch.replaceObject(id, QPDFObjectHandle::newNull()); }
-        } drop{scratch, stream.getObjGen()};
-        const PdfObject* filters = dictionary.Find("/Filter");
-        if (filters != nullptr && filters->Is(PdfObject::Kind::Array))
-            PdfDecodeBudget::CheckChain(filters->items.size());
-        for (const char* key : {"/Filter", "/DecodeParms"})
-        {
-            const PdfObject* value = dictionary.Find(key);
-            QPDFObjectHandle converted;
-            if (value == nullptr)
-                continue;
-            if (!ToQpdf(*value, converted))
-                return false;
-            if (!value->Is(PdfObject::Kind::Null))
-                stream.getDict().replaceKey(key, converted);
-        }
-        const std::shared_ptr<Buffer> bytes = stream.getStreamData(qpdf_dl_specialized);
-        decoded.assign(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
-        return true;
+        QPDFObjectHandle qpdfFilter = QPDFObjectHandle::newNull();
+        QPDFObjectHandle qpdfParms = QPDFObjectHandle::newNull();
+        if ((filter != nullptr && !PdfObjectToQpdf(*filter, qpdfFilter)) ||
+            (parms != nullptr && !PdfObjectToQpdf(*parms, qpdfParms)))
+            return false;
+        return DecodeStoredPdfStream(raw, qpdfFilter, qpdfParms, qpdf_dl_specialized, decoded);
     }
 
     static bool HasName(const PdfObject& dictionary, const char* key, const char* name)
@@ -1049,6 +1092,11 @@ private:
         ObjectStream loaded;
         loaded.number = stream;
         loaded.lastUse = m_uses;
+        struct Loading
+        {
+            bool& flag;
+            ~Loading() { flag = false; }
+        } loading{m_loadingObjectStream = true};
         if (!LoadObjectStream(stream, loaded))
             return nullptr;
         m_decoded += loaded.data.size();
@@ -1058,7 +1106,7 @@ private:
         for (const ObjectStream& kept : m_objectStreams)
             held += kept.data.size();
         if (m_objectStreams.empty() ||
-            (m_objectStreams.size() < kCachedObjectStreams && held <= kCachedObjectStreamBytes))
+            (m_objectStreams.size() < m_cachedStreams && held <= m_cachedStreamBytes))
         {
             m_objectStreams.push_back(std::move(loaded));
             return &m_objectStreams.back();
@@ -1157,17 +1205,17 @@ private:
     PdfObject m_root;
     PdfObject m_rootRef;
     std::string m_window; // the bytes ParseAt() hands on
-    // Only for decoding streams; taken when the first one is met.
-    std::unique_ptr<ScratchLease> m_scratch;
     WholeStreamInflater m_inflater;
     std::vector<Subsection> m_subsections; // newest section first
     std::vector<XrefRows> m_streams;
     std::vector<ObjectStream> m_objectStreams;
+    std::size_t m_cachedStreams = kCachedObjectStreams;
+    std::size_t m_cachedStreamBytes = kCachedObjectStreamBytes;
     unsigned long m_uses = 0;
     std::uint64_t m_decoded = 0;
     bool m_failed = false;
+    bool m_loadingObjectStream = false;
 };
-} // namespace
 
 qpdf_offset_t FindStartXref(InputSource& source, qpdf_offset_t length)
 {
@@ -1225,4 +1273,134 @@ bool QuickCountPdfPages(InputSource& source, qpdf_offset_t length, std::uint32_t
     {
         return false; // qpdf's parser found fault: qpdf reads the file whole
     }
+}
+
+bool DecodeStoredPdfStream(const std::string& raw, QPDFObjectHandle filter, QPDFObjectHandle parms,
+                           qpdf_stream_decode_level_e level, std::string& out)
+{
+    if (filter.isArray())
+        PdfDecodeBudget::CheckChain(static_cast<std::size_t>(filter.getArrayNItems()));
+    ScratchLease lease;
+    QPDF& scratch = lease.Document();
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&scratch, raw);
+    // The scratch document outlives this stream: it must not keep the data.
+    struct Drop
+    {
+        QPDF& scratch;
+        QPDFObjGen id;
+        ~Drop() { scratch.replaceObject(id, QPDFObjectHandle::newNull()); }
+    } drop{scratch, stream.getObjGen()};
+    if (!filter.isNull())
+        stream.getDict().replaceKey("/Filter", filter);
+    if (!parms.isNull())
+        stream.getDict().replaceKey("/DecodeParms", parms);
+    out.clear();
+    Pl_String decoded("decoded", nullptr, out);
+    bool filtered = false;
+    return stream.pipeStreamData(&decoded, &filtered, 0, level, true) &&
+           (filtered || filter.isNull());
+}
+
+QuickPdfDocument::QuickPdfDocument(InputSource& source, qpdf_offset_t length)
+    : m_reader(std::make_unique<QuickReader>(source, length))
+{
+}
+
+QuickPdfDocument::~QuickPdfDocument() = default;
+
+bool QuickPdfDocument::Open()
+{
+    auto trailer = std::make_shared<QuickPdfNode>();
+    try
+    {
+        if (!m_reader->Open(trailer->object))
+            return false;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    m_trailer = std::move(trailer);
+    return true;
+}
+
+QuickPdfHandle QuickPdfDocument::Trailer()
+{
+    if (!m_trailer)
+        return QuickPdfHandle();
+    return QuickPdfHandle(this, m_trailer, 0, 0);
+}
+
+QuickPdfHandle QuickPdfDocument::Object(long long number, long long generation)
+{
+    // What is held goes all at once when there is too much of it: the
+    // handles still in use keep theirs.
+    constexpr std::size_t kMostHeld = 8192;
+    constexpr std::size_t kMostHeldBytes = std::size_t{8} << 20;
+    if (number <= 0 || number > std::numeric_limits<int>::max() || generation < 0 ||
+        generation > 65535)
+    {
+        Fail();
+        return QuickPdfHandle();
+    }
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(number) << 16 | static_cast<std::uint64_t>(generation);
+    const auto held = m_held.find(key);
+    if (held != m_held.end())
+        return QuickPdfHandle(this, held->second, number, generation);
+    auto node = std::make_shared<QuickPdfNode>();
+    std::size_t size = 0;
+    bool read = false;
+    try
+    {
+        read = m_reader->ReadNode(number, generation, *node, size);
+    }
+    catch (const std::length_error&)
+    {
+        throw; // over the decode budget: the caller's to judge
+    }
+    catch (const std::exception&)
+    {
+        read = false;
+    }
+    if (!read)
+    {
+        Fail();
+        return QuickPdfHandle();
+    }
+    // A parsed object takes several times its bytes.
+    const std::size_t cost = 4 * size + 256;
+    if (m_held.size() >= kMostHeld || m_heldBytes + cost > kMostHeldBytes)
+    {
+        m_held.clear();
+        m_heldBytes = 0;
+    }
+    m_heldBytes += cost;
+    m_held.emplace(key, node);
+    return QuickPdfHandle(this, std::move(node), number, generation);
+}
+
+bool QuickPdfDocument::Stored(const QuickPdfNode& stream, std::string& raw)
+{
+    if (stream.inlineData)
+    {
+        raw = stream.bytes;
+        return true;
+    }
+    // Stored bytes count against the page's budget as decoded ones do: a
+    // stream of gigabytes is never read whole.
+    if (stream.stream)
+        PdfDecodeBudget::Charge(static_cast<std::size_t>(stream.length));
+    bool read = false;
+    try
+    {
+        read = stream.stream && m_reader->ReadStored(stream.data, stream.length, raw);
+    }
+    catch (const std::exception&)
+    {
+        read = false;
+    }
+    if (!read)
+        Fail();
+    return read;
 }
