@@ -143,10 +143,27 @@ const unsigned char kScanGrey[3] = {120, 124, 118};
 class PdfPageColours : public PagesTempDir
 {
 protected:
-    // The colour of the one page of `pdf`.
+    // The colour of the one page of `pdf`, read by our own reader of
+    // objects; qpdf must read the same from a copy whose startxref points
+    // nowhere, which only its reading (of the rebuilt cross-reference
+    // section) can count.
     PageColour ColourOf(const std::string& pdf)
     {
-        const wxString path = WriteFile("case.pdf", pdf);
+        const PageColour quick = OnlyPageColour(WriteFile("case.pdf", pdf));
+        const std::size_t startxref = pdf.rfind("startxref");
+        EXPECT_NE(startxref, std::string::npos);
+        if (startxref != std::string::npos)
+        {
+            const std::string lost = pdf.substr(0, startxref) + "startxref\n9\n%%EOF\n";
+            EXPECT_EQ(static_cast<int>(OnlyPageColour(WriteFile("lost.pdf", lost))),
+                      static_cast<int>(quick))
+                << "read through qpdf";
+        }
+        return quick;
+    }
+
+    PageColour OnlyPageColour(const wxString& path)
+    {
         const ExactPageCount counted = CountPdfPagesExact(path, false, true);
         EXPECT_TRUE(counted.exact) << counted.reason;
         EXPECT_EQ(counted.colours.Pages(), 1u);
