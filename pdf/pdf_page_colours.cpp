@@ -973,6 +973,62 @@ private:
                            decoded.width * n);
     }
 
+    // SamplesShow() for the images most files hold, 8-bit RGB and CMYK,
+    // in whole numbers: the same blocks judged by the same rule (the spread
+    // of the first three components' averages), and done at the third
+    // colour block, which decides the image.
+    Shows EightBitSamplesShow(const unsigned char* bytes, std::uint64_t w, std::uint64_t h,
+                              std::size_t n, std::uint64_t rowBytes, std::uint64_t block)
+    {
+        const std::uint64_t across = (w + block - 1) / block;
+        const std::uint64_t down = (h + block - 1) / block;
+        // A block holds at most 1,024 x 1,024 samples of 255 each: its sums
+        // fit 32 bits.
+        std::vector<std::uint32_t> sums(static_cast<std::size_t>(across) * 3);
+        std::uint64_t colourBlocks = 0;
+        for (std::uint64_t top = 0; top < h; top += block)
+        {
+            std::fill(sums.begin(), sums.end(), 0u);
+            const std::uint64_t bottom = std::min(h, top + block);
+            for (std::uint64_t y = top; y < bottom; ++y)
+            {
+                const unsigned char* const row = bytes + y * rowBytes;
+                for (std::uint64_t b = 0; b < across; ++b)
+                {
+                    std::uint32_t c0 = 0, c1 = 0, c2 = 0;
+                    const unsigned char* p = row + b * block * n;
+                    const unsigned char* const stop = row + std::min(w, (b + 1) * block) * n;
+                    for (; p != stop; p += n)
+                    {
+                        c0 += p[0];
+                        c1 += p[1];
+                        c2 += p[2];
+                    }
+                    std::uint32_t* const sum = &sums[static_cast<std::size_t>(b * 3)];
+                    sum[0] += c0;
+                    sum[1] += c1;
+                    sum[2] += c2;
+                }
+            }
+            for (std::uint64_t b = 0; b < across; ++b)
+            {
+                const std::uint64_t count =
+                    (std::min(w, (b + 1) * block) - b * block) * (bottom - top);
+                const std::uint32_t* const sum = &sums[static_cast<std::size_t>(b * 3)];
+                const std::uint32_t spread =
+                    std::max({sum[0], sum[1], sum[2]}) - std::min({sum[0], sum[1], sum[2]});
+                colourBlocks += spread > kPdfColourTolerance * 255.0 * static_cast<double>(count);
+            }
+            if (colourBlocks >= kPdfColourImageBlocks)
+            {
+                m_work += w * bottom * n / 16;
+                return Shows::Colour;
+            }
+        }
+        m_work += w * h * n / 16;
+        return colourBlocks * 1000 >= across * down ? Shows::Colour : Shows::Neutral;
+    }
+
     // Whether enough of an image's samples are beyond the tolerance.
     Shows SamplesShow(const Space& space, const std::string& data, std::uint64_t w, std::uint64_t h,
                       std::uint64_t bpc, std::uint64_t rowBytes)
@@ -992,8 +1048,10 @@ private:
             1, (std::max(w, h) + kImageBlocksAcross - 1) / kImageBlocksAcross);
         const std::uint64_t across = (w + block - 1) / block;
         const std::uint64_t down = (h + block - 1) / block;
-        const double most = static_cast<double>((1u << std::min<std::uint64_t>(bpc, 16)) - 1);
         const auto* const bytes = reinterpret_cast<const unsigned char*>(data.data());
+        if (bpc == 8 && (space.kind == Space::Kind::Rgb || space.kind == Space::Kind::Cmyk))
+            return EightBitSamplesShow(bytes, w, h, n, rowBytes, block);
+        const double most = static_cast<double>((1u << std::min<std::uint64_t>(bpc, 16)) - 1);
         const auto sample = [&](const unsigned char* row, std::uint64_t index)
         {
             if (bpc == 8)
