@@ -1283,12 +1283,52 @@ bool ParseNumber(const char* begin, const char* end, double& value)
     return true;
 }
 
+// Whether a token is a number as ParseNumber() reads it, without reading
+// its value.
+bool IsNumber(const char* begin, const char* end)
+{
+    const char* p = begin;
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    bool digits = false;
+    while (p != end && *p >= '0' && *p <= '9')
+        ++p, digits = true;
+    if (p != end && *p == '.')
+        for (++p; p != end && *p >= '0' && *p <= '9'; ++p)
+            digits = true;
+    return digits && p == end;
+}
+
+// Whether the operator `op` reads the values of its numbers: those that set
+// a colour or the text's render mode.
+bool TakesNumbers(std::uint32_t op)
+{
+    switch (op)
+    {
+    case Op("g"):
+    case Op("G"):
+    case Op("rg"):
+    case Op("RG"):
+    case Op("k"):
+    case Op("K"):
+    case Op("sc"):
+    case Op("scn"):
+    case Op("SC"):
+    case Op("SCN"):
+    case Op("Tr"):
+        return true;
+    default:
+        return false;
+    }
+}
+
 template <class Document>
 Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, GraphicsState& state,
                                   int depth)
 {
     Shows shows = Shows::Nothing;
     std::vector<GraphicsState> saved;
+    std::vector<std::pair<const char*, const char*>> operands;
     std::vector<double> numbers;
     std::string name;
     const char* p = bytes.data();
@@ -1367,16 +1407,25 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
             name.assign(start, p);
             continue;
         }
-        double value = 0;
-        if (ParseNumber(start, p, value))
+        // Most numbers are coordinates no colour depends on: they are only
+        // told apart from operators here, and read when a colour takes them.
+        if (IsNumber(start, p))
         {
-            if (numbers.size() == kMaxOperands)
-                numbers.erase(numbers.begin());
-            numbers.push_back(value);
+            if (operands.size() == kMaxOperands)
+                operands.erase(operands.begin());
+            operands.emplace_back(start, p);
             continue;
         }
         // Operators of up to three characters, packed into one number.
         const std::uint32_t op = p - start <= 3 ? OperatorKey(start, p) : 0;
+        numbers.clear();
+        if (!operands.empty() && TakesNumbers(op))
+            for (const auto& operand : operands)
+            {
+                double value = 0;
+                ParseNumber(operand.first, operand.second, value);
+                numbers.push_back(value);
+            }
         if (op == Op("q"))
         {
             if (saved.size() < kMaxSavedStates)
@@ -1479,7 +1528,7 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
         // Everything else (paths, clips, text positioning, marked content,
         // graphics state parameters) paints nothing itself. A soft mask set
         // by `gs` only masks what is painted.
-        numbers.clear();
+        operands.clear();
         name.clear();
     }
     return shows;
