@@ -735,7 +735,7 @@ WholeStreamInflater::~WholeStreamInflater()
         libdeflate_free_decompressor(m_inflater);
 }
 
-bool WholeStreamInflater::Inflate(const std::string& data, std::string& out)
+bool WholeStreamInflater::Inflate(const std::string& data, std::string& out, std::size_t expected)
 {
     // Past this, or past what the budget has left, the stream is no longer
     // inflated whole: the pipeline decodes it piece by piece instead.
@@ -755,6 +755,34 @@ bool WholeStreamInflater::Inflate(const std::string& data, std::string& out)
     // each try inflates again from the start. Only what the inflater
     // writes is copied out.
     std::size_t room = std::min(most, std::max(kFirstRoom, data.size() * 8));
+    if (expected != 0)
+    {
+        // Inflated straight into `out`, a byte more than expected so that
+        // data that goes on past it is seen to.
+        room = std::min(most, expected + 1);
+        for (;;)
+        {
+            out.resize(room);
+            std::size_t size = 0;
+            const libdeflate_result result = libdeflate_zlib_decompress(
+                m_inflater, data.data(), data.size(), out.data(), room, &size);
+            if (result == LIBDEFLATE_SUCCESS)
+            {
+                PdfDecodeBudget::Charge(size);
+                out.resize(size);
+                return true;
+            }
+            if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
+                return false;
+            if (room == most)
+            {
+                if (most == left)
+                    PdfDecodeBudget::Charge(most + 1);
+                return false;
+            }
+            room = room > most / 2 ? most : room * 2;
+        }
+    }
     for (;;)
     {
         std::unique_ptr<char[]> large;

@@ -94,7 +94,9 @@ public:
     // they are more than it has left. False (and `out` unspecified) for data
     // this does not inflate cleanly, damaged or cut short, which qpdf reads as
     // leniently as it always does.
-    bool Inflate(const std::string& data, std::string& out);
+    // With `expected`, the size the data should inflate to (an image's rows),
+    // it is inflated straight into `out`, which is made that large first.
+    bool Inflate(const std::string& data, std::string& out, std::size_t expected = 0);
 
 private:
     struct libdeflate_decompressor* m_inflater = nullptr;

@@ -380,12 +380,14 @@ private:
         return m_rooms[static_cast<std::size_t>(depth)];
     }
 
-    // Decodes `stream` into `out` and returns it; with `lossy`, DCT too. A
+    // Decodes `stream` into `out` and returns it; with `lossy`, DCT too;
+    // `expected` is the size it should decode to, where that is known. A
     // stream deflated and nothing else is inflated whole by libdeflate,
     // several times faster than qpdf's pipeline; one it does not inflate
     // cleanly is left to qpdf, which is more lenient. What is decoded counts
     // as work too, an eighth of a unit a byte.
-    std::string& Decode(Handle stream, std::string& out, bool lossy = false)
+    std::string& Decode(Handle stream, std::string& out, bool lossy = false,
+                        std::size_t expected = 0)
     {
         out.clear();
         Handle dict = stream.getDict();
@@ -398,7 +400,8 @@ private:
             (parms.isNull() || (parms.isDictionary() && parms.getKeys().empty()));
         bool inflated = false;
         if (plainFlate)
-            inflated = m_document.Stored(stream, m_raw) && m_inflater.Inflate(m_raw, out);
+            inflated =
+                m_document.Stored(stream, m_raw) && m_inflater.Inflate(m_raw, out, expected);
         // A stream whose filters qpdf cannot undo comes as it is stored,
         // which is no content.
         if (!inflated &&
@@ -916,7 +919,8 @@ private:
             m_outOfBudget = true;
             return Shows::Unsure;
         }
-        const std::string& data = Decode(image, m_image, true);
+        const std::string& data =
+            Decode(image, m_image, true, static_cast<std::size_t>(rowBytes * h));
         return SamplesShow(*space, data, w, h, bpc, rowBytes);
     }
 
