@@ -400,8 +400,7 @@ private:
             (parms.isNull() || (parms.isDictionary() && parms.getKeys().empty()));
         bool inflated = false;
         if (plainFlate)
-            inflated =
-                m_document.Stored(stream, m_raw) && m_inflater.Inflate(m_raw, out, expected);
+            inflated = m_document.Stored(stream, m_raw) && m_inflater.Inflate(m_raw, out, expected);
         // A stream whose filters qpdf cannot undo comes as it is stored,
         // which is no content.
         if (!inflated &&
@@ -1056,16 +1055,22 @@ private:
         if (bpc == 8 && (space.kind == Space::Kind::Rgb || space.kind == Space::Kind::Cmyk))
             return EightBitSamplesShow(bytes, w, h, n, rowBytes, block);
         const double most = static_cast<double>((1u << std::min<std::uint64_t>(bpc, 16)) - 1);
-        const auto sample = [&](const unsigned char* row, std::uint64_t index)
+        const auto value = [&](const unsigned char* row, std::uint64_t index) -> unsigned
         {
             if (bpc == 8)
-                return row[index] / 255.0;
+                return row[index];
             if (bpc == 16)
-                return (row[2 * index] << 8 | row[2 * index + 1]) / 65535.0;
+                return row[2 * index] << 8 | row[2 * index + 1];
             const std::uint64_t bit = index * bpc;
-            const unsigned value = (row[bit / 8] >> (8 - bpc - bit % 8)) & ((1u << bpc) - 1);
-            return value / most;
+            return (row[bit / 8] >> (8 - bpc - bit % 8)) & ((1u << bpc) - 1);
         };
+        const auto sample = [&](const unsigned char* row, std::uint64_t index)
+        { return value(row, index) / most; };
+        // A palette's entries as the base space's components, from 0 to 1.
+        std::vector<double> palette;
+        if (space.kind == Space::Kind::Indexed)
+            for (unsigned char entry : space.lookup)
+                palette.push_back(entry / 255.0);
         std::vector<double> sums(static_cast<std::size_t>(across) * m);
         std::vector<std::uint32_t> counts(static_cast<std::size_t>(across));
         std::uint64_t colourBlocks = 0;
@@ -1084,13 +1089,12 @@ private:
                     if (space.kind == Space::Kind::Indexed)
                     {
                         // An index picks its palette entry, in the base space.
-                        const auto entry = static_cast<std::size_t>(std::min(
-                            static_cast<double>(space.highest), std::round(sample(row, x) * most)));
-                        if ((entry + 1) * m > space.lookup.size())
+                        const auto entry = static_cast<std::size_t>(std::min<unsigned>(
+                            static_cast<unsigned>(space.highest), value(row, x)));
+                        if ((entry + 1) * m > palette.size())
                             return Shows::Unsure;
                         for (std::size_t c = 0; c < m; ++c)
-                            sum[c] +=
-                                static_cast<unsigned char>(space.lookup[entry * m + c]) / 255.0;
+                            sum[c] += palette[entry * m + c];
                     }
                     else
                         for (std::size_t c = 0; c < n; ++c)
