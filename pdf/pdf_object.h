@@ -110,18 +110,30 @@ public:
     {
     }
 
+    // Keeps every key but `keys`.
+    template <std::size_t N> static constexpr PdfKeptKeys AllBut(const std::string_view (&keys)[N])
+    {
+        return PdfKeptKeys(keys, N, true);
+    }
+
     // Whether `key`, a name with its slash and its escapes decoded, is kept.
     bool Keeps(std::string_view key) const
     {
         for (std::size_t i = 0; i < m_count; ++i)
             if (m_keys[i] == key)
-                return true;
-        return false;
+                return !m_allBut;
+        return m_allBut;
     }
 
 private:
+    constexpr PdfKeptKeys(const std::string_view* keys, std::size_t count, bool allBut)
+        : m_keys(keys), m_count(count), m_allBut(allBut)
+    {
+    }
+
     const std::string_view* m_keys;
     std::size_t m_count;
+    bool m_allBut = false;
 };
 
 // Reads one object from `at` on (white space and comments before it are

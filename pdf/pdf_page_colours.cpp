@@ -1571,6 +1571,8 @@ public:
                 IsEmptyArray(stream.getDict().getKey("/Filter")));
     }
 
+    bool Failed() const { return false; }
+
     // An inline image as a stream of `dict` and `data`.
     Handle InlineImage(PdfObject dict, std::string data)
     {
@@ -1618,6 +1620,8 @@ public:
         return DecodeStoredPdfStream(m_stored, noFilter ? QPDFObjectHandle::newNull() : filter,
                                      parms, level, out);
     }
+
+    bool Failed() const { return m_document.Failed(); }
 
     Handle InlineImage(PdfObject dict, std::string data)
     {
@@ -1688,7 +1692,9 @@ bool ReadColours(Document& document, typename Document::Handle root, std::uint32
                         const PageColour colour = reader.ReadPage(page, resources);
                         found.Add(colour);
                         bySize.Add(size + " " + PageColourName(colour));
-                        return true;
+                        // Once the quick reading fails, the file is read
+                        // again through qpdf.
+                        return !document.Failed();
                     });
 }
 

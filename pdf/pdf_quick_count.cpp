@@ -169,6 +169,12 @@ bool KidIsTyped(const PdfObject& object, const PageTreeNode& node)
     return node.intermediate ? node.typedPages : type->IsName("/Page") && !object.Present("/Kids");
 }
 
+// The keys of an object that no reading of it through QuickPdfDocument
+// looks at, and which can be long: a font's glyph widths (a hundred
+// thousand numbers in a large CID font, each a PdfObject once built).
+constexpr std::string_view kUnreadKeyNames[] = {"/Widths", "/W", "/W2", "/Differences"};
+constexpr PdfKeptKeys kUnreadKeys = PdfKeptKeys::AllBut(kUnreadKeyNames);
+
 // A page tree node as the quick reading sees it. `unsure` is set where
 // qpdf would resolve a reference that decides what the node is.
 PageTreeNode NodeOf(const PdfObject& object, bool& unsure)
@@ -358,8 +364,8 @@ public:
                 return false;
             const char* const begin = held->data.data() + start;
             const char* at = begin;
-            if (ParsePdfObject(at, held->data.data() + held->data.size(), node.object, true) !=
-                PdfParse::Parsed)
+            if (ParsePdfObject(at, held->data.data() + held->data.size(), node.object, true,
+                               &kUnreadKeys) != PdfParse::Parsed)
                 return false;
             size = static_cast<std::size_t>(at - begin);
             return true;
@@ -380,7 +386,7 @@ public:
                     (number != wanted || generation != wantedGeneration))
                     step = PdfParse::Malformed;
                 if (step == PdfParse::Parsed)
-                    step = ParsePdfObject(p, end, node.object, true);
+                    step = ParsePdfObject(p, end, node.object, true, &kUnreadKeys);
                 size = static_cast<std::size_t>(p - begin);
                 if (step != PdfParse::Parsed || !node.object.Is(PdfObject::Kind::Dictionary))
                     return step;
@@ -1302,7 +1308,7 @@ bool DecodeStoredPdfStream(const std::string& raw, QPDFObjectHandle filter, QPDF
 }
 
 QuickPdfDocument::QuickPdfDocument(InputSource& source, qpdf_offset_t length)
-    : m_reader(std::make_unique<QuickReader>(source, length))
+    : m_reader(std::make_unique<QuickReader>(source, length)), m_length(length)
 {
 }
 
@@ -1324,6 +1330,20 @@ bool QuickPdfDocument::Open()
     return true;
 }
 
+std::size_t QuickPdfDocument::HeldSize(const PdfObject& object, int depth)
+{
+    // What a parsed object holds: a number in an array takes a PdfObject.
+    std::size_t size = sizeof(PdfObject) + object.text.capacity() +
+                       object.references.capacity() * sizeof(PdfReference) +
+                       object.keys.capacity() * sizeof(std::string);
+    for (const std::string& key : object.keys)
+        size += key.capacity();
+    if (depth < kPdfMaxNesting)
+        for (const PdfObject& item : object.items)
+            size += HeldSize(item, depth + 1);
+    return size;
+}
+
 QuickPdfHandle QuickPdfDocument::Trailer()
 {
     if (!m_trailer)
@@ -1337,7 +1357,8 @@ QuickPdfHandle QuickPdfDocument::Object(long long number, long long generation)
     // handles still in use keep theirs.
     constexpr std::size_t kMostHeld = 8192;
     constexpr std::size_t kMostHeldBytes = std::size_t{8} << 20;
-    if (number <= 0 || number > std::numeric_limits<int>::max() || generation < 0 ||
+    constexpr std::uint64_t kMostParsed = std::uint64_t{16} << 20;
+    if (m_failed || number <= 0 || number > std::numeric_limits<int>::max() || generation < 0 ||
         generation > 65535)
     {
         Fail();
@@ -1368,8 +1389,16 @@ QuickPdfHandle QuickPdfDocument::Object(long long number, long long generation)
         Fail();
         return QuickPdfHandle();
     }
-    // A parsed object takes several times its bytes.
-    const std::size_t cost = 4 * size + 256;
+    // A file whose objects are read over and over (a page that names more
+    // large objects than are held, on every page) is left to qpdf, which
+    // reads each once.
+    m_parsed += size;
+    if (m_parsed > kMostParsed + 2 * static_cast<std::uint64_t>(m_length))
+    {
+        Fail();
+        return QuickPdfHandle();
+    }
+    const std::size_t cost = HeldSize(node->object, 0);
     if (m_held.size() >= kMostHeld || m_heldBytes + cost > kMostHeldBytes)
     {
         m_held.clear();

@@ -74,10 +74,15 @@ public:
     void Fail() { m_failed = true; }
 
 private:
+    // The bytes `object` holds, about.
+    static std::size_t HeldSize(const PdfObject& object, int depth);
+
     std::unique_ptr<QuickReader> m_reader;
     std::shared_ptr<const QuickPdfNode> m_trailer;
     std::unordered_map<std::uint64_t, std::shared_ptr<const QuickPdfNode>> m_held;
     std::size_t m_heldBytes = 0;
+    qpdf_offset_t m_length;
+    std::uint64_t m_parsed = 0; // the bytes of every object read, again or not
     bool m_failed = false;
 };
 

@@ -604,3 +604,32 @@ TEST_F(PdfPageColours, HostileFilesEndUnknown)
         EXPECT_EQ(tally.colour, 0u) << c.what;
     }
 }
+
+// Fonts too large to be held together, each named on every line of a page:
+// their glyph widths are not built at all, and where another key makes them
+// large, our own reader would read them again for each line, so the file is
+// left to qpdf, which reads each once. The page is read either way.
+TEST_F(PdfPageColours, LargeObjectsNamedOverAndOverAreReadOnce)
+{
+    std::string numbers;
+    for (int i = 0; i < 30000; ++i)
+        numbers += "500 ";
+    for (const char* key : {"/Widths", "/Pad"})
+    {
+        std::vector<std::string> fonts;
+        for (int i = 0; i < 4; ++i)
+            fonts.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 0 " +
+                            std::string(key) + " [" + numbers + "] >>");
+        const auto page = [&](const std::string& colour)
+        {
+            std::string content;
+            for (int i = 0; i < 2000; ++i)
+                content += "/F1 1 Tf /F2 1 Tf /F3 1 Tf /F4 1 Tf\n";
+            return OnePage(content + colour + " BT 10 10 Td (x) Tj ET",
+                           "<< /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R >> >>", fonts);
+        };
+        EXPECT_EQ(OnlyPageColour(WriteFile("black.pdf", page("0 g"))), PageColour::Mono) << key;
+        EXPECT_EQ(OnlyPageColour(WriteFile("red.pdf", page("1 0 0 rg"))), PageColour::Colour)
+            << key;
+    }
+}
