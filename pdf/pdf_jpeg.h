@@ -11,10 +11,12 @@
 
 struct JpegImage
 {
-    std::uint64_t width = 0;    // as decoded, scaled
-    std::uint64_t height = 0;   // as decoded, scaled
-    std::size_t components = 0; // 1 grey, 3 RGB, 4 CMYK, as libjpeg puts them out by default
-    std::string samples;        // 8 bits a sample, interleaved, rows top to bottom, no padding
+    std::uint64_t width = 0;  // as decoded, scaled
+    std::uint64_t height = 0; // as decoded, scaled
+    // 1 grey, 3 RGB, 4 CMYK, as libjpeg puts them out by default (an image of
+    // another number of components comes as it is).
+    std::size_t components = 0;
+    std::string samples; // 8 bits a sample, interleaved, rows top to bottom, no padding
 };
 
 // Decodes the JPEG `data` (baseline or progressive) at the smallest scale
