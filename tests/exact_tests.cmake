@@ -5,6 +5,7 @@ add_executable(leaftally_exact_tests
   test_pages_exact_counters.cpp
   test_pdf_decoders.cpp
   test_pdf_file_source.cpp
+  test_pdf_jpeg.cpp
   test_pdf_object.cpp
   test_ppt_compound_file.cpp
   test_pdf_page_colours.cpp
@@ -12,10 +13,11 @@ add_executable(leaftally_exact_tests
   test_ppt_streams.cpp
 )
 find_package(Threads REQUIRED)
-# The file source test holds ours against qpdf's own.
+# The file source test holds ours against qpdf's own; the JPEG test makes
+# its images with libjpeg.
 target_link_libraries(leaftally_exact_tests PRIVATE leaftally_cli leaftally_exact leaftally_hostile_files
                       leaftally_test_main leaftally_test_tree
-                      PkgConfig::QPDF Threads::Threads leaftally_warnings)
+                      PkgConfig::QPDF PkgConfig::JPEG Threads::Threads leaftally_warnings)
 target_compile_definitions(leaftally_exact_tests PRIVATE POINTERHOLDER_TRANSITION=4)
 target_compile_definitions(leaftally_exact_tests PRIVATE
                            LEAFTALLY_TEST_DATA_DIR="${LEAFTALLY_TEST_DATA_DIR}")
