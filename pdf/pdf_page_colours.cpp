@@ -18,6 +18,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include "pdf/pdf_decode_bound.h"
+#include "pdf/pdf_jpeg.h"
 #include "pdf/pdf_jpx.h"
 #include "pdf/pdf_object.h"
 #include "pdf/pdf_page_sizes.h"
@@ -907,6 +908,8 @@ private:
         std::uint64_t bpc = bits.isInteger() ? static_cast<std::uint64_t>(bits.getIntValue()) : 8;
         const bool dct = std::find(filters.begin(), filters.end(), "/DCTDecode") != filters.end() ||
                          std::find(filters.begin(), filters.end(), "/DCT") != filters.end();
+        if (dct && filters.size() == 1)
+            return JpegShows(image, space);
         if (dct)
             bpc = 8;
         if (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16)
@@ -915,12 +918,34 @@ private:
         const std::uint64_t rowBytes = (w * n * bpc + 7) / 8;
         if (rowBytes * h > PdfDecodeBudget::Left())
         {
-            m_outOfBudget = true;
+            // The page is unknown, as a decoding past the budget leaves it.
+            m_work += kPdfColourDecodeBudget / 8;
+            m_outOfBudget = m_work > kPdfColourWorkBudget;
             return Shows::Unsure;
         }
         const std::string& data =
             Decode(image, m_image, true, static_cast<std::size_t>(rowBytes * h));
         return SamplesShow(*space, data, w, h, bpc, rowBytes);
+    }
+
+    // A JPEG image in `space`, decoded by libjpeg at the smallest scale
+    // that leaves it about as many samples across as it has blocks, within
+    // what the page's decode budget has left; one that is damaged, or would
+    // hold more than that even at an eighth, is not read.
+    Shows JpegShows(Handle image, const SpacePtr& space)
+    {
+        if (!m_document.Stored(image, m_raw))
+            return Shows::Unsure;
+        m_work += m_raw.size() / 8;
+        JpegImage decoded;
+        if (!DecodeJpegScaled(m_raw, kImageBlocksAcross, PdfDecodeBudget::Left(), decoded))
+            return Shows::Unsure;
+        PdfDecodeBudget::Charge(decoded.samples.size());
+        const std::size_t n = space->components;
+        if (decoded.components != n)
+            return Shows::Unsure;
+        return SamplesShow(*space, decoded.samples, decoded.width, decoded.height, 8,
+                           decoded.width * n);
     }
 
     // A JPEG 2000 image, in `space`, or without one in the space its own

@@ -52,12 +52,13 @@ std::string RgbPixels(int pixels, const unsigned char (&rgb)[3], int odd = 0,
     return data;
 }
 
-// `pixels` of `rgb`, as a baseline JPEG 16 pixels wide.
-std::string Jpeg(int pixels, const unsigned char (&rgb)[3])
+// `pixels` of `rgb`, as a baseline JPEG `width` pixels wide.
+std::string Jpeg(int pixels, const unsigned char (&rgb)[3], int width = 16)
 {
     std::string out;
     Pl_String sink("jpeg", nullptr, out);
-    Pl_DCT dct("dct", &sink, 16, static_cast<JDIMENSION>(pixels / 16), 3, JCS_RGB);
+    Pl_DCT dct("dct", &sink, static_cast<JDIMENSION>(width),
+               static_cast<JDIMENSION>(pixels / width), 3, JCS_RGB);
     const std::string data = RgbPixels(pixels, rgb);
     dct.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
     dct.finish();
@@ -306,6 +307,11 @@ TEST_F(PdfPageColours, EachRuleOfTheClassification)
          OnePage("/Im Do", kImage,
                  {Image(Jpeg(256, kRed), 16, 16, "/DeviceRGB", "/Filter /DCTDecode")}),
          PageColour::Colour},
+        {"JPEG red image larger than a page may decode whole, read scaled",
+         OnePage("/Im Do", kImage,
+                 {Image(Jpeg(4200 * 2048, kRed, 4200), 4200, 2048, "/DeviceRGB",
+                        "/Filter /DCTDecode")}),
+         PageColour::Colour},
         {"gray image",
          OnePage("/Im Do", kImage, {Image(std::string(256, '\x80'), 16, 16, "/DeviceGray")}),
          PageColour::Mono},
@@ -453,6 +459,34 @@ TEST_F(PdfPageColours, RangesAndSizesByColour)
     sizes.Add("A4", 7);
     sizes.Add("Letter", 1);
     EXPECT_EQ(plain.sizes, sizes);
+}
+
+// An image too large for its page's decode budget leaves that page
+// unknown, and only that page: the pages after it are read as ever.
+TEST_F(PdfPageColours, AnImageOverThePageBudgetLeavesOnlyItsPageUnknown)
+{
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << "
+        "/XObject << /Im 9 0 R >> >> >>",
+        Stream("/Im Do"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 6 0 R >>",
+        Stream("1 0 0 rg 0 0 5 5 re f"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 8 0 R >>",
+        Stream("0 g 0 0 5 5 re f"),
+        // 27 MB of rows, more than a page may decode; never inflated.
+        Image(hostile::Deflate(std::string(3000, '\x80')), 3000, 3000, "/DeviceRGB",
+              "/Filter /FlateDecode"),
+    };
+    const ExactPageCount counted =
+        CountPdfPagesExact(WriteFile("large.pdf", MakePdf(objects)), false, true);
+    ASSERT_TRUE(counted.exact) << counted.reason;
+    EXPECT_EQ(counted.colours.Ranges(), "2");
+    const ColourTally tally = counted.colours.Tally(counted.pages);
+    EXPECT_EQ(tally.colour, 1u);
+    EXPECT_EQ(tally.mono, 1u);
+    EXPECT_EQ(tally.unknown, 1u);
 }
 
 // What is not counted exactly has no colour read: every page is unknown.
