@@ -85,6 +85,9 @@ bool IsJp2(const std::string& data)
 // A sample of `comp` as 0-255, from its precision and sign.
 unsigned char Sample(const opj_image_comp_t& comp, std::size_t index)
 {
+    // Most images hold unsigned 8-bit samples: those are read as they are.
+    if (comp.prec == 8 && comp.sgnd == 0)
+        return static_cast<unsigned char>(std::min(std::max(comp.data[index], 0), 255));
     const int prec = std::min<int>(std::max<int>(static_cast<int>(comp.prec), 1), 31);
     double value = comp.data[index];
     const double most = std::ldexp(1.0, prec) - 1;
@@ -96,7 +99,8 @@ unsigned char Sample(const opj_image_comp_t& comp, std::size_t index)
 
 unsigned char Clamp(double value)
 {
-    return static_cast<unsigned char>(std::lround(std::min(std::max(value, 0.0), 255.0)));
+    // Rounded half up, as lround() rounds what is not negative.
+    return static_cast<unsigned char>(std::min(std::max(value, 0.0), 255.0) + 0.5);
 }
 } // namespace
 
