@@ -91,13 +91,14 @@ echo "lintian: no errors"
 
 # Depends comes from dpkg-shlibdeps: the libraries the programs and the
 # exact readers' module link (minizip and expat: the newer formats' readers,
-# which both programs link; openjpeg: the colour reading's JPEG 2000 images).
+# which both programs link; openjpeg and libjpeg: the colour reading's JPEG
+# 2000 and JPEG images).
 depends=$(dpkg-deb -f "$staged" Depends)
 depends_names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
 for library in libc6 libstdc++6 libwxbase3.2-1 libwxgtk3.2-1; do
   grep -qxF "$library" <<<"$depends_names" || fail "Depends does not name $library: $depends"
 done
-for library in libqpdf libdeflate libminizip libexpat libopenjp2; do
+for library in libqpdf libdeflate libminizip libexpat libopenjp2 libjpeg; do
   grep -q "^$library" <<<"$depends_names" || fail "Depends names no $library package: $depends"
 done
 echo "Depends: $depends"
