@@ -292,6 +292,9 @@ template <class Handle> struct GraphicsState
     Paint<Handle> stroke;
     int renderMode = 0;
     Handle type3; // the font set by Tf, when it is a Type 3 font
+    // Whether code 32 of the font set by Tf is the blank space: text of
+    // spaces alone then paints nothing, in whatever colour.
+    bool spaceIsBlank = false;
 };
 
 // Reads the pages of `Document`: qpdf's (QpdfDocument) or the quick
@@ -487,7 +490,7 @@ private:
         if (depth >= kMaxNesting)
             return Shows::Unsure;
         const auto key = std::make_tuple(form.getObjGen(), state.fill.shows, state.stroke.shows,
-                                         Unset(state.type3));
+                                         Unset(state.type3), state.spaceIsBlank);
         const bool cacheable =
             form.isIndirect() && Unset(state.fill.pattern) && Unset(state.stroke.pattern);
         if (cacheable)
@@ -1156,6 +1159,60 @@ private:
                    : Shows::Neutral;
     }
 
+    // Whether code 32 of `font` is the blank space: a simple font (Type 1
+    // or TrueType, as embedded or one of the standard fonts) that is not
+    // symbolic, whose encoding leaves code 32 the space it is in the
+    // standard encodings.
+    bool SpaceIsBlank(Handle font)
+    {
+        if (!font.isDictionary())
+            return false;
+        Handle subtype = font.getKey("/Subtype");
+        if (!subtype.isNameAndEquals("/Type1") && !subtype.isNameAndEquals("/TrueType") &&
+            !subtype.isNameAndEquals("/MMType1"))
+            return false;
+        if (font.isIndirect())
+        {
+            const auto known = m_blankSpaces.find(font.getObjGen());
+            if (known != m_blankSpaces.end())
+                return known->second;
+        }
+        bool blank = true;
+        Handle descriptor = font.getKey("/FontDescriptor");
+        Handle base = font.getKey("/BaseFont");
+        if (descriptor.isDictionary())
+        {
+            Handle flags = descriptor.getKey("/Flags");
+            blank = flags.isInteger() && (flags.getIntValue() & 4) == 0;
+        }
+        else
+        {
+            const std::string named = base.isName() ? base.getName() : std::string();
+            blank = named.find("Symbol") == std::string::npos &&
+                    named.find("Dingbats") == std::string::npos;
+        }
+        Handle encoding = font.getKey("/Encoding");
+        if (encoding.isDictionary())
+        {
+            // /Differences: a code, then the names of it and the codes after.
+            Handle differences = encoding.getKey("/Differences");
+            long long code = -1;
+            for (int i = 0; blank && i < differences.getArrayNItems(); ++i)
+            {
+                Handle item = differences.getArrayItem(i);
+                if (item.isInteger())
+                    code = item.getIntValue();
+                else if (item.isName() && code++ == 32)
+                    blank = item.getName() == "/space";
+            }
+        }
+        else if (!encoding.isNull() && !encoding.isName())
+            blank = false;
+        if (font.isIndirect())
+            m_blankSpaces[font.getObjGen()] = blank;
+        return blank;
+    }
+
     // What a Type 3 font's glyphs show, drawn in `state`.
     Shows Type3Shows(const GraphicsState& state, Handle resources, int depth)
     {
@@ -1163,7 +1220,7 @@ private:
         if (depth >= kMaxNesting)
             return Shows::Unsure;
         const auto key =
-            std::make_tuple(font.getObjGen(), state.fill.shows, state.stroke.shows, true);
+            std::make_tuple(font.getObjGen(), state.fill.shows, state.stroke.shows, true, false);
         const bool cacheable = font.isIndirect() && Unset(state.fill.pattern);
         if (cacheable)
         {
@@ -1233,8 +1290,10 @@ private:
     PdfDecodeBudget& m_budget;
     std::uint64_t m_work = 0;
     bool m_outOfBudget = false;
-    std::map<std::tuple<QPDFObjGen, Shows, Shows, bool>, Shows> m_forms;
+    // A form's answer, by the colours and the font it inherits.
+    std::map<std::tuple<QPDFObjGen, Shows, Shows, bool, bool>, Shows> m_forms;
     std::map<QPDFObjGen, Shows> m_images;
+    std::map<QPDFObjGen, bool> m_blankSpaces;
     std::map<QPDFObjGen, SpacePtr> m_spaces;
     std::vector<std::string> m_rooms;
     std::string m_part;
@@ -1316,6 +1375,22 @@ bool ParseNumber(const char* begin, const char* end, double& value)
     return true;
 }
 
+// Whether the digits of a hex string, white space aside, spell spaces
+// alone ("20" each), or nothing.
+bool HexIsSpaces(const char* begin, const char* end)
+{
+    int digit = 0;
+    for (const char* p = begin; p != end; ++p)
+    {
+        if (IsWhite(*p))
+            continue;
+        if (*p != (digit % 2 == 0 ? '2' : '0'))
+            return false;
+        ++digit;
+    }
+    return digit % 2 == 0;
+}
+
 // Whether a token is a number as ParseNumber() reads it, without reading
 // its value.
 bool IsNumber(const char* begin, const char* end)
@@ -1364,6 +1439,8 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
     std::vector<std::pair<const char*, const char*>> operands;
     std::vector<double> numbers;
     std::string name;
+    // Whether every string since the last operator held spaces alone.
+    bool blankText = true;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     const auto paint = [&](bool fill, bool stroke)
@@ -1399,17 +1476,23 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
             {
                 if (*p == '\\')
                 {
+                    blankText = false;
                     if (end - p > 1)
                         ++p;
                     continue;
                 }
                 if (*p == '(')
+                {
+                    blankText &= nesting == 0;
                     ++nesting;
+                }
                 else if (*p == ')' && --nesting == 0)
                 {
                     ++p;
                     break;
                 }
+                else
+                    blankText &= *p == ' ';
             }
             continue;
         }
@@ -1418,6 +1501,8 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
             if (c == '<' && end - p > 1 && p[1] != '<')
             {
                 const char* close = static_cast<const char*>(std::memchr(p, '>', end - p));
+                const char* const stop = close != nullptr ? close : end;
+                blankText &= HexIsSpaces(p + 1, stop);
                 p = close != nullptr ? close + 1 : end;
                 continue;
             }
@@ -1506,9 +1591,15 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
             state.type3 = font.isDictionary() && font.getKey("/Subtype").isNameAndEquals("/Type3")
                               ? font
                               : Handle();
+            state.spaceIsBlank = SpaceIsBlank(font);
         }
         else if (op == Op("Tj") || op == Op("TJ") || op == Op("'") || op == Op("\""))
-            Merge(shows, TextShows(state, resources, depth));
+        {
+            // A coloured space (an office program's, after a coloured
+            // word) shows nothing.
+            if (!(blankText && state.spaceIsBlank))
+                Merge(shows, TextShows(state, resources, depth));
+        }
         else if (op == Op("sh"))
             Merge(shows, ShadingShows(Resource(resources, "/Shading", name), resources));
         else if (op == Op("Do"))
@@ -1563,6 +1654,7 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
         // by `gs` only masks what is painted.
         operands.clear();
         name.clear();
+        blankText = true;
     }
     return shows;
 }

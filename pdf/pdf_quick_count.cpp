@@ -172,7 +172,7 @@ bool KidIsTyped(const PdfObject& object, const PageTreeNode& node)
 // The keys of an object that no reading of it through QuickPdfDocument
 // looks at, and which can be long: a font's glyph widths (a hundred
 // thousand numbers in a large CID font, each a PdfObject once built).
-constexpr std::string_view kUnreadKeyNames[] = {"/Widths", "/W", "/W2", "/Differences"};
+constexpr std::string_view kUnreadKeyNames[] = {"/Widths", "/W", "/W2"};
 constexpr PdfKeptKeys kUnreadKeys = PdfKeptKeys::AllBut(kUnreadKeyNames);
 
 // A page tree node as the quick reading sees it. `unsure` is set where
