@@ -220,7 +220,21 @@ bool DecodeJpx(const std::string& data, std::uint64_t budget, JpxImage& out)
         const std::size_t n = out.components;
         out.samples.assign(static_cast<std::size_t>(out.width * out.height * n), '\0');
         auto* const samples = reinterpret_cast<unsigned char*>(&out.samples[0]);
-        for (std::uint64_t y = 0; y < out.height; ++y)
+        for (std::size_t c = 0; c < n; ++c)
+        {
+            const opj_image_comp_t& comp = comps[c];
+            if (comp.w != first.w || comp.h != first.h)
+                continue;
+            // A component of the image's own size, most often all of them,
+            // is read sample after sample.
+            const std::size_t count = static_cast<std::size_t>(out.width * out.height);
+            for (std::size_t i = 0; i < count; ++i)
+                samples[i * n + c] = Sample(comp, i);
+        }
+        bool subsampled = false;
+        for (std::size_t c = 0; c < n; ++c)
+            subsampled |= comps[c].w != first.w || comps[c].h != first.h;
+        for (std::uint64_t y = 0; (subsampled || ycc) && y < out.height; ++y)
             for (std::uint64_t x = 0; x < out.width; ++x)
             {
                 unsigned char* const pixel = samples + (y * out.width + x) * n;
@@ -229,6 +243,8 @@ bool DecodeJpx(const std::string& data, std::uint64_t budget, JpxImage& out)
                     // A subsampled component (the chroma of sYCC) is read
                     // at the pixel's place on its own grid.
                     const opj_image_comp_t& comp = comps[c];
+                    if (comp.w == first.w && comp.h == first.h)
+                        continue;
                     const std::uint64_t cx =
                         std::min<std::uint64_t>(x * comp.w / first.w, comp.w - 1);
                     const std::uint64_t cy =
