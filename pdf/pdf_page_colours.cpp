@@ -275,6 +275,73 @@ bool InlineImageDictionary(const std::string& text, PdfObject& dict)
     return true;
 }
 
+// An area of the page, in its default user space: the page's box, or what
+// a clip or a painting covers at most.
+struct Area
+{
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    bool Meets(const Area& other) const
+    {
+        return x0 <= other.x1 && other.x0 <= x1 && y0 <= other.y1 && other.y0 <= y1;
+    }
+    Area Within(const Area& other) const
+    {
+        return {std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1),
+                std::min(y1, other.y1)};
+    }
+};
+
+// A transformation matrix [a b c d e f], as `cm` gives it.
+struct Matrix
+{
+    double m[6] = {1, 0, 0, 1, 0, 0};
+
+    // This one, then `then`: as `cm` makes the new current matrix.
+    Matrix Then(const Matrix& then) const
+    {
+        const double* a = m;
+        const double* b = then.m;
+        Matrix r;
+        r.m[0] = a[0] * b[0] + a[1] * b[2];
+        r.m[1] = a[0] * b[1] + a[1] * b[3];
+        r.m[2] = a[2] * b[0] + a[3] * b[2];
+        r.m[3] = a[2] * b[1] + a[3] * b[3];
+        r.m[4] = a[4] * b[0] + a[5] * b[2] + b[4];
+        r.m[5] = a[4] * b[1] + a[5] * b[3] + b[5];
+        return r;
+    }
+    void Apply(double x, double y, double& outX, double& outY) const
+    {
+        outX = m[0] * x + m[2] * y + m[4];
+        outY = m[1] * x + m[3] * y + m[5];
+    }
+    // The area the rectangle (x0, y0)-(x1, y1) covers once transformed.
+    Area Cover(double x0, double y0, double x1, double y1) const
+    {
+        Area area{1, 1, 0, 0};
+        bool first = true;
+        for (const double x : {x0, x1})
+            for (const double y : {y0, y1})
+            {
+                double px = 0, py = 0;
+                Apply(x, y, px, py);
+                if (first)
+                    area = {px, py, px, py};
+                else
+                    area = {std::min(area.x0, px), std::min(area.y0, py), std::max(area.x1, px),
+                            std::max(area.y1, py)};
+                first = false;
+            }
+        return area;
+    }
+    // How much a unit length grows at most.
+    double Scale() const
+    {
+        return std::max(std::fabs(m[0]) + std::fabs(m[2]), std::fabs(m[1]) + std::fabs(m[3]));
+    }
+};
+
 // The current colour of fills or strokes.
 template <class Handle> struct Paint
 {
@@ -295,6 +362,18 @@ template <class Handle> struct GraphicsState
     // Whether code 32 of the font set by Tf is the blank space: text of
     // spaces alone then paints nothing, in whatever colour.
     bool spaceIsBlank = false;
+    // Where painting lands, while that is followed (`placed`): the current
+    // matrix and what the clip leaves of the page at most. Painting that
+    // lands wholly outside paints nothing: a spreadsheet's chart drawn
+    // whole on each page it spans, clipped to that page's part, or shapes
+    // beside a slide. Patterns, glyph procedures and appearances are not
+    // followed, and paint wherever they are invoked.
+    bool placed = false;
+    Matrix ctm;
+    Area clip;
+    double lineWidth = 1;
+    double fontSize = 0;
+    double leading = 0;
 };
 
 // Reads the pages of `Document`: qpdf's (QpdfDocument) or the quick
@@ -324,6 +403,7 @@ public:
         try
         {
             GraphicsState state;
+            Place(page, state);
             Merge(shows, RunContents(page.getKey("/Contents"), resources, state, 0));
             if (shows != Shows::Colour)
                 Merge(shows, ReadAnnotations(page));
@@ -349,6 +429,51 @@ public:
     }
 
 private:
+    // Follows where the page's painting lands, clipped to the box it shows
+    // (its own CropBox or MediaBox; one it inherits leaves it unfollowed).
+    static void Place(Handle page, GraphicsState& state)
+    {
+        for (const char* key : {"/CropBox", "/MediaBox"})
+        {
+            Handle box = page.getKey(key);
+            if (!box.isArray() || box.getArrayNItems() != 4)
+                continue;
+            double corner[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                Handle value = box.getArrayItem(i);
+                if (!value.isNumber() || !std::isfinite(value.getNumericValue()))
+                    return;
+                corner[i] = value.getNumericValue();
+            }
+            state.clip = {std::min(corner[0], corner[2]), std::min(corner[1], corner[3]),
+                          std::max(corner[0], corner[2]), std::max(corner[1], corner[3])};
+            state.placed = true;
+            return;
+        }
+    }
+
+    // Whether painting that covers `area` at most shows on the page; an
+    // area of painting that is not followed always does.
+    bool Shown(const GraphicsState& state, const Area& area)
+    {
+        if (!state.placed)
+            return true;
+        if (!std::isfinite(area.x0) || !std::isfinite(area.y0) || !std::isfinite(area.x1) ||
+            !std::isfinite(area.y1))
+            return true;
+        // Within half a point of the clip still shows: at 72 dpi a renderer
+        // paints the pixel the clip's edge cuts, and what is painted just
+        // past that edge may share it.
+        constexpr double kEdge = 0.5;
+        const Area clip{state.clip.x0 - kEdge, state.clip.y0 - kEdge, state.clip.x1 + kEdge,
+                        state.clip.y1 + kEdge};
+        if (area.Meets(clip))
+            return true;
+        ++m_unshown;
+        return false;
+    }
+
     // A content stream, or an array of them read as one.
     Shows RunContents(Handle contents, Handle resources, GraphicsState& state, int depth)
     {
@@ -504,10 +629,44 @@ private:
         if (!resources.isDictionary())
             resources = outer;
         GraphicsState inner = state;
+        if (inner.placed)
+        {
+            double values[6] = {1, 0, 0, 1, 0, 0};
+            Handle matrix = dict.getKey("/Matrix");
+            if (Numbers(matrix, values, 6))
+            {
+                Matrix m;
+                std::copy(values, values + 6, m.m);
+                inner.ctm = m.Then(inner.ctm);
+            }
+            double box[4];
+            if (Numbers(dict.getKey("/BBox"), box, 4))
+                inner.clip = inner.clip.Within(
+                    inner.ctm.Cover(std::min(box[0], box[2]), std::min(box[1], box[3]),
+                                    std::max(box[0], box[2]), std::max(box[1], box[3])));
+        }
+        // What a form shows where some of it was off the page is its
+        // answer there only.
+        const std::uint64_t unshown = m_unshown;
         const Shows shows = Run(Decode(form, Room(depth + 1)), resources, inner, depth + 1);
-        if (cacheable)
+        if (cacheable && m_unshown == unshown)
             m_forms[key] = shows;
         return shows;
+    }
+
+    // The `count` numbers of an array of exactly that many, finite.
+    static bool Numbers(Handle array, double* values, int count)
+    {
+        if (!array.isArray() || array.getArrayNItems() != count)
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            Handle item = array.getArrayItem(i);
+            if (!item.isNumber() || !std::isfinite(item.getNumericValue()))
+                return false;
+            values[i] = item.getNumericValue();
+        }
+        return true;
     }
 
     // What painting with `paint` shows, patterns read.
@@ -659,7 +818,67 @@ private:
                 functions.getArrayItem(std::min<int>(static_cast<int>(k), count - 1)),
                 std::min(std::max(local, 0.0), 1.0), out, n, depth + 1);
         }
+        if (type.getIntValue() == 0 && function.isStream())
+            return EvalSampled(function, dict, t, out, n, numbers);
         return false;
+    }
+
+    // A sampled function of one input (as office programs write their
+    // gradients), at `t`, a share of its domain: its samples interpolated
+    // linearly.
+    template <class Numbers>
+    bool EvalSampled(Handle function, Handle dict, double t, double* out, std::size_t& n,
+                     const Numbers& numbers)
+    {
+        std::vector<double> size, range, encode, decode;
+        Handle bitsObject = dict.getKey("/BitsPerSample");
+        if (!numbers(dict.getKey("/Size"), size) || size.size() != 1 || !(size[0] >= 1) ||
+            size[0] > 65536 || !numbers(dict.getKey("/Range"), range) || range.empty() ||
+            range.size() % 2 != 0 || !bitsObject.isInteger())
+            return false;
+        const long long bits = bitsObject.getIntValue();
+        if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 12 && bits != 16 &&
+            bits != 24 && bits != 32)
+            return false;
+        const auto samples = static_cast<std::uint64_t>(size[0]);
+        if (!numbers(dict.getKey("/Encode"), encode) || encode.size() < 2)
+            encode = {0, static_cast<double>(samples - 1)};
+        if (!numbers(dict.getKey("/Decode"), decode) || decode.size() < range.size())
+            decode = range;
+        n = range.size() / 2;
+        // The samples are decoded once for each function met in a row.
+        if (!function.isIndirect() || function.getObjGen() != m_sampledId)
+        {
+            Decode(function, m_sampled);
+            m_sampledId = function.isIndirect() ? function.getObjGen() : QPDFObjGen();
+        }
+        const std::uint64_t bitsNeeded = samples * n * static_cast<std::uint64_t>(bits);
+        if (m_sampled.size() * 8 < bitsNeeded)
+            return false;
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(m_sampled.data());
+        const auto sample = [&](std::uint64_t index)
+        {
+            std::uint64_t value = 0;
+            const std::uint64_t first = index * static_cast<std::uint64_t>(bits);
+            for (std::uint64_t bit = first; bit < first + static_cast<std::uint64_t>(bits); ++bit)
+                value = value << 1 | ((bytes[bit / 8] >> (7 - bit % 8)) & 1);
+            return static_cast<double>(value) / (std::ldexp(1.0, static_cast<int>(bits)) - 1);
+        };
+        double at = encode[0] + t * (encode[1] - encode[0]);
+        at = std::min(std::max(at, 0.0), static_cast<double>(samples - 1));
+        if (!std::isfinite(at))
+            return false;
+        const auto low = static_cast<std::uint64_t>(at);
+        const std::uint64_t high = std::min(low + 1, samples - 1);
+        const double share = at - static_cast<double>(low);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double value = sample(low * n + i) * (1 - share) + sample(high * n + i) * share;
+            const double decoded = decode[2 * i] + value * (decode[2 * i + 1] - decode[2 * i]);
+            out[i] = std::min(std::max(decoded, std::min(range[2 * i], range[2 * i + 1])),
+                              std::max(range[2 * i], range[2 * i + 1]));
+        }
+        return true;
     }
 
     // The colour space an operand or a key names: a device space's name, a
@@ -1242,6 +1461,7 @@ private:
                 GraphicsState inner = state;
                 inner.type3 = Handle();
                 inner.renderMode = 0;
+                inner.placed = false;
                 Merge(shows, Run(Decode(proc, Room(depth + 1)), resources, inner, depth + 1));
                 if (shows == Shows::Colour)
                     break;
@@ -1294,6 +1514,9 @@ private:
     std::map<std::tuple<QPDFObjGen, Shows, Shows, bool, bool>, Shows> m_forms;
     std::map<QPDFObjGen, Shows> m_images;
     std::map<QPDFObjGen, bool> m_blankSpaces;
+    std::uint64_t m_unshown = 0; // paintings found wholly off the page
+    std::string m_sampled;       // a sampled function's samples, decoded
+    QPDFObjGen m_sampledId;
     std::map<QPDFObjGen, SpacePtr> m_spaces;
     std::vector<std::string> m_rooms;
     std::string m_part;
@@ -1430,6 +1653,32 @@ bool TakesNumbers(std::uint32_t op)
     }
 }
 
+// Whether the operator `op` reads its numbers to follow where painting
+// lands.
+bool PlacesWith(std::uint32_t op)
+{
+    switch (op)
+    {
+    case Op("cm"):
+    case Op("w"):
+    case Op("m"):
+    case Op("l"):
+    case Op("c"):
+    case Op("v"):
+    case Op("y"):
+    case Op("re"):
+    case Op("Tf"):
+    case Op("Tm"):
+    case Op("Td"):
+    case Op("TD"):
+    case Op("TL"):
+    case Op("TJ"):
+        return true;
+    default:
+        return false;
+    }
+}
+
 template <class Document>
 Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, GraphicsState& state,
                                   int depth)
@@ -1439,8 +1688,17 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
     std::vector<std::pair<const char*, const char*>> operands;
     std::vector<double> numbers;
     std::string name;
-    // Whether every string since the last operator held spaces alone.
+    // Whether every string since the last operator held spaces alone, and
+    // how many bytes they held.
     bool blankText = true;
+    std::size_t textBytes = 0;
+    // The current path's area, and the text's matrices.
+    Area path;
+    bool hasPath = false;
+    bool clipPending = false;
+    Matrix lineMatrix;
+    Matrix textMatrix;
+    bool textKnown = false;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     const auto paint = [&](bool fill, bool stroke)
@@ -1493,6 +1751,7 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
                 }
                 else
                     blankText &= *p == ' ';
+                ++textBytes;
             }
             continue;
         }
@@ -1503,6 +1762,7 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
                 const char* close = static_cast<const char*>(std::memchr(p, '>', end - p));
                 const char* const stop = close != nullptr ? close : end;
                 blankText &= HexIsSpaces(p + 1, stop);
+                textBytes += static_cast<std::size_t>(stop - p) / 2;
                 p = close != nullptr ? close + 1 : end;
                 continue;
             }
@@ -1537,13 +1797,57 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
         // Operators of up to three characters, packed into one number.
         const std::uint32_t op = p - start <= 3 ? OperatorKey(start, p) : 0;
         numbers.clear();
-        if (!operands.empty() && TakesNumbers(op))
+        if (!operands.empty() && (TakesNumbers(op) || (state.placed && PlacesWith(op))))
             for (const auto& operand : operands)
             {
                 double value = 0;
                 ParseNumber(operand.first, operand.second, value);
                 numbers.push_back(value);
             }
+        // The path's area, the clip set by W or W* once the path is used,
+        // and where a painting of it lands.
+        const auto point = [&](std::size_t at)
+        {
+            double x = 0, y = 0;
+            state.ctm.Apply(numbers[at], numbers[at + 1], x, y);
+            path = hasPath ? Area{std::min(path.x0, x), std::min(path.y0, y), std::max(path.x1, x),
+                                  std::max(path.y1, y)}
+                           : Area{x, y, x, y};
+            hasPath = true;
+        };
+        const auto endPath = [&]()
+        {
+            if (clipPending && hasPath)
+                state.clip = state.clip.Within(path);
+            clipPending = false;
+            hasPath = false;
+        };
+        const auto paintPath = [&](bool fill, bool stroke)
+        {
+            Area area = path;
+            if (stroke)
+            {
+                const double half = std::max(state.lineWidth, 1.0) * state.ctm.Scale() / 2;
+                area = {area.x0 - half, area.y0 - half, area.x1 + half, area.y1 + half};
+            }
+            // A painting of no path read (its numbers not all there) is
+            // taken to show.
+            if (!hasPath || Shown(state, area))
+                paint(fill, stroke);
+            endPath();
+        };
+        const auto nextLine = [&](double tx, double ty)
+        {
+            Matrix move;
+            move.m[4] = tx;
+            move.m[5] = ty;
+            lineMatrix = move.Then(lineMatrix);
+            textMatrix = lineMatrix;
+            textKnown = true;
+        };
+        const bool many = numbers.size() >= 6;
+        const bool two = numbers.size() >= 2;
+        const std::size_t last = numbers.size();
         if (op == Op("q"))
         {
             if (saved.size() < kMaxSavedStates)
@@ -1557,6 +1861,54 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
                 saved.pop_back();
             }
         }
+        else if (op == Op("cm"))
+        {
+            if (many)
+            {
+                Matrix m;
+                std::copy(numbers.end() - 6, numbers.end(), m.m);
+                state.ctm = m.Then(state.ctm);
+            }
+            else
+                state.placed = false;
+        }
+        else if (op == Op("w"))
+            state.lineWidth = numbers.empty() ? 1 : std::fabs(numbers.back());
+        else if (op == Op("m") || op == Op("l"))
+        {
+            if (two)
+                point(last - 2);
+        }
+        else if (op == Op("c"))
+        {
+            if (many)
+                for (std::size_t at = last - 6; at < last; at += 2)
+                    point(at);
+        }
+        else if (op == Op("v") || op == Op("y"))
+        {
+            if (last >= 4)
+                for (std::size_t at = last - 4; at < last; at += 2)
+                    point(at);
+        }
+        else if (op == Op("re"))
+        {
+            if (last >= 4)
+            {
+                const double x = numbers[last - 4], y = numbers[last - 3];
+                const double w = numbers[last - 2], h = numbers[last - 1];
+                const Area area = state.ctm.Cover(std::min(x, x + w), std::min(y, y + h),
+                                                  std::max(x, x + w), std::max(y, y + h));
+                path = hasPath ? Area{std::min(path.x0, area.x0), std::min(path.y0, area.y0),
+                                      std::max(path.x1, area.x1), std::max(path.y1, area.y1)}
+                               : area;
+                hasPath = true;
+            }
+        }
+        else if (op == Op("W") || op == Op("W*"))
+            clipPending = true;
+        else if (op == Op("n"))
+            endPath();
         else if (op == Op("g"))
             SetDevice(state.fill, Space::Kind::Gray, 1, numbers);
         else if (op == Op("G"))
@@ -1578,11 +1930,11 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
         else if (op == Op("SC") || op == Op("SCN"))
             SetColour(state.stroke, numbers, name, resources);
         else if (op == Op("f") || op == Op("F") || op == Op("f*"))
-            paint(true, false);
+            paintPath(true, false);
         else if (op == Op("S") || op == Op("s"))
-            paint(false, true);
+            paintPath(false, true);
         else if (op == Op("B") || op == Op("B*") || op == Op("b") || op == Op("b*"))
-            paint(true, true);
+            paintPath(true, true);
         else if (op == Op("Tr"))
             state.renderMode = numbers.empty() ? 0 : static_cast<int>(numbers.back());
         else if (op == Op("Tf"))
@@ -1592,16 +1944,66 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
                               ? font
                               : Handle();
             state.spaceIsBlank = SpaceIsBlank(font);
+            state.fontSize = numbers.empty() ? 0 : numbers.back();
         }
+        else if (op == Op("BT"))
+        {
+            lineMatrix = Matrix();
+            textMatrix = Matrix();
+            textKnown = true;
+        }
+        else if (op == Op("Tm"))
+        {
+            if (many)
+            {
+                std::copy(numbers.end() - 6, numbers.end(), lineMatrix.m);
+                textMatrix = lineMatrix;
+                textKnown = true;
+            }
+        }
+        else if (op == Op("Td") || op == Op("TD"))
+        {
+            if (two)
+            {
+                if (op == Op("TD"))
+                    state.leading = -numbers[last - 1];
+                nextLine(numbers[last - 2], numbers[last - 1]);
+            }
+        }
+        else if (op == Op("TL"))
+            state.leading = numbers.empty() ? 0 : numbers.back();
+        else if (op == Op("T*"))
+            nextLine(0, -state.leading);
         else if (op == Op("Tj") || op == Op("TJ") || op == Op("'") || op == Op("\""))
         {
+            if (op == Op("'") || op == Op("\""))
+                nextLine(0, -state.leading);
+            // Where the text lands, at most: its glyphs a font size square
+            // each from where it starts, kerning aside, spacing and all.
+            bool shown = true;
+            if (state.placed && textKnown)
+            {
+                const double size = std::max(std::fabs(state.fontSize), 1.0);
+                double kerning = 0;
+                if (op == Op("TJ"))
+                    for (const double k : numbers)
+                        kerning += std::fabs(k) / 1000 * size;
+                const double width = 2 * size * static_cast<double>(textBytes + 1) + kerning;
+                shown = Shown(state, textMatrix.Then(state.ctm).Cover(-size - kerning, -size, width,
+                                                                      2 * size));
+            }
+            textKnown = false; // the text moved on by its glyphs' widths
             // A coloured space (an office program's, after a coloured
             // word) shows nothing.
-            if (!(blankText && state.spaceIsBlank))
+            if (shown && !(blankText && state.spaceIsBlank))
                 Merge(shows, TextShows(state, resources, depth));
         }
         else if (op == Op("sh"))
-            Merge(shows, ShadingShows(Resource(resources, "/Shading", name), resources));
+        {
+            // A shading fills the clip.
+            if (Shown(state, state.clip))
+                Merge(shows, ShadingShows(Resource(resources, "/Shading", name), resources));
+        }
         else if (op == Op("Do"))
         {
             Handle object = Resource(resources, "/XObject", name);
@@ -1609,7 +2011,10 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
             {
                 Handle subtype = object.getDict().getKey("/Subtype");
                 if (subtype.isNameAndEquals("/Image"))
-                    Merge(shows, ImageShows(object, state, resources, depth));
+                {
+                    if (Shown(state, state.ctm.Cover(0, 0, 1, 1)))
+                        Merge(shows, ImageShows(object, state, resources, depth));
+                }
                 else if (subtype.isNameAndEquals("/Form"))
                     Merge(shows, RunForm(object, resources, state, depth));
             }
@@ -1644,9 +2049,10 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
             const char* dataEnd = ei;
             if (dataEnd != data && IsWhite(dataEnd[-1]))
                 --dataEnd;
-            Merge(shows, InlineImageShows(std::string(dictStart, id), data,
-                                          static_cast<std::size_t>(dataEnd - data), state,
-                                          resources, depth));
+            if (Shown(state, state.ctm.Cover(0, 0, 1, 1)))
+                Merge(shows, InlineImageShows(std::string(dictStart, id), data,
+                                              static_cast<std::size_t>(dataEnd - data), state,
+                                              resources, depth));
             p = ei + 2;
         }
         // Everything else (paths, clips, text positioning, marked content,
@@ -1655,6 +2061,7 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
         operands.clear();
         name.clear();
         blankText = true;
+        textBytes = 0;
     }
     return shows;
 }

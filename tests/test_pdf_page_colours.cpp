@@ -207,6 +207,15 @@ TEST_F(PdfPageColours, EachRuleOfTheClassification)
                " /Coords [0 0 50 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [" + c0 +
                "] /C1 [" + c1 + "] /N 1 >> >>";
     };
+    // An axial shading (object 5) of a sampled function (object 6) of two
+    // RGB samples, as office programs write their gradients.
+    const auto sampled = [](const std::string& samples)
+    {
+        return std::vector<std::string>{
+            "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 50 0] /Function 6 0 R >>",
+            Stream(samples, "/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] "
+                            "/BitsPerSample 8")};
+    };
     const std::string pattern = "<< /Pattern << /P1 5 0 R >> >>";
     const auto annotation = [](int flags, const std::string& content)
     {
@@ -286,6 +295,32 @@ TEST_F(PdfPageColours, EachRuleOfTheClassification)
          PageColour::Mono},
         {"red outlined text (mode 1)", OnePage("1 0 0 RG 1 Tr" + text, font, helvetica),
          PageColour::Colour},
+        {"red wholly outside the clip",
+         OnePage("q 0 0 100 100 re W n 0 g 0 0 100 100 re f 1 0 0 rg 200 200 100 100 re f Q"),
+         PageColour::Mono},
+        {"red wholly off the page", OnePage("1 0 0 rg -300 -300 200 200 re f 0 g" + box),
+         PageColour::Mono},
+        {"red moved off the page by cm", OnePage("q 1 0 0 1 -900 0 cm 1 0 0 rg" + box + " Q"),
+         PageColour::Mono},
+        {"red behind the clip, partly inside it",
+         OnePage("q 0 0 30 30 re W n 1 0 0 rg" + box + " Q"), PageColour::Colour},
+        {"red again once the clip is restored",
+         OnePage("q 0 0 10 10 re W n Q 1 0 0 rg 100 100 50 50 re f"), PageColour::Colour},
+        {"red text off the page",
+         OnePage("1 0 0 rg BT /F1 12 Tf 2000 10 Td (Hello) Tj ET", font, helvetica),
+         PageColour::Mono},
+        {"red form drawn off the page",
+         OnePage("q 1 0 0 1 0 -5000 cm /Fm Do Q", form, {formOf("1 0 0 rg" + box)}),
+         PageColour::Mono},
+        {"red form clipped away by its box",
+         OnePage("/Fm Do", form,
+                 {Stream("1 0 0 rg 100 100 50 50 re f",
+                         "/Type /XObject /Subtype /Form /BBox [0 0 50 50]")}),
+         PageColour::Mono},
+        {"red image off the page",
+         OnePage("q 100 0 0 100 -500 -500 cm /Im Do Q", kImage,
+                 {Image(RgbPixels(256, kRed), 16, 16, "/DeviceRGB")}),
+         PageColour::Mono},
         {"white on white", OnePage("1 g 0 0 595 842 re f 1 1 1 rg 10 10 5 5 re f"),
          PageColour::Mono},
         {"grey RGB image", OnePage("/Im Do", kImage, {Image(pixels, 16, 16, "/DeviceRGB")}),
@@ -366,6 +401,14 @@ TEST_F(PdfPageColours, EachRuleOfTheClassification)
          OnePage("/Sh sh", axial, {shading("/DeviceRGB", "0 0 0", "1 1 1")}), PageColour::Mono},
         {"gray shading", OnePage("/Sh sh", axial, {shading("/DeviceGray", "0", "1")}),
          PageColour::Mono},
+        {"RGB shading of sampled greys",
+         OnePage("/Sh sh", axial, sampled(std::string("\x40\x40\x40\xff\xff\xff", 6))),
+         PageColour::Mono},
+        {"RGB shading of sampled blue to white",
+         OnePage("/Sh sh", axial, sampled(std::string("\x44\x72\xc4\xff\xff\xff", 6))),
+         PageColour::Colour},
+        {"RGB shading of too few samples",
+         OnePage("/Sh sh", axial, sampled(std::string("\x44\x72\xc4", 3))), PageColour::Unknown},
         {"shading pattern in colour",
          OnePage("/Pattern cs /P1 scn" + box, pattern,
                  {"<< /PatternType 2 /Shading 6 0 R >>", shading("/DeviceRGB", "1 1 0", "0 1 1")}),
