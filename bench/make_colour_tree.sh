@@ -30,7 +30,8 @@
 # ~/.cache/leaftally-colour-tree) with apt-get, never installed; the tools
 # must be: soffice (with Writer, Calc and Impress), img2pdf, convert (ImageMagick), opj_compress
 # (libopenjp2-tools), pdftoppm and pdfimages (poppler-utils), qpdf, python3. A file already in TREE is not
-# made again. About 20 minutes on four cores.
+# made again. About ten minutes, most of it LibreOffice's, once the
+# packages are downloaded.
 set -euo pipefail
 cache=${HOME}/.cache/leaftally-colour-tree
 tree=""
@@ -51,7 +52,6 @@ done
 mkdir -p "$cache" "$tree"/{office,photo,scan,jpx,brochure}
 cache=$(cd "$cache" && pwd)
 tree=$(cd "$tree" && pwd)
-jobs=${LEAFTALLY_JOBS:-4}
 
 # --- sources -----------------------------------------------------------------
 cd "$cache"
@@ -105,7 +105,8 @@ for dirpath, _, names in sorted(os.walk(root)):
         # Not the import tests' damaged and fuzzed files, nor the ones that
         # hang LibreOffice.
         if "/core/data/" in path or "/fail/" in path or any(
-                word in name.lower() for word in ("ofz", "hang", "crash", "fuzz", "cve", "forcepoint", "oss-fuzz")):
+                word in name.lower()
+                for word in ("ofz", "hang", "crash", "fuzz", "cve", "forcepoint")):
             continue
         if not 4096 < os.path.getsize(path) < 2_000_000:
             continue
@@ -116,8 +117,9 @@ for dirpath, _, names in sorted(os.walk(root)):
             members = zipfile.ZipFile(path).namelist()
         except Exception:
             continue
-        if any(m.startswith(("word/media/", "xl/media/", "ppt/media/", "Pictures/", "xl/charts/", "word/charts/", "ppt/charts/"))
-               or m.startswith("Object ") for m in members):
+        pictures = ("word/media/", "xl/media/", "ppt/media/", "Pictures/",
+                    "xl/charts/", "word/charts/", "ppt/charts/", "Object ")
+        if any(m.startswith(pictures) for m in members):
             taken[ext].append(path)
 with open(out, "w") as f:
     for ext in caps:
@@ -175,7 +177,8 @@ for src in "$cache"/skimage/usr/lib/python3/dist-packages/skimage/data/*.{png,jp
   [ "$(stat -c %s "$src")" -gt 15000 ] || continue
   [ -e "$photos/$name.jpg" ] || convert "$src" -quality 85 "$photos/$name.jpg"
   # The same photograph saved as RGB where it is grey, and as grey.
-  [ -e "$photos/$name-rgb.jpg" ] || convert "$src" -colorspace sRGB -type TrueColor -quality 80 "$photos/$name-rgb.jpg"
+  [ -e "$photos/$name-rgb.jpg" ] ||
+    convert "$src" -colorspace sRGB -type TrueColor -quality 80 "$photos/$name-rgb.jpg"
   [ -e "$photos/$name-grey.jpg" ] || convert "$src" -colorspace Gray -quality 80 "$photos/$name-grey.jpg"
 done
 for jpg in "$photos"/*.jpg; do
@@ -202,10 +205,12 @@ for pdf in $manuals; do
   for ppm in "$dir"/p-*.ppm; do
     p=${ppm%.ppm}
     n=$((10#${p##*-}))
-    convert "$ppm" -colorspace Gray -colorspace sRGB -type TrueColor -attenuate 0.1 +noise Gaussian -quality 75 "$p-grey.jpg"
+    convert "$ppm" -colorspace Gray -colorspace sRGB -type TrueColor -attenuate 0.1 +noise Gaussian \
+      -quality 75 "$p-grey.jpg"
     convert "$ppm" -attenuate 0.1 +noise Gaussian -quality 75 "$p-colour.jpg"
     if [ $((n % 5)) = 0 ]; then
-      convert "$ppm" -colorspace Gray -colorspace sRGB -fill '#d02020' -stroke '#d02020' -strokewidth 4 \
+      convert "$ppm" -colorspace Gray -colorspace sRGB -type TrueColor \
+        -fill '#d02020' -stroke '#d02020' -strokewidth 4 \
         -draw 'rectangle 900,120 1180,240' -fill white -draw 'rectangle 910,130 1170,230' \
         -fill '#d02020' -pointsize 48 -draw "text 925,205 'PAID'" \
         -attenuate 0.1 +noise Gaussian -quality 75 "$p-stamp.jpg"
@@ -246,7 +251,8 @@ for pdf in $(echo "$manuals" | head -n 4); do
     p=${ppm%.ppm}
     n=$((10#${p##*-}))
     if [ $((n % 3)) = 0 ]; then
-      convert "$ppm" -colorspace Gray -colorspace sRGB -fill '#d02020' -stroke '#d02020' -strokewidth 8 \
+      convert "$ppm" -colorspace Gray -colorspace sRGB -type TrueColor \
+        -fill '#d02020' -stroke '#d02020' -strokewidth 8 \
         -draw 'rectangle 1800,240 2360,480' -fill white -draw 'rectangle 1820,260 2340,460' \
         -fill '#d02020' -pointsize 96 -draw "text 1850,410 'PAID'" \
         -attenuate 0.1 +noise Gaussian -quality 75 "$p.jpg"
@@ -262,10 +268,13 @@ done
 # --- JPEG 2000 ---------------------------------------------------------------
 # A scan's grey, colour and stamped pages and every photograph, as JP2 at a
 # rate of 20 (opj_compress reads PPM/PGM).
-for name in $(cd "$scans" && ls | grep -v -- '-300$'); do
+for dir in "$scans"/*/; do
+  name=$(basename "$dir")
+  [ "${name%-300}" = "$name" ] || continue
   [ -e "$tree/jpx/$name-scan.pdf" ] && continue
   set --
-  for jpg in "$scans/$name"/p-0[1-3]-grey.jpg "$scans/$name"/p-0[1-3]-colour.jpg "$scans/$name"/p-*-stamp.jpg; do
+  for jpg in "$scans/$name"/p-0[1-3]-grey.jpg "$scans/$name"/p-0[1-3]-colour.jpg \
+    "$scans/$name"/p-*-stamp.jpg; do
     [ -e "$jpg" ] || continue
     convert "$jpg" "${jpg%.jpg}.ppm"
     opj_compress -i "${jpg%.jpg}.ppm" -o "${jpg%.jpg}.jp2" -r 20 >/dev/null
