@@ -9,6 +9,7 @@ add_executable(leaftally_exact_tests
   test_pdf_object.cpp
   test_ppt_compound_file.cpp
   test_pdf_page_colours.cpp
+  test_pdf_page_colours_found.cpp
   test_pdf_page_sizes.cpp
   test_ppt_streams.cpp
 )
