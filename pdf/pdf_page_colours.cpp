@@ -40,6 +40,11 @@ constexpr std::size_t kMaxOperands = 32;
 // Blocks an image is judged in across its longer side: a page-sized scan
 // judged about as a page rendered at 72 to 100 dpi.
 constexpr std::uint64_t kImageBlocksAcross = 1024;
+// Pixels a JPEG is decoded to across its longer side, at least: libjpeg's
+// scales halve it, so it lands between this and twice this, about what a
+// page-sized image shows at 72 to 144 dpi, where its samples are then
+// judged one a block.
+constexpr std::uint64_t kJpegLeastAcross = 512;
 
 // What painting with a colour shows.
 enum class Shows : std::uint8_t
@@ -1160,7 +1165,7 @@ private:
             return Shows::Unsure;
         m_work += m_raw.size() / 8;
         JpegImage decoded;
-        if (!DecodeJpegScaled(m_raw, kImageBlocksAcross, PdfDecodeBudget::Left(), decoded))
+        if (!DecodeJpegScaled(m_raw, kJpegLeastAcross, PdfDecodeBudget::Left(), decoded))
             return Shows::Unsure;
         PdfDecodeBudget::Charge(decoded.samples.size());
         const std::size_t n = space->components;
