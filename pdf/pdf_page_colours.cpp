@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <zlib.h>
 
 #include "pdf/pdf_decode_bound.h"
 #include "pdf/pdf_jpeg.h"
@@ -379,6 +381,76 @@ template <class Handle> struct GraphicsState
     double lineWidth = 1;
     double fontSize = 0;
     double leading = 0;
+};
+
+// The blocks of an 8-bit RGB or CMYK image, judged row by row as the rows
+// come: a block is colour where the spread of its first three components'
+// averages is beyond the tolerance, and the image is colour at the third
+// such block, or where one in a thousand is.
+class EightBitBlocks
+{
+public:
+    EightBitBlocks(std::uint64_t w, std::uint64_t h, std::size_t n, std::uint64_t block)
+        : m_w(w), m_h(h), m_n(n), m_block(block), m_across((w + block - 1) / block),
+          m_sums(static_cast<std::size_t>(m_across) * 3)
+    {
+    }
+
+    // Adds the next row (w * n bytes); true once the image is colour.
+    bool Add(const unsigned char* row)
+    {
+        for (std::uint64_t b = 0; b < m_across; ++b)
+        {
+            // A block holds at most 1,024 x 1,024 samples of 255 each: its
+            // sums fit 32 bits.
+            std::uint32_t c0 = 0, c1 = 0, c2 = 0;
+            const unsigned char* p = row + b * m_block * m_n;
+            const unsigned char* const stop = row + std::min(m_w, (b + 1) * m_block) * m_n;
+            for (; p != stop; p += m_n)
+            {
+                c0 += p[0];
+                c1 += p[1];
+                c2 += p[2];
+            }
+            std::uint32_t* const sum = &m_sums[static_cast<std::size_t>(b * 3)];
+            sum[0] += c0;
+            sum[1] += c1;
+            sum[2] += c2;
+        }
+        ++m_rows;
+        if (m_rows % m_block != 0 && m_rows != m_h)
+            return false;
+        const std::uint64_t height = (m_rows - 1) % m_block + 1;
+        for (std::uint64_t b = 0; b < m_across; ++b)
+        {
+            const std::uint64_t count = (std::min(m_w, (b + 1) * m_block) - b * m_block) * height;
+            const std::uint32_t* const sum = &m_sums[static_cast<std::size_t>(b * 3)];
+            const std::uint32_t spread =
+                std::max({sum[0], sum[1], sum[2]}) - std::min({sum[0], sum[1], sum[2]});
+            m_colourBlocks += spread > kPdfColourTolerance * 255.0 * static_cast<double>(count);
+        }
+        std::fill(m_sums.begin(), m_sums.end(), 0u);
+        return m_colourBlocks >= kPdfColourImageBlocks;
+    }
+
+    std::uint64_t Rows() const { return m_rows; }
+
+    // What the rows added show.
+    Shows Result() const
+    {
+        const std::uint64_t blocks = m_across * ((m_h + m_block - 1) / m_block);
+        return m_colourBlocks >= kPdfColourImageBlocks || m_colourBlocks * 1000 >= blocks
+                   ? Shows::Colour
+                   : Shows::Neutral;
+    }
+
+private:
+    std::uint64_t m_w, m_h;
+    std::size_t m_n;
+    std::uint64_t m_block, m_across;
+    std::vector<std::uint32_t> m_sums;
+    std::uint64_t m_rows = 0;
+    std::uint64_t m_colourBlocks = 0;
 };
 
 // Reads the pages of `Document`: qpdf's (QpdfDocument) or the quick
@@ -1143,6 +1215,16 @@ private:
             return Shows::Unsure;
         const std::size_t n = space->components;
         const std::uint64_t rowBytes = (w * n * bpc + 7) / 8;
+        const bool plainFlate = filters.size() == 1 &&
+                                (filters[0] == "/FlateDecode" || filters[0] == "/Fl") &&
+                                Unset(dict.getKey("/DecodeParms"));
+        if (rowBytes * h > PdfDecodeBudget::Left() && plainFlate && bpc == 8 &&
+            (space->kind == Space::Kind::Rgb || space->kind == Space::Kind::Cmyk))
+        {
+            const std::uint64_t block = std::max<std::uint64_t>(
+                1, (std::max(w, h) + kImageBlocksAcross - 1) / kImageBlocksAcross);
+            return StreamedImageShows(image, w, h, n, rowBytes, block);
+        }
         if (rowBytes * h > PdfDecodeBudget::Left())
         {
             // The page is unknown, as a decoding past the budget leaves it.
@@ -1235,53 +1317,67 @@ private:
     Shows EightBitSamplesShow(const unsigned char* bytes, std::uint64_t w, std::uint64_t h,
                               std::size_t n, std::uint64_t rowBytes, std::uint64_t block)
     {
-        const std::uint64_t across = (w + block - 1) / block;
-        const std::uint64_t down = (h + block - 1) / block;
-        // A block holds at most 1,024 x 1,024 samples of 255 each: its sums
-        // fit 32 bits.
-        std::vector<std::uint32_t> sums(static_cast<std::size_t>(across) * 3);
-        std::uint64_t colourBlocks = 0;
-        for (std::uint64_t top = 0; top < h; top += block)
+        EightBitBlocks blocks(w, h, n, block);
+        for (std::uint64_t y = 0; y < h; ++y)
+            if (blocks.Add(bytes + y * rowBytes))
+                break;
+        m_work += blocks.Rows() * w * n / 16;
+        return blocks.Result();
+    }
+
+    // A deflated 8-bit RGB or CMYK image whose rows are more than the page
+    // may decode, inflated a few rows at a time and judged as it comes:
+    // only its rows of one block are held. Up to four times the page's
+    // decode budget; past that, and past the file's work budget, it is not
+    // read.
+    Shows StreamedImageShows(Handle image, std::uint64_t w, std::uint64_t h, std::size_t n,
+                             std::uint64_t rowBytes, std::uint64_t block)
+    {
+        if (rowBytes * h > 4 * kPdfColourDecodeBudget || !m_document.Stored(image, m_raw))
+            return Shows::Unsure;
+        m_work += m_raw.size() / 8;
+        z_stream zs{};
+        if (inflateInit(&zs) != Z_OK)
+            return Shows::Unsure;
+        struct End
         {
-            std::fill(sums.begin(), sums.end(), 0u);
-            const std::uint64_t bottom = std::min(h, top + block);
-            for (std::uint64_t y = top; y < bottom; ++y)
+            z_stream& zs;
+            ~End() { inflateEnd(&zs); }
+        } end{zs};
+        zs.next_in = reinterpret_cast<Bytef*>(m_raw.data());
+        zs.avail_in = static_cast<uInt>(
+            std::min<std::size_t>(m_raw.size(), std::numeric_limits<uInt>::max()));
+        const std::size_t rows = static_cast<std::size_t>(std::min<std::uint64_t>(block, h));
+        std::string buffer(static_cast<std::size_t>(rowBytes) * rows, '\0');
+        EightBitBlocks blocks(w, h, n, block);
+        std::size_t filled = 0;
+        for (;;)
+        {
+            zs.next_out = reinterpret_cast<Bytef*>(&buffer[filled]);
+            zs.avail_out = static_cast<uInt>(buffer.size() - filled);
+            const int result = inflate(&zs, Z_NO_FLUSH);
+            const std::size_t got = buffer.size() - filled - zs.avail_out;
+            filled += got;
+            m_work += got / 8;
+            std::size_t used = 0;
+            for (; filled - used >= rowBytes && blocks.Rows() < h; used += rowBytes)
+                if (blocks.Add(reinterpret_cast<const unsigned char*>(buffer.data() + used)))
+                    return m_work += blocks.Rows() * w * n / 16, Shows::Colour;
+            buffer.erase(0, used);
+            buffer.resize(static_cast<std::size_t>(rowBytes) * rows);
+            filled -= used;
+            if (m_work > kPdfColourWorkBudget)
             {
-                const unsigned char* const row = bytes + y * rowBytes;
-                for (std::uint64_t b = 0; b < across; ++b)
-                {
-                    std::uint32_t c0 = 0, c1 = 0, c2 = 0;
-                    const unsigned char* p = row + b * block * n;
-                    const unsigned char* const stop = row + std::min(w, (b + 1) * block) * n;
-                    for (; p != stop; p += n)
-                    {
-                        c0 += p[0];
-                        c1 += p[1];
-                        c2 += p[2];
-                    }
-                    std::uint32_t* const sum = &sums[static_cast<std::size_t>(b * 3)];
-                    sum[0] += c0;
-                    sum[1] += c1;
-                    sum[2] += c2;
-                }
+                m_outOfBudget = true;
+                return Shows::Unsure;
             }
-            for (std::uint64_t b = 0; b < across; ++b)
-            {
-                const std::uint64_t count =
-                    (std::min(w, (b + 1) * block) - b * block) * (bottom - top);
-                const std::uint32_t* const sum = &sums[static_cast<std::size_t>(b * 3)];
-                const std::uint32_t spread =
-                    std::max({sum[0], sum[1], sum[2]}) - std::min({sum[0], sum[1], sum[2]});
-                colourBlocks += spread > kPdfColourTolerance * 255.0 * static_cast<double>(count);
-            }
-            if (colourBlocks >= kPdfColourImageBlocks)
-            {
-                m_work += w * bottom * n / 16;
-                return Shows::Colour;
-            }
+            if (result == Z_STREAM_END || blocks.Rows() == h)
+                break;
+            if (result != Z_OK || (got == 0 && zs.avail_in == 0))
+                return Shows::Unsure; // damaged, or cut short
         }
-        m_work += w * h * n / 16;
-        return colourBlocks * 1000 >= across * down ? Shows::Colour : Shows::Neutral;
+        m_work += blocks.Rows() * w * n / 16;
+        return blocks.Rows() == h ? blocks.Result() : Shows::Unsure;
     }
 
     // Whether enough of an image's samples are beyond the tolerance.

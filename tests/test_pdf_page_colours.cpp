@@ -547,6 +547,39 @@ TEST_F(PdfPageColours, AnImageOverThePageBudgetLeavesOnlyItsPageUnknown)
     EXPECT_EQ(tally.unknown, 1u);
 }
 
+// A deflated image whose rows are more than a page may decode is inflated a
+// few rows at a time: a red mark in its last rows is found, a grey one
+// stays mono, and one cut short or too large even so is unknown.
+TEST_F(PdfPageColours, DeflatedImagesLargerThanAPageMayDecodeAreReadByRows)
+{
+    const int side = 3000; // 27 MB of RGB rows
+    std::string grey(static_cast<std::size_t>(side) * side * 3, '\x80');
+    std::string marked = grey;
+    for (std::size_t i = marked.size() - 3 * 40000; i < marked.size(); i += 3)
+        marked[i] = '\xff';
+    const std::string cut = hostile::Deflate(marked);
+    const struct
+    {
+        const char* what;
+        std::string data;
+        int side;
+        PageColour expected;
+    } cases[] = {
+        {"grey", hostile::Deflate(grey), side, PageColour::Mono},
+        {"grey, a red mark in its last rows", cut, side, PageColour::Colour},
+        {"cut short", cut.substr(0, cut.size() / 2), side, PageColour::Unknown},
+        {"more than four times what a page may decode",
+         hostile::DeflatedZeros(std::uint64_t{6000} * 6000 * 3), 6000, PageColour::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OnlyPageColour(
+                      WriteFile("large.pdf", OnePage("/Im Do", kImage,
+                                                     {Image(c.data, c.side, c.side, "/DeviceRGB",
+                                                            "/Filter /FlateDecode")}))),
+                  c.expected)
+            << c.what;
+}
+
 // What is not counted exactly has no colour read: every page is unknown.
 TEST_F(PdfPageColours, PagesOfAFileNotReadAreUnknown)
 {

@@ -3,7 +3,7 @@
 // of spreadsheets, slides and text, theses with photographs, scans at 300
 // dpi). Ghostscript and pdftoppm at 72 dpi agree on every expected answer
 // here (scripts/tools/colour_cases_pdf.py writes the same files for them).
-// The two the reader does not read yet are a disabled table of their own.
+// The one the reader does not read yet is a disabled table of its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -167,6 +167,11 @@ TEST_F(PdfPageColoursFound, AsTheRenderersSeeThem)
          Pages({{"/Sh0 sh", "<< /Shading << /Sh0 5 0 R >> >>"}},
                SampledShading("4472c4", "ffffff")),
          kColour1, "1"},
+        // Its rows are more than a page may decode: inflated a few at a time.
+        {"deflated A4 scan at 300 dpi, then a red and a black page",
+         Pages(kScanThenPages, {Stream(hostile::DeflatedZeros(std::uint64_t{2480} * 3508 * 3),
+                                       ImageDict(2480, 3508, "/Filter /FlateDecode"))}),
+         ColourTally{1, 2, 0}, "2"},
         {"12-megapixel JPEG photograph, then a red and a black page",
          Pages(kScanThenPages, {Stream(Jpeg(4032, 3024, 120, 120, 120),
                                        ImageDict(4032, 3024, "/Filter /DCTDecode"))}),
@@ -185,10 +190,5 @@ TEST_F(PdfPageColoursFound, DISABLED_NotYetAsTheRenderersSeeThem)
          Pages({{"/G0 gs 0.76 0.87 0.92 rg" + kBox, "<< /ExtGState << /G0 5 0 R >> >>"}},
                {"<< /Type /ExtGState /ca 0.3 /CA 0.3 >>"}),
          kMono1, ""},
-        // The scan is unknown: its rows are more than a page may decode.
-        {"deflated A4 scan at 300 dpi, then a red and a black page",
-         Pages(kScanThenPages, {Stream(hostile::DeflatedZeros(std::uint64_t{2480} * 3508 * 3),
-                                       ImageDict(2480, 3508, "/Filter /FlateDecode"))}),
-         ColourTally{1, 2, 0}, "2"},
     });
 }
