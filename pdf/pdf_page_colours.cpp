@@ -214,6 +214,26 @@ Shows ShowsIn(const Space& space, const double* values)
     return Shows::Unsure;
 }
 
+// How far `values` in `space` are from grey, as a share of the full range:
+// the spread of R, G and B (C, M and Y), Lab's chroma a hundredth; 1 for the
+// other spaces, which no opacity makes grey.
+double SpreadIn(const Space& space, const double* values)
+{
+    switch (space.kind)
+    {
+    case Space::Kind::Gray:
+        return 0;
+    case Space::Kind::Rgb:
+    case Space::Kind::Cmyk:
+        return std::max({values[0], values[1], values[2]}) -
+               std::min({values[0], values[1], values[2]});
+    case Space::Kind::Lab:
+        return std::hypot(values[1], values[2]) / 100;
+    default:
+        return 1;
+    }
+}
+
 // What the initial colour of `space` shows, as `cs` sets it: black, or
 // the full tint of a Separation or DeviceN colourant, or index 0.
 Shows InitialShows(const Space& space)
@@ -299,6 +319,40 @@ struct Area
     }
 };
 
+// What of an image shows: the share of its columns and rows the clip
+// leaves (from the left and from the top), and the opacity it is painted
+// at. Only 8-bit RGB and CMYK images are judged by what shows; the others
+// are judged whole and opaque.
+struct ImageView
+{
+    double left = 0, right = 1, top = 0, bottom = 1;
+    double opacity = 1;
+
+    bool Whole() const
+    {
+        return left <= 0 && right >= 1 && top <= 0 && bottom >= 1 && opacity >= 1;
+    }
+    // The columns [x0, x1) and rows [y0, y1) of a `w` by `h` image that
+    // show.
+    void Span(std::uint64_t w, std::uint64_t h, std::uint64_t& x0, std::uint64_t& x1,
+              std::uint64_t& y0, std::uint64_t& y1) const
+    {
+        const auto at = [](double share, std::uint64_t size, bool up)
+        {
+            const double v = std::min(std::max(share, 0.0), 1.0) * static_cast<double>(size);
+            return static_cast<std::uint64_t>(up ? std::ceil(v) : std::floor(v));
+        };
+        x0 = at(left, w, false);
+        x1 = std::max(x0 + 1, at(right, w, true));
+        y0 = at(top, h, false);
+        y1 = std::max(y0 + 1, at(bottom, h, true));
+        x1 = std::min(x1, w);
+        y1 = std::min(y1, h);
+        x0 = std::min(x0, x1 - 1);
+        y0 = std::min(y0, y1 - 1);
+    }
+};
+
 // A transformation matrix [a b c d e f], as `cm` gives it.
 struct Matrix
 {
@@ -356,6 +410,10 @@ template <class Handle> struct Paint
     Shows shows = Shows::Neutral;
     // With a Pattern space, the pattern set by `scn` and what an uncoloured
     // one is painted in.
+    // How far the colour is from grey, as a share of the full range (RGB,
+    // CMYK and Lab; 1 for the others): what it keeps of that under an
+    // opacity below 1, over the white paper, decides it.
+    double spread = 1;
     Handle pattern;
     Shows patternTint = Shows::Neutral;
 };
@@ -376,6 +434,9 @@ template <class Handle> struct GraphicsState
     // beside a slide. Patterns, glyph procedures and appearances are not
     // followed, and paint wherever they are invoked.
     bool placed = false;
+    // The opacities `gs` sets (/ca for fills, /CA for strokes).
+    double fillOpacity = 1;
+    double strokeOpacity = 1;
     Matrix ctm;
     Area clip;
     double lineWidth = 1;
@@ -390,9 +451,12 @@ template <class Handle> struct GraphicsState
 class EightBitBlocks
 {
 public:
-    EightBitBlocks(std::uint64_t w, std::uint64_t h, std::size_t n, std::uint64_t block)
+    // `tolerance` is the spread a block's averages may have and still be
+    // grey: kPdfColourTolerance, more under an opacity.
+    EightBitBlocks(std::uint64_t w, std::uint64_t h, std::size_t n, std::uint64_t block,
+                   double tolerance = kPdfColourTolerance)
         : m_w(w), m_h(h), m_n(n), m_block(block), m_across((w + block - 1) / block),
-          m_sums(static_cast<std::size_t>(m_across) * 3)
+          m_sums(static_cast<std::size_t>(m_across) * 3), m_tolerance(tolerance)
     {
     }
 
@@ -427,7 +491,7 @@ public:
             const std::uint32_t* const sum = &m_sums[static_cast<std::size_t>(b * 3)];
             const std::uint32_t spread =
                 std::max({sum[0], sum[1], sum[2]}) - std::min({sum[0], sum[1], sum[2]});
-            m_colourBlocks += spread > kPdfColourTolerance * 255.0 * static_cast<double>(count);
+            m_colourBlocks += spread > m_tolerance * 255.0 * static_cast<double>(count);
         }
         std::fill(m_sums.begin(), m_sums.end(), 0u);
         return m_colourBlocks >= kPdfColourImageBlocks;
@@ -449,6 +513,7 @@ private:
     std::size_t m_n;
     std::uint64_t m_block, m_across;
     std::vector<std::uint32_t> m_sums;
+    double m_tolerance;
     std::uint64_t m_rows = 0;
     std::uint64_t m_colourBlocks = 0;
 };
@@ -693,8 +758,11 @@ private:
             return Shows::Unsure;
         const auto key = std::make_tuple(form.getObjGen(), state.fill.shows, state.stroke.shows,
                                          Unset(state.type3), state.spaceIsBlank);
-        const bool cacheable =
-            form.isIndirect() && Unset(state.fill.pattern) && Unset(state.stroke.pattern);
+        // Answers under an opacity are not kept: what a form shows then
+        // depends on how much.
+        const bool cacheable = form.isIndirect() && Unset(state.fill.pattern) &&
+                               Unset(state.stroke.pattern) && state.fillOpacity == 1 &&
+                               state.strokeOpacity == 1;
         if (cacheable)
         {
             const auto cached = m_forms.find(key);
@@ -746,11 +814,17 @@ private:
         return true;
     }
 
-    // What painting with `paint` shows, patterns read.
-    Shows PaintShows(const Paint& paint, Handle resources, int depth)
+    // What painting with `paint` shows, patterns read; at `opacity` below 1
+    // over the white paper, a colour keeps that share of its spread.
+    Shows PaintShows(const Paint& paint, Handle resources, int depth, double opacity = 1)
     {
         if (paint.space->kind != Space::Kind::Pattern)
+        {
+            if (paint.shows == Shows::Colour && opacity < 1 &&
+                opacity * paint.spread <= kPdfColourTolerance)
+                return Shows::Neutral;
             return paint.shows;
+        }
         return PatternShows(paint.pattern, paint.patternTint, resources, depth);
     }
 
@@ -1120,6 +1194,7 @@ private:
             return;
         }
         paint.shows = ShowsIn(space, numbers.data() + numbers.size() - space.components);
+        paint.spread = SpreadIn(space, numbers.data() + numbers.size() - space.components);
     }
 
     void SetSpace(Paint& paint, const std::string& name, Handle resources)
@@ -1128,6 +1203,7 @@ private:
         paint.pattern = Handle();
         paint.shows =
             paint.space->kind == Space::Kind::Pattern ? Shows::Nothing : InitialShows(*paint.space);
+        paint.spread = 1;
     }
 
     void SetDevice(Paint& paint, Space::Kind kind, std::size_t components,
@@ -1138,6 +1214,9 @@ private:
         paint.shows = numbers.size() < components
                           ? Shows::Unsure
                           : ShowsIn(*paint.space, numbers.data() + numbers.size() - components);
+        paint.spread = numbers.size() < components
+                           ? 1
+                           : SpreadIn(*paint.space, numbers.data() + numbers.size() - components);
     }
 
     // An image XObject's dictionary and data, or an inline image's.
@@ -1147,7 +1226,11 @@ private:
         Handle mask = dict.getKey("/ImageMask");
         if (mask.isBool() && mask.getBoolValue())
             return PaintShows(state.fill, resources, depth);
-        const bool cacheable = image.isIndirect();
+        m_view = ViewOf(state);
+        if (m_view.opacity <= 0)
+            return Shows::Nothing;
+        // An image's answer for the file is its answer shown whole.
+        const bool cacheable = image.isIndirect() && m_view.Whole();
         if (cacheable)
         {
             const auto cached = m_images.find(image.getObjGen());
@@ -1158,6 +1241,33 @@ private:
         if (cacheable)
             m_images[image.getObjGen()] = shows;
         return shows;
+    }
+
+    // What of the image the current matrix places shows through the clip,
+    // where the matrix neither turns nor slants it.
+    static ImageView ViewOf(const GraphicsState& state)
+    {
+        ImageView view;
+        view.opacity = state.fillOpacity;
+        const double* m = state.ctm.m;
+        if (!state.placed || m[1] != 0 || m[2] != 0 || m[0] == 0 || m[3] == 0)
+            return view;
+        // The unit square's x from the image's left, y from its top row.
+        const auto share = [](double at, double origin, double scale)
+        { return (at - origin) / scale; };
+        double u0 = share(state.clip.x0, m[4], m[0]), u1 = share(state.clip.x1, m[4], m[0]);
+        double v0 = share(state.clip.y0, m[5], m[3]), v1 = share(state.clip.y1, m[5], m[3]);
+        if (u0 > u1)
+            std::swap(u0, u1);
+        if (v0 > v1)
+            std::swap(v0, v1);
+        if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1))
+            return view;
+        view.left = u0;
+        view.right = u1;
+        view.top = 1 - v1;
+        view.bottom = 1 - v0;
+        return view;
     }
 
     Shows DecodedImageShows(Handle image, Handle dict, Handle resources)
@@ -1317,9 +1427,11 @@ private:
     Shows EightBitSamplesShow(const unsigned char* bytes, std::uint64_t w, std::uint64_t h,
                               std::size_t n, std::uint64_t rowBytes, std::uint64_t block)
     {
-        EightBitBlocks blocks(w, h, n, block);
-        for (std::uint64_t y = 0; y < h; ++y)
-            if (blocks.Add(bytes + y * rowBytes))
+        std::uint64_t x0 = 0, x1 = w, y0 = 0, y1 = h;
+        m_view.Span(w, h, x0, x1, y0, y1);
+        EightBitBlocks blocks(x1 - x0, y1 - y0, n, block, kPdfColourTolerance / m_view.opacity);
+        for (std::uint64_t y = y0; y < y1; ++y)
+            if (blocks.Add(bytes + y * rowBytes + x0 * n))
                 break;
         m_work += blocks.Rows() * w * n / 16;
         return blocks.Result();
@@ -1349,7 +1461,10 @@ private:
             std::min<std::size_t>(m_raw.size(), std::numeric_limits<uInt>::max()));
         const std::size_t rows = static_cast<std::size_t>(std::min<std::uint64_t>(block, h));
         std::string buffer(static_cast<std::size_t>(rowBytes) * rows, '\0');
-        EightBitBlocks blocks(w, h, n, block);
+        std::uint64_t x0 = 0, x1 = w, y0 = 0, y1 = h;
+        m_view.Span(w, h, x0, x1, y0, y1);
+        EightBitBlocks blocks(x1 - x0, y1 - y0, n, block, kPdfColourTolerance / m_view.opacity);
+        std::uint64_t row = 0; // the rows inflated so far
         std::size_t filled = 0;
         for (;;)
         {
@@ -1360,9 +1475,11 @@ private:
             filled += got;
             m_work += got / 8;
             std::size_t used = 0;
-            for (; filled - used >= rowBytes && blocks.Rows() < h; used += rowBytes)
-                if (blocks.Add(reinterpret_cast<const unsigned char*>(buffer.data() + used)))
-                    return m_work += blocks.Rows() * w * n / 16, Shows::Colour;
+            for (; filled - used >= rowBytes && row < y1; used += rowBytes, ++row)
+                if (row >= y0 &&
+                    blocks.Add(reinterpret_cast<const unsigned char*>(buffer.data() + used) +
+                               x0 * n))
+                    return m_work += row * w * n / 16, Shows::Colour;
             buffer.erase(0, used);
             buffer.resize(static_cast<std::size_t>(rowBytes) * rows);
             filled -= used;
@@ -1371,13 +1488,13 @@ private:
                 m_outOfBudget = true;
                 return Shows::Unsure;
             }
-            if (result == Z_STREAM_END || blocks.Rows() == h)
+            if (result == Z_STREAM_END || row == y1)
                 break;
             if (result != Z_OK || (got == 0 && zs.avail_in == 0))
                 return Shows::Unsure; // damaged, or cut short
         }
-        m_work += blocks.Rows() * w * n / 16;
-        return blocks.Rows() == h ? blocks.Result() : Shows::Unsure;
+        m_work += row * w * n / 16;
+        return row == y1 ? blocks.Result() : Shows::Unsure;
     }
 
     // Whether enough of an image's samples are beyond the tolerance.
@@ -1584,9 +1701,9 @@ private:
             return Type3Shows(state, resources, depth);
         Shows shows = Shows::Nothing;
         if (mode == 0 || mode == 2 || mode == 4 || mode == 6)
-            Merge(shows, PaintShows(state.fill, resources, depth));
+            Merge(shows, PaintShows(state.fill, resources, depth, state.fillOpacity));
         if (mode == 1 || mode == 2 || mode == 5 || mode == 6)
-            Merge(shows, PaintShows(state.stroke, resources, depth));
+            Merge(shows, PaintShows(state.stroke, resources, depth, state.strokeOpacity));
         return shows;
     }
 
@@ -1616,6 +1733,7 @@ private:
     std::map<QPDFObjGen, Shows> m_images;
     std::map<QPDFObjGen, bool> m_blankSpaces;
     std::uint64_t m_unshown = 0; // paintings found wholly off the page
+    ImageView m_view;            // of the image being judged
     std::string m_sampled;       // a sampled function's samples, decoded
     QPDFObjGen m_sampledId;
     std::map<QPDFObjGen, SpacePtr> m_spaces;
@@ -1805,9 +1923,9 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
     const auto paint = [&](bool fill, bool stroke)
     {
         if (fill)
-            Merge(shows, PaintShows(state.fill, resources, depth));
+            Merge(shows, PaintShows(state.fill, resources, depth, state.fillOpacity));
         if (stroke)
-            Merge(shows, PaintShows(state.stroke, resources, depth));
+            Merge(shows, PaintShows(state.stroke, resources, depth, state.strokeOpacity));
     };
     while (p != end && shows != Shows::Colour)
     {
@@ -2098,6 +2216,18 @@ Shows ColourReader<Document>::Run(const std::string& bytes, Handle resources, Gr
             // word) shows nothing.
             if (shown && !(blankText && state.spaceIsBlank))
                 Merge(shows, TextShows(state, resources, depth));
+        }
+        else if (op == Op("gs"))
+        {
+            Handle parameters = Resource(resources, "/ExtGState", name);
+            if (parameters.isDictionary())
+                for (const auto& [key, opacity] : {std::make_pair("/ca", &state.fillOpacity),
+                                                   std::make_pair("/CA", &state.strokeOpacity)})
+                {
+                    Handle value = parameters.getKey(key);
+                    if (value.isNumber() && std::isfinite(value.getNumericValue()))
+                        *opacity = std::min(std::max(value.getNumericValue(), 0.0), 1.0);
+                }
         }
         else if (op == Op("sh"))
         {

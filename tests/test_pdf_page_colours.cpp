@@ -138,6 +138,7 @@ std::string JpxImage(const std::string& data, int side, const std::string& extra
 
 const unsigned char kGrey[3] = {128, 128, 128};
 const unsigned char kRed[3] = {200, 30, 30};
+const unsigned char kPaleBlue[3] = {194, 222, 234};
 // A scan's grey: a sample or two off from neutral.
 const unsigned char kScanGrey[3] = {120, 124, 118};
 
@@ -320,6 +321,26 @@ TEST_F(PdfPageColours, EachRuleOfTheClassification)
         {"red image off the page",
          OnePage("q 100 0 0 100 -500 -500 cm /Im Do Q", kImage,
                  {Image(RgbPixels(256, kRed), 16, 16, "/DeviceRGB")}),
+         PageColour::Mono},
+        {"an image's red half clipped away",
+         OnePage("q 50 0 50 100 re W n 100 0 0 100 0 0 cm /Im Do Q", kImage,
+                 {Image(RgbPixels(2, kGrey, 1, kRed), 2, 1, "/DeviceRGB")}),
+         PageColour::Mono},
+        {"an image's red half shown",
+         OnePage("q 0 0 50 100 re W n 100 0 0 100 0 0 cm /Im Do Q", kImage,
+                 {Image(RgbPixels(2, kGrey, 1, kRed), 2, 1, "/DeviceRGB")}),
+         PageColour::Colour},
+        {"pale blue image at 30% opacity",
+         OnePage("/G0 gs /Im Do", "<< /XObject << /Im 5 0 R >> /ExtGState << /G0 6 0 R >> >>",
+                 {Image(RgbPixels(4, kPaleBlue), 2, 2, "/DeviceRGB"), "<< /ca 0.3 >>"}),
+         PageColour::Mono},
+        {"red image at 30% opacity",
+         OnePage("/G0 gs /Im Do", "<< /XObject << /Im 5 0 R >> /ExtGState << /G0 6 0 R >> >>",
+                 {Image(RgbPixels(4, kRed), 2, 2, "/DeviceRGB"), "<< /ca 0.3 >>"}),
+         PageColour::Colour},
+        {"pale blue fill at 30% opacity",
+         OnePage("/G0 gs 0.76 0.87 0.92 rg" + box, "<< /ExtGState << /G0 5 0 R >> >>",
+                 {"<< /ca 0.3 >>"}),
          PageColour::Mono},
         {"white on white", OnePage("1 g 0 0 595 842 re f 1 1 1 rg 10 10 5 5 re f"),
          PageColour::Mono},

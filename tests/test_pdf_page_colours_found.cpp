@@ -3,7 +3,6 @@
 // of spreadsheets, slides and text, theses with photographs, scans at 300
 // dpi). Ghostscript and pdftoppm at 72 dpi agree on every expected answer
 // here (scripts/tools/colour_cases_pdf.py writes the same files for them).
-// The one the reader does not read yet is a disabled table of its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -154,6 +153,11 @@ TEST_F(PdfPageColoursFound, AsTheRenderersSeeThem)
         {"red text with spaces",
          Pages({{"1 0 0 rg BT /F1 12 Tf 100 100 Td ( a ) Tj ET", kFont}}, {kHelvetica}), kColour1,
          "1"},
+        // A pale blue picture at 30% opacity over the paper: 245 249 251.
+        {"pale colour at 30% opacity",
+         Pages({{"/G0 gs 0.76 0.87 0.92 rg" + kBox, "<< /ExtGState << /G0 5 0 R >> >>"}},
+               {"<< /Type /ExtGState /ca 0.3 /CA 0.3 >>"}),
+         kMono1, ""},
         {"red at 30% opacity",
          Pages({{"/G0 gs 1 0 0 rg" + kBox, "<< /ExtGState << /G0 5 0 R >> >>"}},
                {"<< /Type /ExtGState /ca 0.3 /CA 0.3 >>"}),
@@ -176,19 +180,5 @@ TEST_F(PdfPageColoursFound, AsTheRenderersSeeThem)
          Pages(kScanThenPages, {Stream(Jpeg(4032, 3024, 120, 120, 120),
                                        ImageDict(4032, 3024, "/Filter /DCTDecode"))}),
          ColourTally{1, 2, 0}, "2"},
-    });
-}
-
-// Pages the reader does not yet read as the renderers see them: what it
-// says is given above each.
-TEST_F(PdfPageColoursFound, DISABLED_NotYetAsTheRenderersSeeThem)
-{
-    ExpectAsRendered({
-        // A pale blue picture at 30% opacity over the paper: 245 249 251.
-        // Read as if opaque: colour.
-        {"pale colour at 30% opacity",
-         Pages({{"/G0 gs 0.76 0.87 0.92 rg" + kBox, "<< /ExtGState << /G0 5 0 R >> >>"}},
-               {"<< /Type /ExtGState /ca 0.3 /CA 0.3 >>"}),
-         kMono1, ""},
     });
 }
