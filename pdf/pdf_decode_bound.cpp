@@ -741,7 +741,7 @@ bool WholeStreamInflater::Inflate(const std::string& data, std::string& out, std
     // inflated whole: the pipeline decodes it piece by piece instead.
     constexpr std::uint64_t kMostAtOnce = std::uint64_t{256} << 20;
     constexpr std::size_t kFirstRoom = 64 << 10;
-    // Room kept for the next stream; larger streams have their own.
+    // Room `out` may keep for the next stream beyond what this one needed.
     constexpr std::size_t kKeptRoom = 1 << 20;
     // Made for the first stream: most files have none to inflate.
     if (m_inflater == nullptr)
@@ -752,59 +752,26 @@ bool WholeStreamInflater::Inflate(const std::string& data, std::string& out, std
     const auto most = static_cast<std::size_t>(std::min(left, kMostAtOnce));
     // Object streams inflate to a few times their size, up to eight: the
     // room grows fourfold, within the budget, until the data fits, and
-    // each try inflates again from the start. Only what the inflater
-    // writes is copied out.
-    std::size_t room = std::min(most, std::max(kFirstRoom, data.size() * 8));
-    if (expected != 0)
-    {
-        // Inflated straight into `out`, a byte more than expected so that
-        // data that goes on past it is seen to.
-        room = std::min(most, expected + 1);
-        for (;;)
-        {
-            out.resize(room);
-            std::size_t size = 0;
-            const libdeflate_result result = libdeflate_zlib_decompress(
-                m_inflater, data.data(), data.size(), out.data(), room, &size);
-            if (result == LIBDEFLATE_SUCCESS)
-            {
-                PdfDecodeBudget::Charge(size);
-                out.resize(size);
-                return true;
-            }
-            if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
-                return false;
-            if (room == most)
-            {
-                if (most == left)
-                    PdfDecodeBudget::Charge(most + 1);
-                return false;
-            }
-            room = room > most / 2 ? most : room * 2;
-        }
-    }
+    // each try inflates again from the start. With the size expected, it
+    // starts a byte more than that, so that data that goes on past it is
+    // seen to, and doubles.
+    std::size_t room = expected != 0 ? std::min(most, expected + 1)
+                                     : std::min(most, std::max(kFirstRoom, data.size() * 8));
+    const std::size_t growth = expected != 0 ? 2 : 4;
     for (;;)
     {
-        std::unique_ptr<char[]> large;
-        if (room > kKeptRoom)
-        {
-            large.reset(new char[room]);
-        }
-        else if (m_roomSize < room)
-        {
-            m_room.reset();
-            m_roomSize = 0;
-            m_room.reset(new char[room]);
-            m_roomSize = room;
-        }
-        char* const buffer = large ? large.get() : m_room.get();
+        // Inflated straight into `out`, whose room is kept from stream to
+        // stream by its owner; a large stream's goes with it.
+        out.resize(room);
         std::size_t size = 0;
-        const libdeflate_result result =
-            libdeflate_zlib_decompress(m_inflater, data.data(), data.size(), buffer, room, &size);
+        const libdeflate_result result = libdeflate_zlib_decompress(
+            m_inflater, data.data(), data.size(), out.data(), room, &size);
         if (result == LIBDEFLATE_SUCCESS)
         {
             PdfDecodeBudget::Charge(size);
-            out.assign(buffer, size);
+            out.resize(size);
+            if (out.capacity() > kKeptRoom && out.capacity() > 2 * size)
+                out.shrink_to_fit();
             return true;
         }
         if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
@@ -816,6 +783,6 @@ bool WholeStreamInflater::Inflate(const std::string& data, std::string& out, std
                 PdfDecodeBudget::Charge(most + 1);
             return false;
         }
-        room = room > most / 4 ? most : room * 4;
+        room = room > most / growth ? most : room * growth;
     }
 }

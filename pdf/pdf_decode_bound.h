@@ -79,8 +79,9 @@ private:
 // Inflates whole zlib streams (bytes after a stream's end are ignored) in one
 // go, several times faster than qpdf's pipeline, which the quick reading of a
 // file keeps for everything else. Keeps its inflater (made for the first
-// stream) and up to a megabyte of room between streams; one per reader, used
-// by one thread at a time.
+// stream), and inflates straight into the caller's string, whose room the
+// caller keeps between streams (up to a megabyte past what a stream needed);
+// one per reader, used by one thread at a time.
 class WholeStreamInflater
 {
 public:
@@ -100,6 +101,4 @@ public:
 
 private:
     struct libdeflate_decompressor* m_inflater = nullptr;
-    std::unique_ptr<char[]> m_room;
-    std::size_t m_roomSize = 0;
 };

@@ -712,3 +712,113 @@ PdfParse ReadPdfKeyword(const char*& at, const char* end, const char* word)
     at = p;
     return PdfParse::Parsed;
 }
+
+std::string DecodePdfString(const std::string& written)
+{
+    std::string bytes;
+    if (written.size() < 2)
+        return bytes;
+    if (written.front() == '<')
+    {
+        int high = -1;
+        for (std::size_t i = 1; i + 1 < written.size(); ++i)
+        {
+            const int digit = HexValue(written[i]);
+            if (digit < 0)
+                continue;
+            if (high < 0)
+            {
+                high = digit;
+                continue;
+            }
+            bytes += static_cast<char>(high * 16 + digit);
+            high = -1;
+        }
+        // An odd digit at the end stands for its high half.
+        if (high >= 0)
+            bytes += static_cast<char>(high * 16);
+        return bytes;
+    }
+    // A literal: between its outer parentheses, with its escapes.
+    const char* p = written.data() + 1;
+    const char* const end = written.data() + written.size() - 1;
+    while (p < end)
+    {
+        const char c = *p++;
+        if (c == '\r')
+        {
+            // An end of line in a literal is a line feed, however written.
+            if (p < end && *p == '\n')
+                ++p;
+            bytes += '\n';
+            continue;
+        }
+        if (c != '\\' || p == end)
+        {
+            bytes += c;
+            continue;
+        }
+        const char e = *p++;
+        switch (e)
+        {
+        case 'n':
+            bytes += '\n';
+            break;
+        case 'r':
+            bytes += '\r';
+            break;
+        case 't':
+            bytes += '\t';
+            break;
+        case 'b':
+            bytes += '\b';
+            break;
+        case 'f':
+            bytes += '\f';
+            break;
+        case '\r':
+            if (p < end && *p == '\n')
+                ++p;
+            break; // a line continued
+        case '\n':
+            break;
+        default:
+            if (e >= '0' && e <= '7')
+            {
+                int value = e - '0';
+                for (int i = 0; i < 2 && p < end && *p >= '0' && *p <= '7'; ++i)
+                    value = value * 8 + (*p++ - '0');
+                bytes += static_cast<char>(value & 0xff);
+            }
+            else
+            {
+                bytes += e; // \( \) \\ and any other byte stand for themselves
+            }
+        }
+    }
+    return bytes;
+}
+
+double PdfNumberValue(const PdfObject& number)
+{
+    if (number.Is(PdfObject::Kind::Integer))
+        return static_cast<double>(number.number);
+    if (!number.Is(PdfObject::Kind::Real))
+        return 0;
+    // As written: a sign, digits and one point, read without the locale.
+    const char* p = number.text.data();
+    const char* const end = p + number.text.size();
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    double value = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + (*p - '0');
+    if (p != end && *p == '.')
+    {
+        double scale = 0.1;
+        for (++p; p != end && *p >= '0' && *p <= '9'; ++p, scale /= 10)
+            value += (*p - '0') * scale;
+    }
+    return negative ? -value : value;
+}

@@ -157,3 +157,11 @@ PdfParse ReadPdfInteger(const char*& at, const char* end, long long& value);
 // Reads the keyword `word` (after any white space) as ReadPdfInteger() reads
 // an integer.
 PdfParse ReadPdfKeyword(const char*& at, const char* end, const char* word);
+
+// The bytes of a string as PdfObject holds it (as written: a literal with
+// its parentheses and escapes, or hex between angle brackets).
+std::string DecodePdfString(const std::string& written);
+
+// The value of a number as PdfObject holds it: an integer, or a real as
+// written.
+double PdfNumberValue(const PdfObject& number);

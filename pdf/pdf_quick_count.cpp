@@ -379,14 +379,8 @@ public:
             {
                 node.stream = false;
                 const char* p = begin;
-                long long number = 0;
-                long long generation = 0;
-                PdfParse step = ReadObjectHeader(p, end, number, generation);
-                if (step == PdfParse::Parsed &&
-                    (number != wanted || generation != wantedGeneration))
-                    step = PdfParse::Malformed;
-                if (step == PdfParse::Parsed)
-                    step = ParsePdfObject(p, end, node.object, true, &kUnreadKeys);
+                const PdfParse step =
+                    ReadObject(p, end, wanted, wantedGeneration, node.object, &kUnreadKeys);
                 size = static_cast<std::size_t>(p - begin);
                 if (step != PdfParse::Parsed || !node.object.Is(PdfObject::Kind::Dictionary))
                     return step;
@@ -602,6 +596,23 @@ private:
             step = ReadPdfInteger(at, end, generation);
         if (step == PdfParse::Parsed)
             step = ReadPdfKeyword(at, end, "obj");
+        return step;
+    }
+
+    // "number generation obj" for object `wanted` of `wantedGeneration` at
+    // `at`, then the object, into `object` (compact references; with
+    // `kept`, those keys only).
+    static PdfParse ReadObject(const char*& at, const char* end, long long wanted,
+                               long long wantedGeneration, PdfObject& object,
+                               const PdfKeptKeys* kept)
+    {
+        long long number = 0;
+        long long generation = 0;
+        PdfParse step = ReadObjectHeader(at, end, number, generation);
+        if (step == PdfParse::Parsed && (number != wanted || generation != wantedGeneration))
+            step = PdfParse::Malformed;
+        if (step == PdfParse::Parsed)
+            step = ParsePdfObject(at, end, object, true, kept);
         return step;
     }
 
@@ -1050,15 +1061,7 @@ private:
                 [&](const char* begin, const char* end)
                 {
                     const char* p = begin;
-                    long long number = 0;
-                    long long generation = 0;
-                    PdfParse step = ReadObjectHeader(p, end, number, generation);
-                    if (step == PdfParse::Parsed &&
-                        (number != wanted || generation != wantedGeneration))
-                        step = PdfParse::Malformed;
-                    if (step == PdfParse::Parsed)
-                        step = ParsePdfObject(p, end, object, true, kept);
-                    return step;
+                    return ReadObject(p, end, wanted, wantedGeneration, object, kept);
                 },
                 kMaxNodeBytes);
         }

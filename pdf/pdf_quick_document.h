@@ -98,14 +98,6 @@ bool DecodeStoredPdfStream(const std::string& raw, QPDFObjectHandle filter, QPDF
 // does not resolve. Strings are decoded.
 bool PdfObjectToQpdf(const PdfObject& object, QPDFObjectHandle& result);
 
-// The bytes of a string as PdfObject holds it (as written: a literal with
-// its parentheses and escapes, or hex between angle brackets).
-std::string DecodePdfString(const std::string& written);
-
-// The value of a number as PdfObject holds it: an integer, or a real as
-// written.
-double PdfNumberValue(const PdfObject& number);
-
 // An object of a QuickPdfDocument, or within one, as much like a
 // QPDFObjectHandle as the readings that take either need: a reference is
 // resolved when it is reached. A default handle is null. Holds what it
