@@ -9,7 +9,7 @@
 # GNU parallel, with which the user guide splits a count over jobs.
 LEAFTALLY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libwxgtk3.2-dev nlohmann-json3-dev
                           libqpdf-dev libdeflate-dev libgsf-1-dev libminizip-dev libexpat1-dev
-                          libopenjp2-7-dev libjpeg62-turbo-dev)
+                          libopenjp2-7-dev libjpeg62-turbo-dev zlib1g-dev)
 LEAFTALLY_DEB_PACKAGES=(dpkg-dev file)
 LEAFTALLY_TEST_PACKAGES=(libgtest-dev xvfb xauth python3 desktop-file-utils appstream gettext
                          binutils-mingw-w64-x86-64 lintian locales poppler-utils parallel
