@@ -48,6 +48,14 @@ constexpr std::uint64_t kImageBlocksAcross = 1024;
 // judged one a block.
 constexpr std::uint64_t kJpegLeastAcross = 512;
 
+// The side of the square blocks an image of `w` by `h` samples is judged
+// in: about kImageBlocksAcross of them across its longer side.
+std::uint64_t BlockOf(std::uint64_t w, std::uint64_t h)
+{
+    return std::max<std::uint64_t>(1,
+                                   (std::max(w, h) + kImageBlocksAcross - 1) / kImageBlocksAcross);
+}
+
 // What painting with a colour shows.
 enum class Shows : std::uint8_t
 {
@@ -581,13 +589,8 @@ private:
             if (!box.isArray() || box.getArrayNItems() != 4)
                 continue;
             double corner[4];
-            for (int i = 0; i < 4; ++i)
-            {
-                Handle value = box.getArrayItem(i);
-                if (!value.isNumber() || !std::isfinite(value.getNumericValue()))
-                    return;
-                corner[i] = value.getNumericValue();
-            }
+            if (!Numbers(box, corner, 4))
+                return;
             state.clip = {std::min(corner[0], corner[2]), std::min(corner[1], corner[3]),
                           std::max(corner[0], corner[2]), std::max(corner[1], corner[3])};
             state.placed = true;
@@ -661,16 +664,8 @@ private:
                         std::size_t expected = 0)
     {
         out.clear();
-        Handle dict = stream.getDict();
-        Handle filter = dict.getKey("/Filter");
-        if (filter.isArray() && filter.getArrayNItems() == 1)
-            filter = filter.getArrayItem(0);
-        Handle parms = dict.getKey("/DecodeParms");
-        const bool plainFlate =
-            (filter.isNameAndEquals("/FlateDecode") || filter.isNameAndEquals("/Fl")) &&
-            (parms.isNull() || (parms.isDictionary() && parms.getKeys().empty()));
         bool inflated = false;
-        if (plainFlate)
+        if (PlainFlate(stream.getDict()))
             inflated = m_document.Stored(stream, m_raw) && m_inflater.Inflate(m_raw, out, expected);
         // A stream whose filters qpdf cannot undo comes as it is stored,
         // which is no content.
@@ -679,6 +674,18 @@ private:
             throw std::runtime_error("stream not decoded");
         m_work += out.size() / 8;
         return out;
+    }
+
+    // Whether a stream's dictionary gives it deflated and nothing else: one
+    // Flate filter (alone or in an array of one), without parameters.
+    static bool PlainFlate(Handle dict)
+    {
+        Handle filter = dict.getKey("/Filter");
+        if (filter.isArray() && filter.getArrayNItems() == 1)
+            filter = filter.getArrayItem(0);
+        Handle parms = dict.getKey("/DecodeParms");
+        return (filter.isNameAndEquals("/FlateDecode") || filter.isNameAndEquals("/Fl")) &&
+               (parms.isNull() || (parms.isDictionary() && parms.getKeys().empty()));
     }
 
     Shows ReadAnnotations(Handle page)
@@ -1325,15 +1332,10 @@ private:
             return Shows::Unsure;
         const std::size_t n = space->components;
         const std::uint64_t rowBytes = (w * n * bpc + 7) / 8;
-        const bool plainFlate = filters.size() == 1 &&
-                                (filters[0] == "/FlateDecode" || filters[0] == "/Fl") &&
-                                Unset(dict.getKey("/DecodeParms"));
-        if (rowBytes * h > PdfDecodeBudget::Left() && plainFlate && bpc == 8 &&
+        if (rowBytes * h > PdfDecodeBudget::Left() && PlainFlate(dict) && bpc == 8 &&
             (space->kind == Space::Kind::Rgb || space->kind == Space::Kind::Cmyk))
         {
-            const std::uint64_t block = std::max<std::uint64_t>(
-                1, (std::max(w, h) + kImageBlocksAcross - 1) / kImageBlocksAcross);
-            return StreamedImageShows(image, w, h, n, rowBytes, block);
+            return StreamedImageShows(image, w, h, n, rowBytes, BlockOf(w, h));
         }
         if (rowBytes * h > PdfDecodeBudget::Left())
         {
@@ -1512,8 +1514,7 @@ private:
         const std::size_t m = judged.components;
         if (m == 0 || m > kMaxOperands)
             return Shows::Unsure;
-        const std::uint64_t block = std::max<std::uint64_t>(
-            1, (std::max(w, h) + kImageBlocksAcross - 1) / kImageBlocksAcross);
+        const std::uint64_t block = BlockOf(w, h);
         const std::uint64_t across = (w + block - 1) / block;
         const std::uint64_t down = (h + block - 1) / block;
         const auto* const bytes = reinterpret_cast<const unsigned char*>(data.data());

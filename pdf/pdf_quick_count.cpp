@@ -392,10 +392,7 @@ public:
                 if (end - q < 2)
                     return PdfParse::NeedMore;
                 node.stream = true;
-                data = entry.offset + (q - begin) +
-                       (q[0] == '\r' && q[1] == '\n' ? 2
-                        : q[0] == '\n'               ? 1
-                                                     : 0);
+                data = entry.offset + (q - begin) + EndOfStreamLine(q);
                 return PdfParse::Parsed;
             },
             kMaxNodeBytes);
@@ -403,14 +400,8 @@ public:
             return false;
         if (!node.stream)
             return true;
-        const PdfObject* const lengthValue = node.object.Find("/Length");
         long long length = -1;
-        if (lengthValue != nullptr && lengthValue->Is(PdfObject::Kind::Integer))
-            length = lengthValue->number;
-        else if (lengthValue != nullptr && lengthValue->Is(PdfObject::Kind::Reference) &&
-                 !IndirectLength(*lengthValue, data, false, length))
-            return false;
-        if (length < 0 || length > m_length - data)
+        if (!StreamLength(node.object, data, false, length))
             return false;
         node.data = data;
         node.length = length;
@@ -810,6 +801,28 @@ private:
         return false;
     }
 
+    // The bytes of the end of line after "stream" at `at` (two bytes are
+    // there at least): CR LF or LF, else none.
+    static int EndOfStreamLine(const char* at)
+    {
+        return at[0] == '\r' && at[1] == '\n' ? 2 : at[0] == '\n' ? 1 : 0;
+    }
+
+    // The length of the stream of `dictionary`, its data at `data`: its
+    // /Length, direct or by reference (IndirectLength()), within the file.
+    bool StreamLength(const PdfObject& dictionary, qpdf_offset_t data, bool crossReference,
+                      long long& length)
+    {
+        const PdfObject* const value = dictionary.Find("/Length");
+        length = -1;
+        if (value != nullptr && value->Is(PdfObject::Kind::Integer))
+            length = value->number;
+        else if (value != nullptr && value->Is(PdfObject::Kind::Reference) &&
+                 !IndirectLength(*value, data, crossReference, length))
+            return false;
+        return length >= 0 && length <= m_length - data;
+    }
+
     // The length of a stream whose /Length is the reference `ref`, its data
     // at `data`: the integer object `ref` names, where the sections read so
     // far list it. A cross-reference stream (`crossReference`) is read
@@ -893,22 +906,13 @@ private:
                             return step;
                         if (end - p < 2)
                             return PdfParse::NeedMore;
-                        data = offset + (p - begin) +
-                               (p[0] == '\r' && p[1] == '\n' ? 2
-                                : p[0] == '\n'               ? 1
-                                                             : 0);
+                        data = offset + (p - begin) + EndOfStreamLine(p);
                         return PdfParse::Parsed;
                     });
         if (!read || !dictionary.Is(PdfObject::Kind::Dictionary))
             return false;
-        const PdfObject* const lengthValue = dictionary.Find("/Length");
         long long streamLength = -1;
-        if (lengthValue != nullptr && lengthValue->Is(PdfObject::Kind::Integer))
-            streamLength = lengthValue->number;
-        else if (lengthValue != nullptr && lengthValue->Is(PdfObject::Kind::Reference) &&
-                 !IndirectLength(*lengthValue, data, number < 0, streamLength))
-            return false;
-        if (streamLength < 0 || streamLength > m_length - data)
+        if (!StreamLength(dictionary, data, number < 0, streamLength))
             return false;
         // Data that no filter decodes is held as it stands: it draws on the
         // decode budget as decoded data does, and qpdf is not left to read a
